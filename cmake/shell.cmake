@@ -1,0 +1,1 @@
+# The GTK/WebKitGTK shell, the web build and the executable.
