@@ -1,0 +1,12 @@
+#include "lib/command_registry.h"
+
+#include "lib/command_table.h"
+
+namespace tessaloom {
+
+// One line per subsystem that owns command bodies.
+void register_all_commands(CommandTable& table) {
+  add_shell_commands(table);
+}
+
+}  // namespace tessaloom

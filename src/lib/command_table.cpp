@@ -1,0 +1,62 @@
+#include "lib/command_table.h"
+
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <memory>
+
+#include "lib/command_registry.h"
+
+namespace tessaloom {
+
+void CommandTable::add(std::string name, Body body) {
+  commands_[std::move(name)] = Command{Runs::main_thread, std::move(body)};
+}
+
+void CommandTable::add_task(std::string name, Body body) {
+  commands_[std::move(name)] = Command{Runs::task, std::move(body)};
+}
+
+const Command* CommandTable::find(std::string_view name) const {
+  auto it = commands_.find(name);
+  return it == commands_.end() ? nullptr : &it->second;
+}
+
+const CommandTable& command_table() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    register_all_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+bool dispatch_with(const CommandTable& table, AppHandle& app, CommandRequest request, Responder respond) {
+  const Command* command = table.find(request.name);
+  if (!command) return false;
+  if (command->runs == Runs::main_thread) {
+    Call call(app, std::move(request));
+    respond(command->body(call));
+    return true;
+  }
+  // The task owns the call; no handle to it is kept. Arguments are read
+  // inside the task, so their failures arrive after this returns.
+  asio::post(app.blocking_pool(), [&app, body = command->body, request = std::move(request),
+                                   respond = std::move(respond)]() mutable {
+    Call call(app, std::move(request));
+    Result<Answer> answer = error("the command ended without an answer");
+    try {
+      answer = body(call);
+    } catch (const std::exception& ex) {
+      answer = error(ex.what());
+    }
+    respond(std::move(answer));
+  });
+  return true;
+}
+
+bool dispatch_command(AppHandle& app, CommandRequest request, Responder respond) {
+  return dispatch_with(command_table(), app, std::move(request), std::move(respond));
+}
+
+}  // namespace tessaloom
