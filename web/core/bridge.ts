@@ -1,0 +1,88 @@
+/**
+ * The bridge client: the only code that touches the objects the shell puts
+ * into a hosted page. Everything else calls `invoke`, `listen` and `Channel`
+ * from here, and asks `runsInShell` before choosing a native service.
+ */
+
+/** What the shell injects into every page it hosts. */
+interface ShellBridge {
+  readonly label: string;
+  invoke(cmd: string, args?: unknown): Promise<unknown>;
+  listen(event: string, handler: (e: { event: string; payload: unknown }) => void): Promise<() => Promise<void>>;
+  readonly Channel: new (onmessage?: (data: unknown) => void) => ShellChannel;
+}
+
+interface ShellChannel {
+  readonly id: number;
+  onmessage: ((data: unknown) => void) | null;
+  onend: (() => void) | null;
+}
+
+function shellBridge(): ShellBridge | undefined {
+  return (globalThis as { __TESSALOOM__?: ShellBridge }).__TESSALOOM__;
+}
+
+/** True when the page is hosted by the application's shell, false in a plain browser. */
+export function runsInShell(): boolean {
+  return shellBridge() !== undefined;
+}
+
+function requireBridge(): ShellBridge {
+  const bridge = shellBridge();
+  if (!bridge) throw new Error('bridge: the page is not hosted by the application shell');
+  return bridge;
+}
+
+/** The label of the window that hosts the page ("main", "level-editor-1" ...). */
+export function windowLabel(): string {
+  return requireBridge().label;
+}
+
+/**
+ * Calls a back-end command with named JSON arguments (or raw bytes). Resolves
+ * with its result; rejects with the command's error text.
+ */
+export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown> | Uint8Array): Promise<T> {
+  return requireBridge().invoke(cmd, args) as Promise<T>;
+}
+
+/**
+ * Listens to a back-end event. Answers at once with a stop function; a stop
+ * before the shell has confirmed the subscription ends it once it is confirmed.
+ */
+export function listen<T = unknown>(event: string, handler: (payload: T) => void): () => void {
+  let stopped = false;
+  let unlisten: (() => Promise<void>) | null = null;
+  requireBridge()
+    .listen(event, (e) => {
+      if (!stopped) handler(e.payload as T);
+    })
+    .then(
+      (fn) => {
+        unlisten = fn;
+        if (stopped) void fn().catch(() => {});
+      },
+      (e) => console.warn(`Couldn't listen to ${event}.`, e),
+    );
+  return () => {
+    if (stopped) return;
+    stopped = true;
+    if (unlisten) void unlisten().catch(() => {});
+  };
+}
+
+/** A per-call channel: pass it as an argument, receive its messages in order, then its end. */
+export class Channel<T = unknown> {
+  private readonly inner: ShellChannel;
+
+  constructor(onmessage: (data: T) => void, onend?: () => void) {
+    const bridge = requireBridge();
+    this.inner = new bridge.Channel((data) => onmessage(data as T));
+    this.inner.onend = onend ?? null;
+  }
+
+  /** How the channel travels inside a command's JSON arguments. */
+  toJSON(): unknown {
+    return this.inner;
+  }
+}
