@@ -1,0 +1,69 @@
+// The generated application configuration: everything the shell needs to
+// know about this application, fixed when the executable is built.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "lib/app_handle.h"
+#include "lib/assets.h"
+#include "lib/permissions.h"
+
+namespace tessaloom {
+
+inline constexpr std::string_view kProductName = "Tessaloom";
+inline constexpr std::string_view kVersion = TESSALOOM_VERSION;
+inline constexpr std::string_view kIdentifier = "com.tessaloom.desktop";
+inline constexpr std::string_view kMainLabel = "main";
+
+// The settings the implementer chooses: the web service's address (https;
+// a test build may use http on a fixed loopback port), the hosts that page
+// images may come from, the Steam store's host.
+struct BuildSettings {
+  std::string api_url = TESSALOOM_API_URL;
+  std::string store_host = TESSALOOM_STORE_HOST;
+  std::string steam_static_host = "steamstatic.com";
+  std::string donation_image_origin = "https://donate.tessaloom.app";
+};
+
+const BuildSettings& build_settings();
+
+struct SemanticVersion {
+  int major = 0, minor = 0, patch = 0;
+  std::string pre, build;
+};
+
+struct PackageInfo {
+  std::string name;
+  SemanticVersion version;
+  std::vector<std::string> authors;
+  std::string description;
+  std::string package_name;
+};
+
+struct AppContext {
+  std::string product_name;
+  std::string identifier;
+  WindowSpec main_window;
+  std::string csp;
+  std::vector<std::string> csp_keep_unchanged;  // directives the shell must not touch
+  Json services;                                // "updater" settings
+  const AssetTable* assets = nullptr;
+  PackageInfo package;
+  PermissionTable permissions;
+};
+
+// The policy text: six directives in a fixed order.
+std::string content_security_policy(const BuildSettings& settings);
+
+// The origin ("https://host[:port]") of an absolute address.
+std::string origin_of(std::string_view url);
+
+Result<SemanticVersion> parse_semantic_version(std::string_view text);
+std::string to_string(const SemanticVersion& version);
+
+AppContext generate_context(const AssetTable& assets);
+
+}  // namespace tessaloom
