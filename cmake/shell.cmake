@@ -1,1 +1,57 @@
 # The GTK/WebKitGTK shell, the web build and the executable.
+pkg_check_modules(SHELL_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+
+# --- the web interface: ng build into the build tree --------------------------
+file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/web/*.ts ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.scss
+  ${CMAKE_SOURCE_DIR}/web/*.css ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.json
+  ${CMAKE_SOURCE_DIR}/web/public/*)
+list(FILTER WEB_SOURCES EXCLUDE REGEX "/web/(node_modules|dist|\\.angular)/")
+list(FILTER WEB_SOURCES EXCLUDE REGEX "\\.spec\\.ts$")
+set(WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
+set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
+add_custom_command(
+  OUTPUT ${WEB_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
+  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
+  DEPENDS ${WEB_SOURCES}
+  COMMENT "Building the web interface"
+  VERBATIM)
+
+# --- embedding: every built file, Brotli-compressed -------------------------------
+add_executable(embed_assets tools/embed_assets.cpp)
+target_link_libraries(embed_assets PRIVATE tessaloom_core)
+set(ASSET_TABLE ${CMAKE_BINARY_DIR}/generated/asset_table.cpp)
+add_custom_command(
+  OUTPUT ${ASSET_TABLE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND embed_assets ${WEB_DIST}/browser ${ASSET_TABLE}
+  DEPENDS ${WEB_STAMP} embed_assets
+  COMMENT "Embedding the web interface"
+  VERBATIM)
+
+# --- the page side of the shell ------------------------------------------------
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/bridge.js)
+file(READ ${CMAKE_SOURCE_DIR}/src/shell/bridge.js BRIDGE_JS)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/bridge_script.cpp
+  CONTENT "// Generated from src/shell/bridge.js. Do not edit.\n#include \"shell/bridge_script.h\"\nnamespace tessaloom {\nconst std::string_view kBridgeScript = R\"js(@BRIDGE_JS@)js\";\n}\n"
+  @ONLY)
+
+file(GLOB SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
+list(FILTER SHELL_SOURCES EXCLUDE REGEX "_test\\.cpp$")
+add_library(tessaloom_shell STATIC ${SHELL_SOURCES} ${CMAKE_BINARY_DIR}/generated/bridge_script.cpp)
+target_link_libraries(tessaloom_shell PUBLIC tessaloom_core PkgConfig::SHELL_DEPS)
+
+add_executable(tessaloom src/main.cpp ${ASSET_TABLE})
+target_link_libraries(tessaloom PRIVATE tessaloom_shell)
+
+# --- shell tests: real web views under a virtual display ----------------------
+file(GLOB SHELL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*_test.cpp)
+if(SHELL_TESTS)
+  add_executable(tessaloom_shell_tests ${SHELL_TESTS} ${ASSET_TABLE})
+  target_link_libraries(tessaloom_shell_tests PRIVATE tessaloom_shell tessaloom_testing GTest::gtest_main)
+  gtest_discover_tests(tessaloom_shell_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    PROPERTIES RUN_SERIAL TRUE)
+endif()

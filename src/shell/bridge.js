@@ -1,6 +1,6 @@
 // The page side of the shell, injected at document start into the top frame
-// of the app's own pages. The native side replaces __TESSALOOM_LABEL__ with
-// the window's label (as a JSON string) before injecting it.
+// of the app's own pages. The native side writes the window's label (as a
+// JSON string) into every placeholder named like the constant below.
 (() => {
   'use strict';
   if (window.top !== window || location.origin !== 'tessaloom://localhost') return;

@@ -1,0 +1,110 @@
+// A small WebDriver client for driving the real executable through
+// WebKitWebDriver under a virtual display.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function request(base, method, path, body) {
+  const res = await fetch(base + path, {
+    method,
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await res.json();
+  if (!res.ok) {
+    const err = new Error(`${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
+    err.webdriver = json.value;
+    throw err;
+  }
+  return json.value;
+}
+
+/** Starts WebKitWebDriver and a session that runs `binary` with `args`. */
+export async function startApp({ binary, args = [], env = {} }) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: { ...process.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let driverLog = '';
+  driver.stdout.on('data', (d) => (driverLog += d));
+  driver.stderr.on('data', (d) => (driverLog += d));
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      await request(base, 'GET', '/status');
+      break;
+    } catch {
+      await sleep(100);
+    }
+  }
+  const created = await request(base, 'POST', '/session', {
+    capabilities: {
+      alwaysMatch: {
+        'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+      },
+    },
+  });
+  const session = created.sessionId;
+  const s = (path) => `/session/${session}${path}`;
+  const app = {
+    base,
+    session,
+    driverLog: () => driverLog,
+    get: (path) => request(base, 'GET', s(path)),
+    post: (path, body = {}) => request(base, 'POST', s(path), body),
+    /** Runs `script` (a function body) in the current window and answers its return value. */
+    exec: (script, ...args) => request(base, 'POST', s('/execute/sync'), { script, args }),
+    /** Runs an async function body; it resolves via `return await ...`. */
+    execAsync: (script, ...args) =>
+      request(base, 'POST', s('/execute/async'), {
+        script: `const done = arguments[arguments.length - 1];
+          (async (...a) => { ${script} })(...Array.from(arguments).slice(0, -1))
+            .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: String(e) }));`,
+        args,
+      }),
+    async invoke(cmd, args) {
+      return app.execAsync('return await window.__TESSALOOM__.invoke(a[0], a[1]);', cmd, args ?? {});
+    },
+    async url() {
+      return request(base, 'GET', s('/url'));
+    },
+    async quit() {
+      try {
+        await request(base, 'DELETE', s(''));
+      } catch {
+        // The application may have ended already.
+      }
+      driver.kill('SIGTERM');
+    },
+    driver,
+  };
+  return app;
+}
+
+export async function waitFor(check, { timeout = 10000, interval = 100 } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting (${last})`);
+}

@@ -1,0 +1,81 @@
+#include "lib/run.h"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "game/mod.h"
+#include "level_editor/windows.h"
+#include "lib/command_table.h"
+#include "session_store/states.h"
+
+namespace tessaloom {
+namespace {
+
+constexpr std::size_t kContextStack = 8u << 20;  // 8 MiB
+
+struct ContextJob {
+  const AssetTable* assets;
+  std::optional<AppContext> context;
+  std::string failure;
+};
+
+void* make_context(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->context = generate_context(*job->assets);
+  } catch (const std::exception& ex) {
+    job->failure = ex.what();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+AppContext build_context_on_big_stack(const AssetTable& assets) {
+  ContextJob job{&assets, std::nullopt, {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  int rc = pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  if (rc == 0) rc = pthread_create(&thread, &attr, make_context, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    std::_Exit(kStartupFailure);
+  }
+  pthread_setname_np(thread, "gen-context");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "%s\nthe generated context failed while it was being created\n", job.failure.c_str());
+    std::_Exit(kStartupFailure);
+  }
+  return std::move(*job.context);
+}
+
+int run(ShellBuilder& shell, const AssetTable& assets) {
+  shell.register_service("opener");
+  shell.register_service("dialog");
+  shell.register_service("updater");
+  ManagedStates& states = shell.states();
+  states.manage(std::make_shared<SignInState>());
+  states.manage(std::make_shared<PendingUpdate>());
+  states.manage(std::make_shared<EditorWindows>());
+  states.manage(std::make_shared<Game>());
+  shell.set_command_handler(dispatch_command);
+  shell.add_window_event_listener(handle_window_event);
+  shell.set_setup(setup);
+  AppContext context = build_context_on_big_stack(assets);
+  if (auto built = shell.build(std::move(context)); !built) {
+    std::fprintf(stderr, "error while building the application: %s\n", built.error().text.c_str());
+    return kStartupFailure;
+  }
+  return shell.run_loop();
+}
+
+}  // namespace tessaloom

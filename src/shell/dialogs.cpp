@@ -1,0 +1,91 @@
+#include "shell/dialogs.h"
+
+namespace tessaloom::shell {
+namespace {
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const auto& f : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const auto& ext : f.extensions) {
+      const std::string pattern = "*." + ext;
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
+      // Patterns are case-sensitive; accept the upper-case spelling too.
+      std::string upper = pattern;
+      for (auto& c : upper) c = static_cast<char>(g_ascii_toupper(c));
+      gtk_file_filter_add_pattern(filter, upper.c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+std::optional<std::filesystem::path> single_path(GtkFileChooser* chooser) {
+  char* name = gtk_file_chooser_get_filename(chooser);
+  if (!name) return std::nullopt;
+  std::filesystem::path p(name);
+  g_free(name);
+  return p;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::filesystem::path>> run_open_dialog(GtkWindow* parent, const OpenFilesDialog& dialog) {
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(dialog.title.c_str(), parent,
+                                                             GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  auto* chooser = GTK_FILE_CHOOSER(native);
+  gtk_file_chooser_set_select_multiple(chooser, dialog.multiple);
+  add_filters(chooser, dialog.filters);
+  std::optional<std::vector<std::filesystem::path>> picked;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+    picked.emplace();
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* n = names; n; n = n->next) {
+      picked->emplace_back(static_cast<char*>(n->data));
+      g_free(n->data);
+    }
+    g_slist_free(names);
+  }
+  g_object_unref(native);
+  return picked;
+}
+
+std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const SaveFileDialog& dialog) {
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(dialog.title.c_str(), parent,
+                                                             GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  auto* chooser = GTK_FILE_CHOOSER(native);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (!dialog.suggested_name.empty()) gtk_file_chooser_set_current_name(chooser, dialog.suggested_name.c_str());
+  add_filters(chooser, dialog.filters);
+  std::optional<std::filesystem::path> picked;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) picked = single_path(chooser);
+  g_object_unref(native);
+  return picked;
+}
+
+std::optional<std::filesystem::path> run_folder_dialog(GtkWindow* parent, const FolderDialog& dialog) {
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      dialog.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  std::optional<std::filesystem::path> picked;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+    picked = single_path(GTK_FILE_CHOOSER(native));
+  }
+  g_object_unref(native);
+  return picked;
+}
+
+void show_message(GtkWindow* parent, const std::string& text) {
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
+                                          "%s", text.c_str());
+  g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(box);
+}
+
+bool ask_ok_cancel(GtkWindow* parent, const std::string& text) {
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s",
+                                          text.c_str());
+  const bool ok = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_OK;
+  gtk_widget_destroy(box);
+  return ok;
+}
+
+}  // namespace tessaloom::shell
