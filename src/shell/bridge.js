@@ -72,6 +72,9 @@
       });
   }
 
+  // Channels that the arguments being serialised refer to.
+  let collecting = null;
+
   class Channel {
     constructor(onmessage) {
       this.id = nextId++;
@@ -80,6 +83,7 @@
       channels.set(this.id, this);
     }
     toJSON() {
+      if (collecting) collecting.push(this);
       return '__channel__:' + this.id;
     }
   }
@@ -93,10 +97,12 @@
       body = args;
     } else {
       headers['Content-Type'] = 'application/json';
-      body = JSON.stringify(args === undefined ? {} : args, (key, value) => {
-        if (value instanceof Channel) used.push(value);
-        return value;
-      });
+      collecting = used;
+      try {
+        body = JSON.stringify(args === undefined ? {} : args);
+      } finally {
+        collecting = null;
+      }
     }
     let res;
     try {

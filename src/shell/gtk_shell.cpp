@@ -111,7 +111,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   // ---- AppHandle: events and channels -----------------------------------
   Status emit_all(std::string_view event, const Json& payload) override {
     Json message = {{"kind", "event"}, {"event", std::string(event)}, {"payload", payload}};
-    post([this, message = std::move(message)]() mutable {
+    run_soon([this, message = std::move(message)]() mutable {
       for (auto& [label, rec] : windows_) send_message(*rec, message);
     });
     return {};
@@ -129,14 +129,14 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
   Status channel_send(const Channel& channel, const Json& data) override {
     Json message = {{"kind", "channel"}, {"id", channel.id}, {"data", data}};
-    post([this, label = channel.window_label, message = std::move(message)] {
+    run_soon([this, label = channel.window_label, message = std::move(message)] {
       if (auto* rec = find(label)) send_message(*rec, message);
     });
     return {};
   }
 
   Status channel_send_bytes(const Channel& channel, Bytes data) override {
-    post([this, label = channel.window_label, id = channel.id, data = std::move(data)]() mutable {
+    run_soon([this, label = channel.window_label, id = channel.id, data = std::move(data)]() mutable {
       auto* rec = find(label);
       if (!rec) return;
       const std::uint64_t slot = rec->next_slot++;
@@ -260,6 +260,16 @@ class GtkShell final : public ShellBuilder, public AppHandle {
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
 
+  // On the main thread at once (so a main-thread command's messages precede
+  // its answer), from any other thread in posting order.
+  void run_soon(std::function<void()> work) {
+    if (on_main_thread()) {
+      work();
+    } else {
+      post(std::move(work));
+    }
+  }
+
   template <class R, class F>
   R on_main(F work) {
     if (on_main_thread()) return work();
@@ -326,6 +336,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     WebKitSettings* settings = webkit_web_view_get_settings(rec->view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("TESSALOOM_CONSOLE_STDOUT") != nullptr);
 
     rec->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(rec->window);

@@ -1,0 +1,48 @@
+// Starts the real executable under WebKitWebDriver with a private HOME and
+// data folder, and cleans up after it.
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { startApp, waitFor } from './webdriver.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const binary = process.env.TESSALOOM_BINARY || join(here, '..', 'build', 'tessaloom');
+
+export async function launch({ env = {} } = {}) {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+  const exitFile = join(home, 'exit-code');
+  const openerLog = join(home, 'opened.txt');
+  const app = await startApp({
+    binary: join(here, 'run-recording-exit.sh'),
+    env: {
+      TESSALOOM_BINARY: binary,
+      TESSALOOM_EXIT_FILE: exitFile,
+      TESSALOOM_TEST_OPENER_LOG: openerLog,
+      HOME: home,
+      XDG_DATA_HOME: join(home, '.local', 'share'),
+      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_CACHE_HOME: join(home, '.cache'),
+      ...env,
+    },
+  });
+  await waitFor(async () => (await app.exec('return !!window.__TESSALOOM__')) === true);
+  return {
+    ...app,
+    home,
+    async exitCode(timeout = 10000) {
+      await waitFor(() => existsSync(exitFile), { timeout });
+      return Number(readFileSync(exitFile, 'utf8').trim());
+    },
+    opened() {
+      return existsSync(openerLog) ? readFileSync(openerLog, 'utf8').split('\n').filter(Boolean) : [];
+    },
+    async close() {
+      await app.quit();
+      // The app may still be writing its caches while it ends.
+      await waitFor(() => existsSync(exitFile), { timeout: 10000 }).catch(() => {});
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    },
+  };
+}

@@ -1,0 +1,59 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { launch } from './harness.mjs';
+
+test('the main window loads the app page and answers commands by name', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+
+  assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
+  assert.match(await app.url(), /^tessaloom:\/\/localhost\//);
+
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+  assert.deepEqual(await app.invoke('web_page_open', {}), {
+    err: 'invalid args `url` for command `web_page_open`: command web_page_open missing required key url',
+  });
+  assert.deepEqual(await app.invoke('web_page_open', { url: 'http://example.com/' }), { err: 'not a web page' });
+  assert.deepEqual(await app.invoke('plugin:window|set_size', { width: 10 }), {
+    err: 'Command plugin:window|set_size not allowed by ACL',
+  });
+  assert.deepEqual(await app.invoke('plugin:window|close', {}), {
+    err: 'Command plugin:window|close not allowed by ACL',
+  });
+  assert.deepEqual(await app.invoke('web_page_open', { url: 'HTTPS://Example.COM/a?b=1' }), { ok: null });
+  assert.deepEqual(app.opened(), ['https://example.com/a?b=1']);
+});
+
+test('a page cannot navigate away from the app origin', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  await app.exec("location.href = 'https://example.com/'; return null;");
+  await sleep(1000);
+  assert.match(await app.url(), /^tessaloom:\/\/localhost\//);
+  assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
+});
+
+test('a document path that names no file gets the document', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  const answer = await app.execAsync(`
+    const page = await fetch('/editor/0190d7a4-0000-7000-8000-000000000000');
+    const script = await fetch('/first-paint.js');
+    return [page.status, page.headers.get('Content-Type'), (await page.text()).includes('<app-root>'),
+            page.headers.get('Content-Security-Policy'), script.headers.get('Content-Type')];`);
+  const [status, type, isDocument, csp, scriptType] = answer.ok;
+  assert.equal(status, 200);
+  assert.equal(type, 'text/html');
+  assert.equal(isDocument, true);
+  assert.match(csp, /^default-src 'self'; script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+; style-src/);
+  assert.equal(scriptType, 'text/javascript');
+});
+
+test('app_exit ends the process with exit code 0', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  app.invoke('app_exit').catch(() => {});
+  assert.equal(await app.exitCode(), 0);
+});

@@ -1,0 +1,210 @@
+// The shell with real web views under a virtual display: a page runs a
+// scenario against commands this test registers and reports what it saw.
+#include "shell/gtk_shell.h"
+
+#include <brotli/encode.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/command_table.h"
+
+namespace tessaloom {
+namespace {
+
+std::vector<std::uint8_t> compress(std::string_view text) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+  std::size_t size = out.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                        reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
+  out.resize(size);
+  return out;
+}
+
+// The page's scenario. Each check pushes [name, passed, detail].
+constexpr std::string_view kPage = R"html(<!doctype html><html><body><script nonce="{{nonce}}">
+const T = window.__TESSALOOM__;
+const results = [];
+const check = (name, ok, detail) => results.push([name, !!ok, String(detail ?? '')]);
+(async () => {
+  try {
+    if (T.label === 'level-editor-1') {
+      let got = [];
+      await T.listen('to-all', (e) => got.push('all:' + e.payload));
+      await T.listen('to-one', (e) => got.push('one:' + e.payload));
+      await T.invoke('second_ready', {});
+      const until = Date.now() + 10000;
+      while (got.length < 2 && Date.now() < until) await new Promise((r) => setTimeout(r, 20));
+      await T.invoke('second_report', { got });
+      return;
+    }
+    const doc = { a: [1, 2.5, 'x', null, true], b: { c: 'é\u0000"\\' }, n: -9007199254740991 };
+    check('json round trip', JSON.stringify(await T.invoke('echo', { value: doc })) === JSON.stringify(doc));
+
+    const big = new Uint8Array(16 * 1024 * 1024);
+    for (let i = 0; i < big.length; i += 4096) crypto.getRandomValues(big.subarray(i, i + 4096));
+    const back = await T.invoke('echo_bytes', big);
+    let same = back instanceof Uint8Array && back.length === big.length;
+    for (let i = 0; same && i < big.length; i++) if (back[i] !== big[i]) same = false;
+    check('16 MiB bytes round trip', same, back.length);
+
+    try {
+      await T.invoke('reject', {});
+      check('rejection', false);
+    } catch (e) {
+      check('rejection', e === 'no such luck', e);
+    }
+
+    const order = [];
+    let ended = false;
+    const ch = new T.Channel((m) => order.push(m instanceof Uint8Array ? 'bytes:' + Array.from(m).join(',') : 'json:' + JSON.stringify(m)));
+    ch.onend = () => { ended = true; order.push('end'); };
+    await T.invoke('channel_test', { events: ch });
+    check('channel order', order.join('|') === 'json:1|bytes:1,2,3|json:{"x":2}|bytes:|end', order.join('|'));
+    check('channel end', ended);
+
+    let seen = 0;
+    await T.listen('tick', (e) => { seen = e.payload; });
+    let inOrder = true;
+    for (let i = 1; i <= 150; i++) {
+      const c = new T.Channel(() => {});
+      let bytesSeen = false;
+      c.onmessage = (m) => { if (m instanceof Uint8Array && m[0] === (i & 255)) bytesSeen = true; };
+      const cmd = i % 2 ? 'emit_then_answer' : 'emit_then_answer_task';
+      await T.invoke(cmd, { n: i, events: c });
+      if (seen !== i || !bytesSeen) { inOrder = false; check('ordering at ' + i, false, seen); break; }
+    }
+    check('events and channel bytes before the answer', inOrder);
+
+    await T.invoke('open_second', {});
+  } catch (e) {
+    check('scenario', false, e);
+  }
+  await T.invoke('done', { results });
+})();
+</script></body></html>)html";
+
+struct TestState {
+  AppHandle* app = nullptr;
+  Json results;
+  Json second_got;
+  std::atomic<bool> second_ready{false};
+  bool finished = false;
+};
+TestState* state = nullptr;
+
+CommandTable make_table() {
+  CommandTable t;
+  t.add("echo", [](Call& c) -> Result<Answer> {
+    auto v = c.member("value");
+    if (!v) return v.error();
+    return Answer{*v};
+  });
+  t.add("echo_bytes", [](Call& c) -> Result<Answer> { return Answer{c.request().body}; });
+  t.add("reject", [](Call&) -> Result<Answer> { return error("no such luck"); });
+  t.add_task("channel_test", [](Call& c) -> Result<Answer> {
+    auto ch = c.channel("events");
+    if (!ch) return ch.error();
+    (void)c.app().channel_send(*ch, Json(1));
+    (void)c.app().channel_send_bytes(*ch, Bytes{1, 2, 3});
+    (void)c.app().channel_send(*ch, Json{{"x", 2}});
+    (void)c.app().channel_send_bytes(*ch, Bytes{});
+    return Answer{};
+  });
+  auto emit_then_answer = [](Call& c) -> Result<Answer> {
+    auto n = c.integer("n", 0, 1000, "u16");
+    auto ch = c.channel("events");
+    if (!n || !ch) return error("bad args");
+    (void)c.app().channel_send_bytes(*ch, Bytes{static_cast<std::uint8_t>(*n & 255)});
+    if (auto sent = c.app().emit_to(*c.window(), "tick", Json(*n)); !sent) return sent.error();
+    return Answer{};
+  };
+  t.add("emit_then_answer", emit_then_answer);
+  t.add_task("emit_then_answer_task", emit_then_answer);
+  t.add("open_second", [](Call& c) -> Result<Answer> {
+    WindowSpec spec;
+    spec.label = "level-editor-1";
+    spec.url = "index.html";
+    spec.title = "second";
+    return c.app().create_window(spec) ? Result<Answer>(Answer{}) : Result<Answer>(error("couldn't open"));
+  });
+  t.add("second_ready", [](Call& c) -> Result<Answer> {
+    // One event to all windows, one to the second window alone.
+    (void)c.app().emit_all("to-all", Json("hello"));
+    (void)c.app().emit_to("level-editor-1", "to-one", Json("only"));
+    (void)c.app().emit_to("main", "to-one", Json("main"));
+    if (c.app().emit_to("nobody", "to-one", Json(0))) return error("emit to a missing window succeeded");
+    return Answer{};
+  });
+  t.add("second_report", [](Call& c) -> Result<Answer> {
+    auto got = c.member("got");
+    if (got) state->second_got = *got;
+    state->finished = true;
+    c.app().exit(0);
+    return Answer{};
+  });
+  t.add("done", [](Call& c) -> Result<Answer> {
+    auto r = c.member("results");
+    if (r) state->results = *r;
+    return Answer{};
+  });
+  return t;
+}
+
+bool test_handler(AppHandle& app, CommandRequest request, Responder respond) {
+  static const CommandTable table = make_table();
+  return dispatch_with(table, app, std::move(request), std::move(respond));
+}
+
+Status test_setup(AppHandle& app) {
+  state->app = &app;
+  return {};
+}
+
+TEST(Shell, PagesAndBackEndTalkInOrder) {
+  const auto data = std::filesystem::temp_directory_path() / ("tessaloom-shell-test-" + std::to_string(getpid()));
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  TestState s;
+  state = &s;
+
+  const auto page = compress(kPage);
+  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
+  AssetTable assets;
+  assets.assets = records;
+  assets.page_hashes["/index.html"] = {};
+
+  auto shell = make_gtk_shell(ShellOptions{});
+  shell->set_command_handler(test_handler);
+  shell->set_setup(test_setup);
+  AppContext context = generate_context(assets);
+  ASSERT_TRUE(shell->build(std::move(context)));
+  g_timeout_add_seconds(
+      120,
+      [](gpointer) -> gboolean {
+        ADD_FAILURE() << "the scenario didn't finish in time";
+        state->app->exit(1);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  EXPECT_EQ(shell->run_loop(), 0);
+  ASSERT_TRUE(s.finished);
+  ASSERT_TRUE(s.results.is_array()) << s.results.dump();
+  EXPECT_GE(s.results.size(), 6u);
+  for (const auto& r : s.results) EXPECT_TRUE(r[1].get<bool>()) << r[0] << ": " << r[2];
+  // The second window got the event to all and the one addressed to it, not main's.
+  std::vector<std::string> got;
+  for (const auto& g : s.second_got) got.push_back(g.get<std::string>());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"all:hello", "one:only"}));
+  std::filesystem::remove_all(data);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+}  // namespace
+}  // namespace tessaloom
