@@ -55,3 +55,11 @@ if(SHELL_TESTS)
   gtest_discover_tests(tessaloom_shell_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES RUN_SERIAL TRUE)
 endif()
+
+# --- benchmarks of the shell: bench/shell/<name>_bench.cpp ----------------------
+file(GLOB SHELL_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/shell/*_bench.cpp)
+foreach(src ${SHELL_BENCHES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE tessaloom_shell)
+endforeach()

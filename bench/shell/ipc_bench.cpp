@@ -1,0 +1,97 @@
+// Measures the page-to-back-end transport in a real web view: a small
+// command's round trip, and a 16 MiB raw body up and down. The page times
+// each call; this prints the medians and, as the reference on the same data,
+// the median of copying 16 MiB inside the page.
+#include <brotli/encode.h>
+#include <fmt/format.h>
+#include <glib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "lib/command_table.h"
+#include "shell/gtk_shell.h"
+
+namespace tessaloom {
+namespace {
+
+constexpr std::string_view kPage = R"html(<!doctype html><html><body><script nonce="{{nonce}}">
+const T = window.__TESSALOOM__;
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+(async () => {
+  const small = [];
+  for (let i = 0; i < 500; i++) { const t = performance.now(); await T.invoke('ping', { n: i }); small.push(performance.now() - t); }
+  const big = new Uint8Array(16 * 1024 * 1024).fill(7);
+  const up = [], down = [], copy = [];
+  for (let i = 0; i < 15; i++) { const t = performance.now(); await T.invoke('take', big); up.push(performance.now() - t); }
+  for (let i = 0; i < 15; i++) { const t = performance.now(); await T.invoke('give', {}); down.push(performance.now() - t); }
+  for (let i = 0; i < 15; i++) { const t = performance.now(); big.slice(); copy.push(performance.now() - t); }
+  await T.invoke('report', { small: median(small), up: median(up), down: median(down), copy: median(copy) });
+})();
+</script></body></html>)html";
+
+AppHandle* the_app = nullptr;
+Json report;
+
+bool handler(AppHandle& app, CommandRequest request, Responder respond) {
+  static const CommandTable table = [] {
+    CommandTable t;
+    t.add("ping", [](Call&) -> Result<Answer> { return Answer{Json(true)}; });
+    t.add("take", [](Call& c) -> Result<Answer> { return Answer{Json(c.request().body.size())}; });
+    t.add("give", [](Call&) -> Result<Answer> { return Answer{Bytes(16u << 20, 7)}; });
+    t.add("report", [](Call& c) -> Result<Answer> {
+      if (auto r = c.member("small")) report["small"] = *r;
+      if (auto r = c.member("up")) report["up"] = *r;
+      if (auto r = c.member("down")) report["down"] = *r;
+      if (auto r = c.member("copy")) report["copy"] = *r;
+      c.app().exit(0);
+      return Answer{};
+    });
+    return t;
+  }();
+  return dispatch_with(table, app, std::move(request), std::move(respond));
+}
+
+Status bench_setup(AppHandle& app) {
+  the_app = &app;
+  return {};
+}
+
+}  // namespace
+}  // namespace tessaloom
+
+int main() {
+  using namespace tessaloom;
+  const auto data = std::filesystem::temp_directory_path() / fmt::format("tessaloom-ipc-bench-{}", getpid());
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  std::vector<std::uint8_t> page(BrotliEncoderMaxCompressedSize(kPage.size()) + 16);
+  std::size_t size = page.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, kPage.size(),
+                        reinterpret_cast<const std::uint8_t*>(kPage.data()), &size, page.data());
+  page.resize(size);
+  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
+  AssetTable assets;
+  assets.assets = records;
+  auto shell = make_gtk_shell(ShellOptions{});
+  shell->set_command_handler(handler);
+  shell->set_setup(bench_setup);
+  if (!shell->build(generate_context(assets))) return 1;
+  g_timeout_add_seconds(
+      300, [](gpointer) -> gboolean { the_app->exit(1); return G_SOURCE_REMOVE; }, nullptr);
+  const int code = shell->run_loop();
+  std::filesystem::remove_all(data);
+  if (code != 0 || report.empty()) {
+    std::cerr << "the benchmark page didn't report\n";
+    std::_Exit(1);
+  }
+  const double small = report["small"].get<double>(), up = report["up"].get<double>(),
+               down = report["down"].get<double>(), copy = report["copy"].get<double>();
+  std::cout << fmt::format("command round trip (median of 500): {:.3f} ms\n", small)
+            << fmt::format("16 MiB up (median of 15): {:.1f} ms, {:.0f} MB/s\n", up, 16.777216 / (up / 1000))
+            << fmt::format("16 MiB down (median of 15): {:.1f} ms, {:.0f} MB/s\n", down, 16.777216 / (down / 1000))
+            << fmt::format("reference, copying 16 MiB in the page: {:.1f} ms; up/down are {:.1f}x and {:.1f}x of it\n",
+                           copy, up / copy, down / copy);
+  std::cout.flush();
+  std::_Exit(0);
+}
