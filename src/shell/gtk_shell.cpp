@@ -666,7 +666,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
       return answer(request, rec.label, Answer{});
     }
     if (name == "plugin:window|set_theme") {
-      const std::string theme = a.contains("theme") && a["theme"].is_string() ? a["theme"].get<std::string>() : "";
+      const std::string theme = a.contains("value") && a["value"].is_string() ? a["value"].get<std::string>() : "";
       apply_theme(theme);
       return answer(request, rec.label, Answer{});
     }
