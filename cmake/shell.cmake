@@ -23,7 +23,8 @@ add_custom_command(
 # --- embedding: every built file, Brotli-compressed -------------------------------
 add_executable(embed_assets tools/embed_assets.cpp)
 target_link_libraries(embed_assets PRIVATE tessaloom_core)
-set(ASSET_TABLE ${CMAKE_BINARY_DIR}/generated/asset_table.cpp)
+enable_language(ASM)
+set(ASSET_TABLE ${CMAKE_BINARY_DIR}/generated/asset_table.cpp ${CMAKE_BINARY_DIR}/generated/asset_blobs.S)
 add_custom_command(
   OUTPUT ${ASSET_TABLE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
