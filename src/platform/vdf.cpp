@@ -124,7 +124,11 @@ std::optional<std::string> vdf_quoted_value(std::string_view line, std::string_v
 }
 
 std::vector<std::string> vdf_values(std::string_view text, std::string_view key) {
-  const std::string quoted = "\"" + std::string(key) + "\"";
+  std::string quoted;
+  quoted.reserve(key.size() + 2);
+  quoted.push_back('"');
+  quoted.append(key);
+  quoted.push_back('"');
   std::vector<std::string> values;
   for (const std::string_view line : split_lines(text)) {
     if (auto value = vdf_quoted_value(line, quoted)) values.push_back(std::move(*value));
