@@ -45,11 +45,6 @@ Result<Answer> save_backups_open(Call& call) {
 
 }  // namespace
 
-std::string store_page_url() {
-  return std::string("https://") + TESSALOOM_STORE_HOST + "/app/" + std::string(platform::kSteamAppId) + "/" +
-         std::string(platform::kGameFolderName) + "/";
-}
-
 void add_game_commands(CommandTable& table) {
   table.add_task("game_status", game_status);
   table.add("game_store_open", game_store_open);

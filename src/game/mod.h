@@ -34,6 +34,8 @@ struct Game {
 
 // The store's page of the game, on the build's store host.
 std::string store_page_url();
+// The Steam address that starts the game; the shell's opener hands it to Steam.
+std::string steam_start_url();
 
 // What the watcher checks with and sleeps on; null means the machine's own.
 struct WatcherSeams {
