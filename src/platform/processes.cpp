@@ -18,10 +18,13 @@ namespace {
 // The kernel keeps at most this many bytes of a process name.
 constexpr std::size_t kCommLength = 15;
 
+// The kernel's mark of its own threads in a process's flags.
+constexpr unsigned long kKernelThread = 0x00200000;
+
 struct Found {
-  ProcessId pid = 0;
   ProcessId parent = 0;
   char state = '?';
+  unsigned long flags = 0;
   std::string_view comm;
 };
 
@@ -67,8 +70,16 @@ bool parse_id(std::string_view text, ProcessId& id) {
   return true;
 }
 
-// "<pid> (<comm>) <state> <ppid> ...": the name may hold blanks and ')', so
-// it ends at the last ')'.
+// The next blank-separated field of `rest`, taken off it.
+std::string_view next_field(std::string_view& rest) {
+  const auto end = rest.find(' ');
+  const std::string_view field = rest.substr(0, end);
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  return field;
+}
+
+// "<pid> (<comm>) <state> <ppid> <pgrp> <session> <tty> <tpgid> <flags> ...":
+// the name may hold blanks and ')', so it ends at the last ')'.
 bool parse_stat(std::string_view stat, Found& found) {
   const auto open = stat.find('(');
   const auto close = stat.rfind(')');
@@ -78,7 +89,15 @@ bool parse_stat(std::string_view stat, Found& found) {
   if (rest.size() < 4 || rest[0] != ' ' || rest[2] != ' ') return false;
   found.state = rest[1];
   rest.remove_prefix(3);
-  return parse_id(rest.substr(0, rest.find(' ')), found.parent);
+  if (!parse_id(next_field(rest), found.parent)) return false;
+  for (int skipped = 0; skipped < 4; ++skipped) next_field(rest);
+  const std::string_view flags = next_field(rest);
+  found.flags = 0;
+  for (char c : flags.substr(0, 20)) {
+    if (c < '0' || c > '9') break;
+    found.flags = found.flags * 10 + static_cast<unsigned long>(c - '0');
+  }
+  return true;
 }
 
 std::string_view last_component(std::string_view path) {
@@ -105,6 +124,8 @@ bool entry_matches(int root, const char* entry, std::string_view name, const std
   if (found.state == 'Z' || found.state == 'X') return false;
   if (parent && found.parent != *parent) return false;
   if (comm_matches(found.comm, name)) return true;
+  // The kernel's own threads have no argv.
+  if (found.flags & kKernelThread) return false;
 
   // Under Wine the name may be the loader's while argv[0] names the program.
   std::snprintf(path, sizeof path, "%s/cmdline", entry);

@@ -87,7 +87,9 @@ TEST(ProcProcesses, ReadsTheEntriesOfAProcessListAndPassesOverBrokenOnes) {
   entry("103", std::nullopt, std::string("gloamreach.exe\0", 15)); // ended mid-scan: no stat
   entry("104", "104 (wine64-preloader) S 1", std::string("Z:\\home\\ada\\GLOAMREACH.exe\0-windowed\0", 37));
   entry("105", "105 (a) (b) S 1", std::string("/usr/bin/a) (b\0", 15));  // a name with ") ("
-  entry("106", "106 (kworker/0:1) I 2");                          // a kernel thread: no cmdline
+  entry("106", "106 (kworker/0:1) I 2");                          // no cmdline
+  entry("110", "110 (kworker/u8:1) I 2 0 0 0 -1 69238880",         // a kernel thread's argv isn't read
+        std::string("gloamreach.exe\0", 15));
   entry("107", "107 (gloamreach.exe) S 7");                       // another parent
   entry("108", "garbage");
   entry("self", "100 (gloamreach.exe) S 1");                      // not a process id
