@@ -1,5 +1,6 @@
 #include "lib/command_registry.h"
 
+#include "game/mod.h"
 #include "lib/command_table.h"
 
 namespace tessaloom {
@@ -7,6 +8,7 @@ namespace tessaloom {
 // One line per subsystem that owns command bodies.
 void register_all_commands(CommandTable& table) {
   add_shell_commands(table);
+  add_game_commands(table);
 }
 
 }  // namespace tessaloom

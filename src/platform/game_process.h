@@ -1,0 +1,46 @@
+// Whether the game runs, waiting for it to start, and closing it. Plain
+// blocking functions for worker threads: they sleep between their checks and
+// never log.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+#include "common/result.h"
+#include "platform/clock.h"
+#include "platform/processes.h"
+
+namespace tessaloom::platform {
+
+// When the process list can't be read, nobody can say whether the game runs;
+// callers that would change the game's files refuse with these words.
+inline constexpr std::string_view kProcessesUnlisted = "the game's processes can't be listed";
+inline constexpr std::string_view kGameDidNotClose = "the game didn't close";
+
+inline constexpr std::chrono::milliseconds kWaitPoll{750};
+inline constexpr std::chrono::milliseconds kClosePoll{500};
+inline constexpr std::chrono::milliseconds kKillCheckGap{250};
+inline constexpr int kKillChecks = 20;
+
+enum class GameRunning { yes, no, unknown };
+
+// Whether a process of the game exists; unknown only when the process list
+// can't be read.
+GameRunning game_is_running(Processes& processes);
+GameRunning game_is_running();
+
+// True as soon as the game's process exists (or can't be ruled out), false
+// once `timeout` has passed first. The first check is immediate; a zero
+// timeout answers false without one.
+bool wait_for_game(Clock::duration timeout, Processes& processes, Clock& clock);
+bool wait_for_game(Clock::duration timeout);
+
+// Asks the game to close and waits up to `timeout`, polling every 500 ms;
+// then ends it by force and checks 20 times, 250 ms apart. Succeeds once no
+// process of the game is left; fails with "the game didn't close", or at once
+// with "the game's processes can't be listed" when there is no list to start
+// from. A list that can't be read later counts as the game still running.
+Status close_game(Clock::duration timeout, Processes& processes, Clock& clock);
+Status close_game(Clock::duration timeout);
+
+}  // namespace tessaloom::platform
