@@ -1,12 +1,14 @@
 #include "lib/command_registry.h"
 
 #include "lib/command_table.h"
+#include "logs/commands.h"
 
 namespace tessaloom {
 
 // One line per subsystem that owns command bodies.
 void register_all_commands(CommandTable& table) {
   add_shell_commands(table);
+  logs::add_log_commands(table);
 }
 
 }  // namespace tessaloom
