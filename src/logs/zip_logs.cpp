@@ -205,7 +205,7 @@ struct Reserved {
 Result<Reserved> reserve_name(const fs::path& destination, const std::string& stem) {
   for (int n = 1; n <= 100; ++n) {
     std::string name = n == 1 ? fmt::format("{}.zip", stem) : fmt::format("{}-{}.zip", stem, n);
-    const int fd = ::open((destination / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open((destination / name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) return Reserved{fd, std::move(name)};
     if (errno != EEXIST) return tessaloom::error(fmt::format("can't make the zip: {}", system_text(errno)));
   }
