@@ -72,4 +72,8 @@ void log_plugin(AppHandle& app) {
   if (auto startup = start_logging(std::move(setup)); !startup) failed(startup.error().text);
 }
 
+void log_start_line(std::string_view product, std::string_view version) {
+  info("tessaloom_lib", fmt::format("{} {} started", product, version));
+}
+
 }  // namespace tessaloom::logs

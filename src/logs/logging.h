@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "logs/clock.h"
@@ -40,5 +41,8 @@ std::optional<std::string> profile_path_from_home(const char* home);
 // logging. Never fails: a failure becomes the error line "couldn't keep the
 // log in its folder: {}" (target tessaloom_lib::logs), also on standard error.
 void log_plugin(AppHandle& app);
+
+// Setup's second step: "{product} {version} started" (target tessaloom_lib).
+void log_start_line(std::string_view product, std::string_view version);
 
 }  // namespace tessaloom::logs

@@ -43,7 +43,7 @@ TEST_F(Logging, WritesEveryLineOfTheProcessRedactedIntoTheLogFile) {
   setup.profile_path = "/home/ann";
   setup.clock = [] { return std::chrono::system_clock::time_point(1741356309s); };
   ASSERT_TRUE(start_logging(setup));
-  info("tessaloom_lib", "Tessaloom 0.1.1 started");
+  log_start_line("Tessaloom", "0.1.1");
   // A colon doesn't end a query value, so it goes with the token.
   error("tessaloom_lib::levels", "couldn't open /home/ann/db?token=abc: gone");
   warn("tessaloom_lib::game", "first\n  second");
