@@ -1,5 +1,6 @@
 #include "logs/redact.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -19,6 +20,15 @@ bool matches_folded(std::string_view text, std::size_t at, std::string_view fold
   return true;
 }
 
+// The next place where the form's first byte stands, in either case.
+std::size_t next_candidate(std::string_view text, std::size_t at, char first) {
+  if (first >= 'a' && first <= 'z') {
+    const char both[] = {first, static_cast<char>(first - 'a' + 'A')};
+    return text.find_first_of(std::string_view(both, 2), at);
+  }
+  return text.find(first, at);
+}
+
 std::string replace_form(std::string_view text, std::string_view form) {
   std::string folded(form);
   for (char& c : folded) c = ascii_lower(c);
@@ -26,7 +36,7 @@ std::string replace_form(std::string_view text, std::string_view form) {
   out.reserve(text.size());
   std::size_t copied = 0;
   std::size_t at = 0;
-  while (at + folded.size() <= text.size()) {
+  while ((at = next_candidate(text, at, folded[0])) != std::string_view::npos && at + folded.size() <= text.size()) {
     if (matches_folded(text, at, folded)) {
       out.append(text.substr(copied, at - copied));
       out.append(kPathReplacement);
@@ -38,6 +48,13 @@ std::string replace_form(std::string_view text, std::string_view form) {
   }
   out.append(text.substr(copied));
   return out;
+}
+
+// A pass with the form of the pass before changes nothing more when no match
+// can reach into a replacement: the form has no "%" and, holding a separator,
+// can't lie inside "%USERPROFILE%" either. Every real path is such a form.
+bool repeat_changes_nothing(std::string_view form) {
+  return form.find('%') == std::string_view::npos && form.find_first_of("/\\") != std::string_view::npos;
 }
 
 std::string replace_all(std::string_view text, char from, std::string_view to) {
@@ -99,9 +116,12 @@ std::string redact_path(std::string_view text, const std::optional<std::string>&
   if (!profile) return std::string(text);
   const std::string forms[] = {replace_all(*profile, '\\', "\\\\"), *profile, replace_all(*profile, '\\', "/")};
   std::string result(text);
+  const std::string* previous = nullptr;
   for (const auto& form : forms) {
     if (form.empty()) continue;
+    if (previous && *previous == form && repeat_changes_nothing(form)) continue;
     result = replace_form(result, form);
+    previous = &form;
   }
   return result;
 }
@@ -111,7 +131,12 @@ std::string redact_query_secrets(std::string_view text) {
   out.reserve(text.size());
   std::size_t copied = 0;
   std::size_t at = 0;
-  while ((at = text.find_first_of("?&", at)) != std::string_view::npos) {
+  const auto delimiter_from = [&](std::size_t from) {
+    auto it = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                           [](char c) { return c == '?' || c == '&'; });
+    return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+  };
+  while ((at = delimiter_from(at)) != std::string_view::npos) {
     const std::string_view rest = text.substr(at + 1);
     std::size_t key_length = 0;
     for (auto key : kSecretKeys) {
