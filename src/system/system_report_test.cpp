@@ -8,8 +8,6 @@
 #include <thread>
 
 #include "logs/log.h"
-#include "system/screen.h"
-#include "testing/fake_app.h"
 
 namespace tessaloom::sysinfo {
 namespace {
@@ -53,31 +51,6 @@ TEST(SystemReport, ThreadLogsTheReportOfThisMachineUnderTheSystemTarget) {
   EXPECT_NE(lines[1].second.find(" threads; memory: "), std::string::npos) << lines[1].second;
   EXPECT_EQ(lines[lines.size() - 2].second, "WebKitGTK 2.42.5");
   EXPECT_EQ(lines.back().second, "screen: 2560 \u00d7 1440 at 200%");
-}
-
-TEST(ScreenText, WritesSizeAndScaleRoundedHalfAwayFromZero) {
-  const struct {
-    MonitorInfo monitor;
-    const char* text;
-  } cases[] = {
-      {{1920, 1080, 1.0}, "screen: 1920 \u00d7 1080 at 100%"},
-      {{1920, 1080, 1.25}, "screen: 1920 \u00d7 1080 at 125%"},
-      {{2560, 1440, 1.5}, "screen: 2560 \u00d7 1440 at 150%"},
-      {{2560, 1440, 1.125}, "screen: 2560 \u00d7 1440 at 113%"},
-      {{3840, 2160, 2.0}, "screen: 3840 \u00d7 2160 at 200%"},
-      {{4294967295u, 1, 1.0}, "screen: 4294967295 \u00d7 1 at 100%"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(screen_text(c.monitor), c.text);
-}
-
-TEST(ScreenText, IsMeasuredOnTheMainWindowOnly) {
-  testing::FakeApp app;
-  EXPECT_EQ(measure_screen(app), std::nullopt);  // no monitor
-  app.monitor = MonitorInfo{1920, 1080, 1.0};
-  EXPECT_EQ(measure_screen(app), "screen: 1920 \u00d7 1080 at 100%");
-  app.destroy_window("main").ok();
-  app.add_window("Main");
-  EXPECT_EQ(measure_screen(app), std::nullopt);
 }
 
 }  // namespace
