@@ -2,6 +2,7 @@
 
 #include "game/mod.h"
 #include "lib/command_table.h"
+#include "logs/commands.h"
 
 namespace tessaloom {
 
@@ -9,6 +10,7 @@ namespace tessaloom {
 void register_all_commands(CommandTable& table) {
   add_shell_commands(table);
   add_game_commands(table);
+  logs::add_log_commands(table);
 }
 
 }  // namespace tessaloom
