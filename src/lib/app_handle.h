@@ -125,6 +125,9 @@ class AppHandle {
   virtual Result<std::filesystem::path> data_dir() = 0;
   virtual Result<std::filesystem::path> log_dir() = 0;
 
+  // "major.minor.micro" of the web-view runtime, for the system report.
+  virtual std::string web_runtime_version() { return {}; }
+
   virtual Dialogs& dialogs() = 0;
   virtual Opener& opener() = 0;
   virtual ManagedStates& states() = 0;

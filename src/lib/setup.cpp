@@ -1,22 +1,34 @@
 // Setup runs once, on the main thread, when the event loop is ready and
 // before any command or window event. It never fails: each step that goes
-// wrong logs why and setup goes on with the next.
-#include <fmt/format.h>
+// wrong logs why and setup goes on with the next. Only a thread that can't
+// be started ends the process, as a start-up failure.
+#include <cstdio>
+#include <cstdlib>
 
-#include <cmath>
-
+#include "game/mod.h"
 #include "lib/config.h"
 #include "lib/run.h"
 #include "lib/screen_text.h"
 #include "logs/log.h"
+#include "logs/logging.h"
+#include "system/system_report.h"
 
 namespace tessaloom {
+namespace {
+
+void stop_on(const Status& started) {
+  if (started) return;
+  std::fprintf(stderr, "%s\n", started.error().text.c_str());
+  std::_Exit(kStartupFailure);
+}
+
+}  // namespace
 
 Status setup(AppHandle& app) {
-  constexpr std::string_view target = "tessaloom_lib";
-  logs::info(target, fmt::format("{} {} started", kProductName, kVersion));
-  const std::optional<std::string> screen = main_screen_text(app);
-  (void)screen;
+  logs::log_plugin(app);
+  logs::log_start_line(kProductName, kVersion);
+  stop_on(sysinfo::start_system_report(main_screen_text(app), app.web_runtime_version()));
+  stop_on(start_game_watcher(app));
   return {};
 }
 

@@ -237,6 +237,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     return *data / "logs";
   }
 
+  std::string web_runtime_version() override { return webkit_version_text(); }
   Dialogs& dialogs() override { return dialogs_; }
   Opener& opener() override { return opener_; }
   asio::io_context& runtime() override { return runtime_; }
