@@ -45,6 +45,13 @@ std::uint64_t GameExeBuilder::reserve(std::size_t n) {
   return address;
 }
 
+std::uint64_t GameExeBuilder::read_u64(std::uint64_t address) const {
+  const std::uint8_t* p = const_cast<GameExeBuilder*>(this)->at(address, 8);
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
 std::uint8_t* GameExeBuilder::at(std::uint64_t address, std::size_t n) {
   const std::uint64_t text_start = kImageBase + kTextRva;
   if (address >= rdata_address() && address - rdata_address() + n <= rdata_.size()) {

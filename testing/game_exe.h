@@ -19,20 +19,20 @@ struct ExeMember {
   std::uint64_t type = 0;  // address of the member's type record
   std::uint64_t offset = 0;
   std::uint32_t flags = 0;  // bit 0: static member
-  std::vector<std::string> notes;
+  std::vector<std::string> notes = {};
   // For a static member: its value, stored in the struct's static data at
   // `static_offset`.
-  std::optional<std::uint64_t> static_value;
+  std::optional<std::uint64_t> static_value = {};
   std::uint64_t static_offset = 0;
 };
 
 struct ExeStruct {
   std::string name;
   std::uint64_t size = 0;
-  std::vector<ExeMember> members;
+  std::vector<ExeMember> members = {};
   // The static data's address; by default a block holding the static values
   // when any member has one, else 0.
-  std::optional<std::uint64_t> static_data;
+  std::optional<std::uint64_t> static_data = {};
 };
 
 // A static "VERSION" member holding `version`, as the game marks the current
@@ -46,21 +46,21 @@ struct ExeEnumValue {
 
 struct ExeSection {
   std::string name;  // up to 8 bytes
-  std::vector<std::uint8_t> bytes;
-  std::optional<std::uint32_t> rva;           // default: after the sections before it
-  std::optional<std::uint32_t> virtual_size;  // default: the bytes' size
-  std::optional<std::uint32_t> raw_offset;    // default: where the bytes are written
+  std::vector<std::uint8_t> bytes = {};
+  std::optional<std::uint32_t> rva = {};           // default: after the sections before it
+  std::optional<std::uint32_t> virtual_size = {};  // default: the bytes' size
+  std::optional<std::uint32_t> raw_offset = {};    // default: where the bytes are written
 };
 
 struct ExeLayout {
   std::uint16_t optional_magic = 0x20B;
   std::string rdata_name = ".rdata";
-  std::optional<std::uint32_t> rdata_virtual_size;  // default: the data's size
-  std::optional<std::uint32_t> rdata_raw_offset;    // default: where it is written
+  std::optional<std::uint32_t> rdata_virtual_size = {};  // default: the data's size
+  std::optional<std::uint32_t> rdata_raw_offset = {};    // default: where it is written
   // Further sections, in the section table before .text or after .rdata.
-  std::vector<ExeSection> sections_first;
-  std::vector<ExeSection> sections_last;
-  std::optional<std::size_t> truncate_to;  // cut the finished file
+  std::vector<ExeSection> sections_first = {};
+  std::vector<ExeSection> sections_last = {};
+  std::optional<std::size_t> truncate_to = {};  // cut the finished file
 };
 
 class GameExeBuilder {
@@ -102,6 +102,7 @@ class GameExeBuilder {
   void write_u16(std::uint64_t address, std::uint16_t v);
   void write_u32(std::uint64_t address, std::uint32_t v);
   void write_u64(std::uint64_t address, std::uint64_t v);
+  std::uint64_t read_u64(std::uint64_t address) const;
   // A string record (u64 length, u64 text address) at `address`.
   void write_string_record(std::uint64_t address, std::uint64_t length, std::uint64_t text);
 
