@@ -76,12 +76,9 @@ std::vector<std::uint8_t> sample_game_exe() {
   return b.build();
 }
 
-std::vector<std::uint8_t> large_game_exe(std::size_t struct_count, std::size_t file_bytes) {
-  // .text takes what the records leave of the wanted size.
-  const std::size_t rdata_guess = struct_count * 1400 + (1 << 16);
-  const auto text_size =
-      static_cast<std::uint32_t>(file_bytes > rdata_guess ? file_bytes - rdata_guess : 0x1000);
-  GameExeBuilder b(text_size);
+namespace {
+
+void add_large_types(GameExeBuilder& b, std::size_t struct_count) {
   const auto f32 = b.float_type(4);
   const auto u32 = b.int_type(4, false);
   const auto text = b.string_type();
@@ -101,6 +98,19 @@ std::vector<std::uint8_t> large_game_exe(std::size_t struct_count, std::size_t f
         version_member(i % 7),
     }});
   }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> large_game_exe(std::size_t struct_count, std::size_t file_bytes) {
+  // Lay the records out once to learn their size; .text takes the rest.
+  GameExeBuilder probe;
+  add_large_types(probe, struct_count);
+  const std::size_t rest = file_bytes > probe.rdata_size() + 0x2000
+                               ? file_bytes - probe.rdata_size() - 0x2000
+                               : 0x1000;
+  GameExeBuilder b(static_cast<std::uint32_t>(rest));
+  add_large_types(b, struct_count);
   return b.build();
 }
 

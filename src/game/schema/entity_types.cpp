@@ -182,7 +182,8 @@ class Flattener {
   ValueKind int_kind(bool is_signed, std::int64_t size) {
     const ValueKind fallback = raw_kind(static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)));
     if (size <= 0 || size > 8) return fallback;  // size * 8 is then no kind's width
-    const std::string text = (is_signed ? "s" : "u") + std::to_string(size * 8);
+    std::string text(is_signed ? "s" : "u");
+    text += std::to_string(size * 8);
     const auto kind = number_kind_from_text(text);
     return kind ? num_kind(*kind) : fallback;
   }

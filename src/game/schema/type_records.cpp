@@ -63,7 +63,9 @@ std::optional<std::string> TypeRecordReader::int_type_text(std::uint64_t address
   const auto size = read_u64(image_, *at_size);
   if (!is_signed || !size) return std::nullopt;
   // Exactly: a huge size must not wrap into a plausible width.
-  return (*is_signed != 0 ? "s" : "u") + decimal(u128{*size} * 8);
+  std::string text(*is_signed != 0 ? "s" : "u");
+  text += decimal(u128{*size} * 8);
+  return text;
 }
 
 std::optional<TypeShape> TypeRecordReader::type_shape(std::uint64_t address) {
