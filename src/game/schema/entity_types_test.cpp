@@ -1,5 +1,6 @@
 #include "game/schema/entity_types.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace tessaloom::game {
@@ -223,11 +224,11 @@ TEST(EntityTypes, CapsLeavesOfStructsThatMultiply) {
     Json members = Json::array();
     for (int i = 0; i < 16; ++i) {
       Json type = level == 0 ? Json{{"k", "int"}, {"size", 1}}
-                             : Json{{"k", "struct"}, {"name", "L" + std::to_string(level - 1)},
+                             : Json{{"k", "struct"}, {"name", fmt::format("L{}", level - 1)},
                                     {"size", 1}};
-      members.push_back({{"name", "m" + std::to_string(i)}, {"off", i}, {"type", type}});
+      members.push_back({{"name", fmt::format("m{}", i)}, {"off", i}, {"type", type}});
     }
-    structs["L" + std::to_string(level)] = {{"name", "L" + std::to_string(level)}, {"members", members}};
+    structs[fmt::format("L{}", level)] = {{"name", fmt::format("L{}", level)}, {"members", members}};
   }
   structs["Entity"]["members"].push_back(
       {{"name", "deep"}, {"off", 0}, {"type", {{"k", "struct"}, {"name", "L4"}, {"size", 1}}}});

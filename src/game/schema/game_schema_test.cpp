@@ -1,5 +1,6 @@
 #include "game/schema/game_schema.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -248,7 +249,7 @@ TEST(ReadGameSchema, CleansNamesOfTypesReachedOnlyThroughMembers) {
   };
   ExeStruct holder{"Holder", 64, {}};
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    holder.members.push_back({"m" + std::to_string(i), b.struct_type({cases[i].first, 1, {{"v", u8, 0}}}),
+    holder.members.push_back({fmt::format("m{}", i), b.struct_type({cases[i].first, 1, {{"v", u8, 0}}}),
                               i});
   }
   const auto anonymous = b.struct_type({"", 1, {{"v", u8, 0}}});
