@@ -1,5 +1,8 @@
-import { ChangeDetectionStrategy, Component } from '@angular/core';
+import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 import { RouterOutlet } from '@angular/router';
+
+import { APP_LOG, forwardConsole } from './app-log';
+import { Appearance } from './appearance';
 
 /** The root of every window: the route decides the page. */
 @Component({
@@ -8,4 +11,11 @@ import { RouterOutlet } from '@angular/router';
   template: '<router-outlet />',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class App {}
+export class App {
+  constructor() {
+    // Created with the root so every window applies its theme from the start.
+    inject(Appearance);
+    const log = inject(APP_LOG);
+    if (log) forwardConsole(log);
+  }
+}
