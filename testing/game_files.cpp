@@ -145,4 +145,46 @@ BodyWriter& BodyWriter::raw(const ByteVector& bytes) {
   return *this;
 }
 
+game::EntityMember entity_member(std::string name, game::ValueKind kind, std::int64_t first_version) {
+  game::EntityMember member;
+  member.name = std::move(name);
+  member.kind = std::move(kind);
+  member.first_version = first_version;
+  return member;
+}
+
+game::EntitySchema sample_entity_schema() {
+  using game::NumberKind;
+  game::EntitySchema schema;
+  schema.enum_kinds["Color"] = NumberKind::U8;
+
+  game::EntityType base;
+  base.version = 3;
+  base.members = {entity_member("entity_flags", game::num_kind(NumberKind::U32)),
+                  entity_member("future_base", game::num_kind(NumberKind::U8), 5),
+                  entity_member("position.x", game::num_kind(NumberKind::F32), 1),
+                  entity_member("position.y", game::num_kind(NumberKind::F32), 3),
+                  entity_member("position.z", game::num_kind(NumberKind::F32)),
+                  entity_member("mesh_name", game::str_kind())};
+  schema.types[""] = base;
+
+  game::EntityType door;
+  door.members = {entity_member("open", game::bool_kind()),
+                  entity_member("color", game::enum_kind(NumberKind::U8, "Color")),
+                  entity_member("mesh_name", game::str_kind())};
+  schema.types["Door"] = door;
+
+  game::EntityType guy;
+  guy.version = 12;
+  guy.members = {entity_member("speed", game::num_kind(NumberKind::F64)),
+                 entity_member("since_4", game::num_kind(NumberKind::I16), 4),
+                 entity_member("since_12", game::raw_kind(2), 12),
+                 entity_member("path", game::array_kind(game::floats_kind(3))),
+                 entity_member("tags", game::array_kind(game::str_kind())),
+                 entity_member("big", game::num_kind(NumberKind::I64)),
+                 entity_member("small", game::num_kind(NumberKind::I8))};
+  schema.types["Guy"] = guy;
+  return schema;
+}
+
 }  // namespace tessaloom::testing

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/package/package_format.h"
+#include "game/schema/entity_schema.h"
 
 namespace tessaloom::testing {
 
@@ -103,5 +104,20 @@ class BodyWriter {
  private:
   ByteVector bytes_;
 };
+
+// ---- a small entity schema -------------------------------------------------
+
+game::EntityMember entity_member(std::string name, game::ValueKind kind, std::int64_t first_version = -1);
+
+// The base type (under the empty name, version 3) and two entity types:
+//   base: 0 entity_flags Num(U32); future_base Num(U8) from version 5, so
+//         absent; 1 position.x, 2 position.y, 3 position.z Num(F32);
+//         4 mesh_name Str
+//   Door (no version): 0 open Bool; 1 color Enum(U8, "Color");
+//         2 mesh_name Str (named "Door.mesh_name" beside the base's)
+//   Guy (version 12): speed Num(F64); since_4 Num(I16) from 4; since_12
+//         Raw(2) from 12; path Array(Floats(3)); tags Array(Str);
+//         big Num(I64); small Num(I8)
+game::EntitySchema sample_entity_schema();
 
 }  // namespace tessaloom::testing
