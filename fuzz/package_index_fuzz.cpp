@@ -7,31 +7,34 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstring>
-#include <vector>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/little_endian.h"
 #include "game/package/package_index.h"
 
 namespace {
 
+// One name per process, made afresh for every input and removed after it:
+// libFuzzer ends without running static destructors.
 const std::string& scratch_path() {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaloom-fuzz-package-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) abort();
-    ::close(fd);
-    return pattern;
-  }();
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("tessaloom-fuzz-package-" + std::to_string(::getpid()))).string();
   return path;
 }
 
-struct RemoveAtExit {
-  ~RemoveAtExit() { ::unlink(scratch_path().c_str()); }
-} remove_at_exit;
+void check(const std::string& path) {
+  auto index = tessaloom::game::read_package_index(path);
+  if (!index) return;
+  if (index->by_name.size() > index->entries.size()) abort();
+  for (const auto& entry : index->entries) {
+    auto bytes = tessaloom::game::read_package_entry(*index, entry.name);
+    if (bytes && bytes->size() != index->entries[index->by_name.at(entry.name)].size) abort();
+  }
+}
 
 }  // namespace
 
@@ -48,13 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) abort();
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) abort();
   std::fclose(file);
-
-  auto index = tessaloom::game::read_package_index(scratch_path());
-  if (!index) return 0;
-  if (index->by_name.size() > index->entries.size()) abort();
-  for (const auto& entry : index->entries) {
-    auto bytes = tessaloom::game::read_package_entry(*index, entry.name);
-    if (bytes && bytes->size() != index->entries[index->by_name.at(entry.name)].size) abort();
-  }
+  check(scratch_path());
+  ::unlink(scratch_path().c_str());
   return 0;
 }
