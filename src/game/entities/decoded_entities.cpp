@@ -1,0 +1,115 @@
+#include "game/entities/decoded_entities.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+#include <unordered_map>
+
+#include "common/little_endian.h"
+
+namespace tessaloom::game {
+
+namespace {
+
+constexpr const char* kOutOfRange = "out of range integral type conversion attempted";
+constexpr std::uint64_t kLargestTypeIndex = std::numeric_limits<std::uint16_t>::max();
+constexpr std::uint64_t kLargestCount = std::numeric_limits<std::uint32_t>::max();
+
+// Type name to its position in a type table; of two entries with one name,
+// the later position.
+std::unordered_map<std::string, std::size_t> type_positions(std::span<const TypeEntry> types) {
+  std::unordered_map<std::string, std::size_t> positions;
+  for (std::size_t i = 0; i < types.size(); ++i) positions[types[i].name] = i;
+  return positions;
+}
+
+void append_record(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint16_t type_index,
+                   const std::vector<std::uint8_t>& body) {
+  append_u32_le(out, id);
+  append_u16_le(out, type_index);
+  append_u32_le(out, static_cast<std::uint32_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
+DecodedEntity decode_entity(const EntitySchema& schema, std::span<const std::uint8_t> bytes, const EntitiesFile& file,
+                            const EntityRecord& record) {
+  return decode_entity_body(schema, record.type_name, record.id, entity_record_body(bytes, record),
+                            type_versions(file.types));
+}
+
+Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes) {
+  auto file = parse_entities(bytes);
+  if (!file) return file.error();
+  const TypeVersions versions = type_versions(file->types);
+  DecodedEntities document;
+  document.header_u16 = file->header_u16;
+  document.header_u64 = file->header_u64;
+  document.entities.reserve(file->records.size());
+  for (const auto& record : file->records) {
+    document.entities.push_back(
+        decode_entity_body(schema, record.type_name, record.id, entity_record_body(bytes, record), versions));
+  }
+  document.types = std::move(file->types);
+  return document;
+}
+
+Result<std::vector<std::uint8_t>> encode_entities(const EntitySchema& schema, const DecodedEntities& document) {
+  std::vector<std::uint8_t> out;
+  out.insert(out.end(), kEntitiesTag.begin(), kEntitiesTag.end());
+  append_u16_le(out, document.header_u16);
+  append_u64_le(out, document.header_u64);
+  append_u64_le(out, document.types.size());
+
+  std::unordered_map<std::string, std::uint16_t> noted;
+  for (std::size_t i = 0; i < document.types.size(); ++i) {
+    if (i > kLargestTypeIndex) return error(kOutOfRange);
+    const auto& type = document.types[i];
+    append_u64_le(out, type.name.size());
+    out.insert(out.end(), type.name.begin(), type.name.end());
+    append_u64_le(out, type.version);
+    noted[type.name] = static_cast<std::uint16_t>(i);
+  }
+
+  if (document.entities.size() > kLargestCount) return error(kOutOfRange);
+  append_u32_le(out, static_cast<std::uint32_t>(document.entities.size()));
+
+  const TypeVersions versions = type_versions(document.types);
+  for (const auto& entity : document.entities) {
+    auto body = encode_entity_body(schema, entity, versions);
+    if (!body) return body.error();
+    const auto it = noted.find(entity.type_name);
+    if (it == noted.end()) return error(fmt::format("{} isn't in the type table", entity.type_name));
+    if (body->size() > kLargestCount) return error(kOutOfRange);
+    append_record(out, entity.id, it->second, *body);
+  }
+  return out;
+}
+
+Result<std::vector<std::uint8_t>> append_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes,
+                                                  std::span<const DecodedEntity> entities) {
+  auto file = parse_entities(bytes);
+  if (!file) return file.error();
+
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+  const std::uint64_t count = file->records.size() + static_cast<std::uint64_t>(entities.size());
+  if (count > kLargestCount) return error(kOutOfRange);
+  store_le<std::uint32_t>(out.data() + file->count_offset, static_cast<std::uint32_t>(count));
+
+  const TypeVersions versions = type_versions(file->types);
+  const auto positions = type_positions(file->types);
+  for (const auto& entity : entities) {
+    auto body = encode_entity_body(schema, entity, versions);
+    if (!body) return body.error();
+    const auto it = positions.find(entity.type_name);
+    if (it == positions.end()) return error(fmt::format("{} isn't in this file", entity.type_name));
+    // A record names its type in 16 bits; a type listed past that can't be
+    // referred to.
+    if (body->size() > kLargestCount || it->second > kLargestTypeIndex) return error(kOutOfRange);
+    append_record(out, entity.id, static_cast<std::uint16_t>(it->second), *body);
+  }
+  return out;
+}
+
+}  // namespace tessaloom::game

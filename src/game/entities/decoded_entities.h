@@ -1,0 +1,42 @@
+// Whole entities files in decoded form: reading every body, writing a file
+// from a decoded document, and appending new entities to an existing file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/result.h"
+#include "game/entities/entities_file.h"
+#include "game/entities/entity_body.h"
+#include "game/schema/entity_schema.h"
+
+namespace tessaloom::game {
+
+struct DecodedEntities {
+  std::uint16_t header_u16 = 0;
+  std::uint64_t header_u64 = 0;
+  std::vector<TypeEntry> types;
+  std::vector<DecodedEntity> entities;  // in record order
+};
+
+// Parses the file and decodes every body; fails only with parse_entities'
+// text.
+Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes);
+
+// One record of a parsed file, decoded against the file's type versions.
+DecodedEntity decode_entity(const EntitySchema& schema, std::span<const std::uint8_t> bytes, const EntitiesFile& file,
+                            const EntityRecord& record);
+
+// The whole file: header, type table, then each entity's record with its
+// body encoded against this document's type versions. The first faulty
+// entity in document order decides the message.
+Result<std::vector<std::uint8_t>> encode_entities(const EntitySchema& schema, const DecodedEntities& document);
+
+// The file's bytes with the new entities' records after the last one and the
+// entity count raised. Existing records and the type table stay untouched,
+// so new entities can only be of types that the file already lists.
+Result<std::vector<std::uint8_t>> append_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes,
+                                                  std::span<const DecodedEntity> entities);
+
+}  // namespace tessaloom::game

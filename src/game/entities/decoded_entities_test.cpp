@@ -1,0 +1,200 @@
+#include "game/entities/decoded_entities.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/game_files.h"
+
+namespace tessaloom::game {
+namespace {
+
+using tessaloom::testing::BodyWriter;
+using tessaloom::testing::ByteVector;
+using tessaloom::testing::entities_bytes;
+using tessaloom::testing::sample_entity_schema;
+using tessaloom::testing::TestEntities;
+using tessaloom::testing::TestEntityRecord;
+using tessaloom::testing::TestEntityType;
+
+TestEntityType type(std::string name, std::uint64_t version) {
+  TestEntityType t;
+  t.name = std::move(name);
+  t.version = version;
+  return t;
+}
+
+TestEntityRecord record(std::uint32_t id, std::uint16_t type_index, ByteVector body) {
+  TestEntityRecord r;
+  r.id = id;
+  r.type_index = type_index;
+  r.body = std::move(body);
+  return r;
+}
+
+// A level's file: a guy and two doors, one body with a rest that doesn't
+// decode, one with a trailing separator, one empty.
+TestEntities level_file() {
+  TestEntities file;
+  file.header_u16 = 0xBEEF;
+  file.header_u64 = 0x0102030405060708;
+  file.types = {type("Guy", 4), type("Door", 2)};
+  file.records = {
+      record(0x30900001, 0, BodyWriter().index(0x0003).f32(0).f32(1.5f).separator().index(0x1001).u16(0).u16(7).bytes()),
+      record(0x30900002, 1, BodyWriter().index(0x1000).u8(0).u8(1).separator().u8(0x99).bytes()),
+      record(0x30900003, 1, BodyWriter().index(0x1002).str("").str("door").separator().bytes()),
+      record(0x30900004, 0, {}),
+  };
+  return file;
+}
+
+TEST(DecodedEntities, ReadAFileAndWriteItBackByteForByte) {
+  const EntitySchema schema = sample_entity_schema();
+  const ByteVector bytes = entities_bytes(level_file());
+  auto document = read_entities(schema, bytes);
+  ASSERT_TRUE(document) << document.error().text;
+  EXPECT_EQ(document->header_u16, 0xBEEF);
+  EXPECT_EQ(document->header_u64, 0x0102030405060708u);
+  EXPECT_EQ(document->types, (std::vector<TypeEntry>{{"Guy", 4}, {"Door", 2}}));
+  ASSERT_EQ(document->entities.size(), 4u);
+  EXPECT_EQ(document->entities[0].type_name, "Guy");
+  EXPECT_EQ(document->entities[0].id, 0x30900001u);
+  EXPECT_EQ(document->entities[0].fields.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<UndecodedField>(document->entities[1].fields.back()));
+  EXPECT_TRUE(document->entities[2].trailing_separator);
+  EXPECT_TRUE(document->entities[3].fields.empty());
+
+  auto written = encode_entities(schema, *document);
+  ASSERT_TRUE(written) << written.error().text;
+  EXPECT_EQ(*written, bytes);
+
+  auto file = parse_entities(bytes);
+  ASSERT_TRUE(file);
+  const DecodedEntity one = decode_entity(schema, bytes, *file, file->records[2]);
+  EXPECT_EQ(one.type_name, "Door");
+  EXPECT_EQ(one.id, 0x30900003u);
+  ASSERT_EQ(one.fields.size(), 1u);
+  EXPECT_EQ(std::get<DecodedField>(one.fields[0]).value, str_value("door"));
+}
+
+TEST(DecodedEntities, ReadingPassesTheParsersTextOn) {
+  TestEntities file = level_file();
+  file.records[1].type_index = 5;
+  auto document = read_entities(sample_entity_schema(), entities_bytes(file));
+  ASSERT_FALSE(document);
+  EXPECT_EQ(document.error().text, "a record of an unlisted type");
+}
+
+TEST(DecodedEntities, WritingNotesTheLaterOfTwoTypesWithOneName) {
+  DecodedEntities document;
+  document.types = {{"Door", 1}, {"Door", 2}};
+  DecodedEntity door;
+  door.type_name = "Door";
+  door.id = 5;
+  document.entities = {door};
+  auto written = encode_entities(sample_entity_schema(), document);
+  ASSERT_TRUE(written) << written.error().text;
+  auto file = parse_entities(*written);
+  ASSERT_TRUE(file) << file.error().text;
+  ASSERT_EQ(file->records.size(), 1u);
+  // The record's type index is 1: the count, then id 5, then the index.
+  EXPECT_EQ((*written)[file->count_offset + 4 + 4], 1);
+  EXPECT_EQ((*written)[file->count_offset + 4 + 5], 0);
+}
+
+TEST(DecodedEntities, WritingStopsAtTheFirstFaultyEntity) {
+  const EntitySchema schema = sample_entity_schema();
+  const auto entity = [](std::string type, std::uint16_t index, PropertyValue v) {
+    DecodedEntity e;
+    e.type_name = std::move(type);
+    e.fields.emplace_back(DecodedField{index, copy_property_value(v), v});
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::vector<DecodedEntity> entities;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a type missing from the table", {entity("Door", 0x1000, bool_value(true)), entity("Ghost", 0, int_value(1))},
+       "Ghost isn't in the type table"},
+      {"a field that can't be encoded", {entity("Door", 0x1009, bool_value(true)), entity("Ghost", 0, int_value(1))},
+       "Door: unknown field 0x1009"},
+      {"a faulty body before a missing type", {entity("Ghost", 0x1000, bool_value(true))},
+       "Ghost: unknown field 0x1000"},
+      {"a value of the wrong kind", {entity("Door", 0x0004, int_value(3))}, "expected Str, got Int(3)"},
+  };
+  for (const auto& c : cases) {
+    DecodedEntities document;
+    document.types = {{"Door", 1}, {"Guy", 1}};
+    document.entities = c.entities;
+    auto written = encode_entities(schema, document);
+    ASSERT_FALSE(written) << c.what;
+    EXPECT_EQ(written.error().text, c.message) << c.what;
+  }
+}
+
+TEST(DecodedEntities, WritingRefusesMoreTypesThanRecordsCanName) {
+  DecodedEntities document;
+  document.types.resize(65'537);
+  auto written = encode_entities(sample_entity_schema(), document);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text, "out of range integral type conversion attempted");
+  document.types.resize(65'536);
+  EXPECT_TRUE(encode_entities(sample_entity_schema(), document));
+}
+
+TEST(AppendEntities, AddsRecordsAfterTheLastAndRaisesTheCount) {
+  const EntitySchema schema = sample_entity_schema();
+  TestEntities original = level_file();
+  original.types.push_back(type("Guy", 12));  // a later Guy entry: its position and version serve
+  const ByteVector bytes = entities_bytes(original);
+
+  DecodedEntity guy;
+  guy.type_name = "Guy";
+  guy.id = 0x30900010;
+  guy.fields.emplace_back(DecodedField{0x1002, raw_value({1, 2}), raw_value({3, 4})});  // since_12 at version 12
+  DecodedEntity door;
+  door.type_name = "Door";
+  door.id = 0x30900011;
+  const std::vector<DecodedEntity> added = {guy, door};
+  auto appended = append_entities(schema, bytes, added);
+  ASSERT_TRUE(appended) << appended.error().text;
+
+  TestEntities expected = original;
+  TestEntityRecord guy_record = record(0x30900010, 2, BodyWriter().index(0x1002).u8(1).u8(2).u8(3).u8(4).bytes());
+  expected.records.push_back(guy_record);
+  expected.records.push_back(record(0x30900011, 1, {}));
+  EXPECT_EQ(*appended, entities_bytes(expected));
+
+  auto reread = read_entities(schema, *appended);
+  ASSERT_TRUE(reread) << reread.error().text;
+  ASSERT_EQ(reread->entities.size(), 6u);
+  EXPECT_EQ(reread->entities[4].type_name, "Guy");
+}
+
+TEST(AppendEntities, ReturnsNothingWhenAnEntityCanNotBeAdded) {
+  const EntitySchema schema = sample_entity_schema();
+  const ByteVector bytes = entities_bytes(level_file());
+  DecodedEntity settings;
+  settings.type_name = "Settings";
+  DecodedEntity bad_door;
+  bad_door.type_name = "Door";
+  bad_door.fields.emplace_back(DecodedField{0x1001, int_value(0), int_value(-1)});
+
+  const std::vector<std::pair<std::vector<DecodedEntity>, std::string>> cases = {
+      {{settings}, "Settings isn't in this file"},
+      {{bad_door, settings}, "-1 doesn't fit U8"},
+  };
+  for (const auto& [entities, message] : cases) {
+    auto appended = append_entities(schema, bytes, entities);
+    ASSERT_FALSE(appended) << message;
+    EXPECT_EQ(appended.error().text, message);
+  }
+  ByteVector broken = bytes;
+  broken.push_back(0);
+  auto appended = append_entities(schema, broken, {});
+  ASSERT_FALSE(appended);
+  EXPECT_EQ(appended.error().text, "1 bytes after the last record");
+}
+
+}  // namespace
+}  // namespace tessaloom::game

@@ -1,0 +1,38 @@
+// Entities as named properties: each decoded field is entered under its
+// member's name from the type's field table, so callers read values by
+// dotted name (position.x, entity_flags) rather than by stored index.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "game/entities/decoded_entities.h"
+#include "game/entities/property_value.h"
+#include "game/schema/entity_schema.h"
+
+namespace tessaloom::game {
+
+struct GameEntity {
+  std::string type_name;
+  std::map<std::string, PropertyValue> properties;  // ordered by name
+  // The stored default beside each value, only where it isn't zero.
+  std::map<std::string, PropertyValue> defaults;
+  std::uint32_t id = 0;
+};
+
+// The entities in record order. Refuses a body with an undecodable rest and a
+// field whose index the type's field table lacks.
+Result<std::vector<GameEntity>> read_entities_file(const EntitySchema& schema, const DecodedEntities& document);
+
+// The value stored under exactly that name, or null.
+const PropertyValue* entity_property(const GameEntity& entity, std::string_view name);
+
+// The property's Int; 0 when it is missing or isn't an Int, which callers
+// rely on (a missing flags field reads as no flags set).
+Int128 entity_property_int(const GameEntity& entity, std::string_view name);
+
+}  // namespace tessaloom::game
