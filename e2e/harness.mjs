@@ -10,8 +10,7 @@ import { startApp, waitFor } from './webdriver.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 export const binary = process.env.TESSALOOM_BINARY || join(here, '..', 'build', 'tessaloom');
 
-export async function launch({ env = {} } = {}) {
-  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-')) } = {}) {
   const exitFile = join(home, 'exit-code');
   const openerLog = join(home, 'opened.txt');
   const app = await startApp({
