@@ -306,7 +306,7 @@ class RecordReader {
     Scalar s;
     s.type = Scalar::Type::Unsigned;
     s.unsigned_value = v;
-    return scalar(s);
+    return number(s);
   }
   bool number_integer(number_integer_t v) {
     Scalar s;
@@ -319,14 +319,14 @@ class RecordReader {
       s.type = Scalar::Type::Negative;
       s.negative_value = v;
     }
-    return scalar(s);
+    return number(s);
   }
   bool number_float(number_float_t v, const string_t& lexeme) {
     Scalar s;
     s.type = Scalar::Type::Float;
     s.float_value = v;
     s.lexeme = lexeme;
-    return scalar(s);
+    return number(s);
   }
   bool string(string_t& v) {
     Scalar s;
@@ -410,7 +410,11 @@ class RecordReader {
 
   bool fail(std::string message, bool with_position = true) {
     if (with_position && cursor_ != nullptr) {
-      const std::size_t offset = static_cast<std::size_t>(*cursor_ - text_.data());
+      std::size_t offset = static_cast<std::size_t>(*cursor_ - text_.data());
+      // Point at the number's last character, not the one read past it.
+      if (after_number_ && offset > 0 && !(text_[offset - 1] >= '0' && text_[offset - 1] <= '9')) {
+        --offset;
+      }
       std::size_t line = 1;
       std::size_t line_start = 0;
       for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
@@ -472,6 +476,14 @@ class RecordReader {
     const Field& field = shape.fields[index];
     slot = {field.val, field.rec, field.required, member(f.rec, f.dest, index)};
     return true;
+  }
+
+  // The parser reads one character past a number before it reports it.
+  bool number(const Scalar& s) {
+    after_number_ = true;
+    const bool ok = scalar(s);
+    after_number_ = false;
+    return ok;
   }
 
   bool scalar(const Scalar& s) {
@@ -666,6 +678,7 @@ class RecordReader {
   const char* const* cursor_;
   std::vector<Frame> stack_;
   std::string error_;
+  bool after_number_ = false;
 };
 
 // A character iterator that records how far the parser has read, so that a
