@@ -1,18 +1,38 @@
 #include "levels/block_views.h"
 
 #include <algorithm>
+#include <array>
 
 #include "levels/utf8_text.h"
 #include "levels/validation.h"
 
 namespace tessaloom::levels {
 
-std::optional<BlockLook> look_of_code(char32_t code) {
-  if (code == U'G') return BlockLook{BlockCategory::Wall, kPlanterWall};
+namespace {
+
+// Slab characters are looked up once per cell per slab: a table, not a scan.
+struct CodeTable {
+  std::array<BlockLook, 128> look{};
+  std::array<bool, 128> has{};
+};
+
+constexpr CodeTable make_code_table() {
+  CodeTable table;
   for (const auto& entry : kBlockLookCodes) {
-    if (static_cast<char32_t>(entry.code) == code) return entry.look;
+    table.look[static_cast<unsigned char>(entry.code)] = entry.look;
+    table.has[static_cast<unsigned char>(entry.code)] = true;
   }
-  return std::nullopt;
+  table.look['G'] = BlockLook{BlockCategory::Wall, kPlanterWall};  // the legacy planter code
+  table.has['G'] = true;
+  return table;
+}
+
+}  // namespace
+
+std::optional<BlockLook> look_of_code(char32_t code) {
+  static constexpr CodeTable kTable = make_code_table();
+  if (code >= 128 || !kTable.has[code]) return std::nullopt;
+  return kTable.look[code];
 }
 
 char canonical_code(BlockLook look) {

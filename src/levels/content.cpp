@@ -41,27 +41,6 @@ constexpr std::array<ObjectColor, 8> kSkipStoneColors = {C::Magenta, C::Grey, C:
 
 }  // namespace
 
-const std::array<BlockLookCode, 19> kBlockLookCodes = {{
-    {'c', {BlockCategory::Floor, 0}, "cobblestone"},
-    {'m', {BlockCategory::Floor, 1}, "marble"},
-    {'p', {BlockCategory::Floor, 2}, "parquet"},
-    {'s', {BlockCategory::Beach, 0}, "beach"},
-    {'g', {BlockCategory::Beach, 1}, "beach-green"},
-    {'t', {BlockCategory::Beach, 2}, "beach-tan"},
-    {'w', {BlockCategory::Beach, 3}, "beach-snow"},
-    {'H', {BlockCategory::Wall, 8}, "planter"},
-    {'C', {BlockCategory::Wall, 9}, "cathedral"},
-    {'T', {BlockCategory::Wall, 0}, "tech"},
-    {'S', {BlockCategory::Wall, 1}, "tech-stone"},
-    {'R', {BlockCategory::Wall, 2}, "tech-rust"},
-    {'E', {BlockCategory::Wall, 3}, "tech-red"},
-    {'U', {BlockCategory::Wall, 4}, "tech-purple"},
-    {'B', {BlockCategory::Wall, 5}, "tech-blue"},
-    {'K', {BlockCategory::Wall, 6}, "tech-sky"},
-    {'Y', {BlockCategory::Wall, 7}, "tech-cyan"},
-    {'J', {BlockCategory::Wall, 11}, "temple"},
-    {'Q', {BlockCategory::Wall, 12}, "quarry"},
-}};
 
 std::string_view empty_look_name(EmptyLook v) { return kEmptyNames[static_cast<std::size_t>(v)]; }
 std::string_view floor_kind_name(FloorKind v) { return kFloorNames[static_cast<std::size_t>(v)]; }

@@ -159,7 +159,27 @@ struct BlockLookCode {
 };
 
 // The 19 codes in table order; the first code of a look is its canonical one.
-extern const std::array<BlockLookCode, 19> kBlockLookCodes;
+inline constexpr std::array<BlockLookCode, 19> kBlockLookCodes = {{
+    {'c', {BlockCategory::Floor, 0}, "cobblestone"},
+    {'m', {BlockCategory::Floor, 1}, "marble"},
+    {'p', {BlockCategory::Floor, 2}, "parquet"},
+    {'s', {BlockCategory::Beach, 0}, "beach"},
+    {'g', {BlockCategory::Beach, 1}, "beach-green"},
+    {'t', {BlockCategory::Beach, 2}, "beach-tan"},
+    {'w', {BlockCategory::Beach, 3}, "beach-snow"},
+    {'H', {BlockCategory::Wall, 8}, "planter"},
+    {'C', {BlockCategory::Wall, 9}, "cathedral"},
+    {'T', {BlockCategory::Wall, 0}, "tech"},
+    {'S', {BlockCategory::Wall, 1}, "tech-stone"},
+    {'R', {BlockCategory::Wall, 2}, "tech-rust"},
+    {'E', {BlockCategory::Wall, 3}, "tech-red"},
+    {'U', {BlockCategory::Wall, 4}, "tech-purple"},
+    {'B', {BlockCategory::Wall, 5}, "tech-blue"},
+    {'K', {BlockCategory::Wall, 6}, "tech-sky"},
+    {'Y', {BlockCategory::Wall, 7}, "tech-cyan"},
+    {'J', {BlockCategory::Wall, 11}, "temple"},
+    {'Q', {BlockCategory::Wall, 12}, "quarry"},
+}};
 
 // --- records of the derived views ------------------------------------------
 

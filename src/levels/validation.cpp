@@ -90,31 +90,44 @@ class SpotIndex {
 };
 
 // The slabs by top, each top answered by its first slab, as block_look_at
-// does, without scanning the slabs for every question.
+// does, without scanning the slabs for every question. Rows that are all
+// ASCII (every row of a validated slab) are indexed by byte.
 class SlabIndex {
  public:
   explicit SlabIndex(const LevelContent& content) : content_(content) {
-    for (std::size_t i = 0; i < content.blocks.size(); ++i) by_top_.emplace_back(content.blocks[i].top, i);
-    std::stable_sort(by_top_.begin(), by_top_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < content.blocks.size(); ++i) by_top_.push_back({content.blocks[i].top, i, false});
+    std::stable_sort(by_top_.begin(), by_top_.end(), [](const Entry& a, const Entry& b) { return a.top < b.top; });
     by_top_.erase(std::unique(by_top_.begin(), by_top_.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                              [](const Entry& a, const Entry& b) { return a.top == b.top; }),
                   by_top_.end());
+    for (auto& entry : by_top_) {
+      const auto& rows = content.blocks[entry.slab].rows;
+      entry.ascii = std::all_of(rows.begin(), rows.end(), [](const std::string& row) {
+        return std::all_of(row.begin(), row.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      });
+    }
   }
 
   bool block_at(std::uint32_t x, std::uint32_t y, std::uint32_t top) const {
     auto it = std::lower_bound(by_top_.begin(), by_top_.end(), top,
-                               [](const auto& entry, std::uint32_t t) { return entry.first < t; });
-    if (it == by_top_.end() || it->first != top) return false;
-    const Slab& slab = content_.blocks[it->second];
+                               [](const Entry& entry, std::uint32_t t) { return entry.top < t; });
+    if (it == by_top_.end() || it->top != top) return false;
+    const Slab& slab = content_.blocks[it->slab];
     if (y >= slab.rows.size()) return false;
-    const auto c = code_point_at(slab.rows[y], x);
+    const std::string& row = slab.rows[y];
+    if (it->ascii) return x < row.size() && look_of_code(static_cast<unsigned char>(row[x])).has_value();
+    const auto c = code_point_at(row, x);
     return c && look_of_code(*c).has_value();
   }
 
  private:
+  struct Entry {
+    std::uint32_t top;
+    std::size_t slab;
+    bool ascii;
+  };
   const LevelContent& content_;
-  std::vector<std::pair<std::uint32_t, std::size_t>> by_top_;
+  std::vector<Entry> by_top_;
 };
 
 }  // namespace
