@@ -25,14 +25,14 @@ std::string level_text(const Members& changes = {}) {
       {"blocks", R"([{"top":0,"rows":["cc"]}])"},
       {"objects", R"([{"kind":"warrior","x":0,"y":0,"z":0,"facing":"north"}])"},
   };
-  for (const auto& [key, value] : changes) {
-    auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
+  for (const auto& change : changes) {
+    auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == change.first; });
     if (it == members.end()) {
-      members.emplace_back(key, value);
-    } else if (value.empty()) {
+      members.push_back(change);
+    } else if (change.second.empty()) {
       members.erase(it);
     } else {
-      it->second = value;
+      it->second = change.second;
     }
   }
   std::string text = "{";
