@@ -370,7 +370,15 @@ class RecordReader {
     if (auto close = what.find("] "); what.starts_with("[json.exception.") && close != std::string_view::npos) {
       what.remove_prefix(close + 2);
     }
-    error_ = std::string(what);
+    // Its "last read" part can quote a whole unterminated string.
+    constexpr std::size_t kMaxMessage = 240;
+    if (what.size() > kMaxMessage) {
+      std::size_t end = kMaxMessage;
+      while (end > 0 && (static_cast<unsigned char>(what[end]) & 0xC0) == 0x80) --end;
+      error_ = std::string(what.substr(0, end)) + "…";
+    } else {
+      error_ = std::string(what);
+    }
     return false;
   }
 

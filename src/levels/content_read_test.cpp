@@ -218,6 +218,12 @@ TEST(LevelContentReader, RefusesTextThatIsNotOneJsonValue) {
     EXPECT_TRUE(content.error().text.starts_with("parse error at line ")) << content.error().text;
   }
   EXPECT_TRUE(read_level_content(" \n" + level_text() + "\t\r\n "));
+
+  // An unterminated screenshot is not quoted back whole.
+  auto cut = read_level_content(level_text({{"screenshot", "\"data:" + std::string(100000, 'A')}}));
+  ASSERT_FALSE(cut);
+  EXPECT_TRUE(cut.error().text.starts_with("parse error at line 1, column ")) << cut.error().text;
+  EXPECT_LT(cut.error().text.size(), 300u);
 }
 
 TEST(LevelContentReader, EchoesLongAndControlTextsShortAndOnOneLine) {

@@ -230,6 +230,9 @@ TEST(ParseLevelContent, RefusesWhatEachStepRefuses) {
                               R"({"kind":"pull","x":0,"y":0,"facing":"east"}]})",
        "a level's objects must stand"},
       {valid2.substr(0, valid2.size() - 1) + R"(,"fog":7})", "the fog must be 0 to 100, in steps of 5"},
+      // a whole format-2 record with another number still gets the formats message
+      {R"({"format":3)" + valid2.substr(11), "this app reads level formats 1 and 2, not 3"},
+      {R"({"format":1)" + valid2.substr(11), "unknown field `blocks`"},
   };
   for (const auto& c : cases) {
     auto content = parse_level_content(c.text);
