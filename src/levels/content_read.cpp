@@ -437,6 +437,11 @@ class RecordReader {
     return false;
   }
 
+  static std::string length_error(std::size_t length, const RecordShape& shape) {
+    return fmt::format("invalid length {}, expected struct {} with {} element{}", length, shape.name,
+                       shape.fields.size(), shape.fields.size() == 1 ? "" : "s");
+  }
+
   bool type_error(const Scalar& got, const Slot& slot) {
     return fail(fmt::format("invalid type: {}, expected {}", got.unexpected(), expected_of(slot.val, slot.rec)));
   }
@@ -468,8 +473,7 @@ class RecordReader {
           slot = {Val::Skip};
           return true;
         }
-        return fail(fmt::format("invalid length {}, expected struct {} with {} elements", index + 1, shape.name,
-                                shape.fields.size()));
+        return fail(length_error(index + 1, shape));
       }
       f.seen |= 1u << index;
     } else {
@@ -551,8 +555,7 @@ class RecordReader {
       for (std::size_t i = 0; i < shape.fields.size(); ++i) {
         if (!shape.fields[i].required || (f.seen & (1u << i))) continue;
         if (f.positional) {
-          return fail(fmt::format("invalid length {}, expected struct {} with {} elements", f.count, shape.name,
-                                  shape.fields.size()));
+          return fail(length_error(f.count, shape));
         }
         return fail(fmt::format("missing field `{}`", shape.fields[i].name));
       }

@@ -324,6 +324,7 @@ TEST(FormatProbe, ReadsTheFormatAndSkipsEverythingElse) {
       {R"({"format":2.0})", "invalid type: floating point `2.0`, expected u32"},
       {R"({"format":1,"format":2})", "duplicate field `format`"},
       {R"({"format":2,"x":[1,}})", "parse error"},
+      {"[]", "invalid length 0, expected struct Format with 1 element at line 1 column 2"},
   };
   for (const auto& c : cases) {
     auto probe = read_format_probe(c.text);
