@@ -39,7 +39,7 @@ clean:
 # Fuzz targets run for a bounded time each; not part of `make test`.
 FUZZ_SECONDS ?= 60
 fuzz:
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTESSALOOM_CORE_ONLY=ON -DTESSALOOM_FUZZ=ON \
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTESSALOOM_CORE_ONLY=ON -DTESSALOOM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all"
 	cmake --build build-fuzz -j $(JOBS)
 	for f in build-fuzz/*_fuzz; do $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 || exit 1; done
