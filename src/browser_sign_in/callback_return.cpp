@@ -179,7 +179,9 @@ std::string escape_html(std::string_view text) {
 }
 
 std::string http_response(std::string_view status, std::string_view message) {
-  const std::string body = fmt::format(fmt::runtime(kPageTemplate), escape_html(message));
+  // Not a format string: the page's style has braces of its own.
+  std::string body(kPageTemplate);
+  body.replace(body.find("{}"), 2, escape_html(message));
   return fmt::format(
       "HTTP/1.1 {}\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: {}\r\nCache-Control: "
       "no-store\r\nContent-Security-Policy: default-src 'none'; style-src 'unsafe-inline'\r\nConnection: "
