@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/command_table.h"
+#include "lib/run.h"
 #include "session_store/session_commands.h"
 #include "testing/fake_app.h"
 #include "testing/log_capture.h"
@@ -224,14 +225,16 @@ TEST(SessionStoreWithoutKeyring, DISABLED_ChildSide) {
   ASSERT_FALSE(early);
   EXPECT_EQ(early.error().text, "no credential store has been chosen");
 
-  select_credential_store();
-  auto lines = log.lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].level, logs::Level::error);
-  EXPECT_EQ(lines[0].target, "tessaloom_lib");
+  EXPECT_TRUE(setup(app)) << "setup carries on";
+  std::vector<testing::LoggedLine> unavailable;
   const std::string prefix = "credential store unavailable: ";
-  ASSERT_TRUE(lines[0].message.starts_with(prefix)) << lines[0].message;
-  const std::string reason = lines[0].message.substr(prefix.size());
+  for (const auto& line : log.lines()) {
+    if (line.message.starts_with(prefix)) unavailable.push_back(line);
+  }
+  ASSERT_EQ(unavailable.size(), 1u);
+  EXPECT_EQ(unavailable[0].level, logs::Level::error);
+  EXPECT_EQ(unavailable[0].target, "tessaloom_lib");
+  const std::string reason = unavailable[0].message.substr(prefix.size());
   EXPECT_FALSE(reason.empty());
 
   // No plain-file fallback: each command answers the store's failure.
