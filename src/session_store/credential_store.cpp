@@ -15,10 +15,12 @@ struct StoreConnection {
 
 namespace {
 
-// Credentials of this program carry exactly these two attributes.
+// A credential is found by its two attributes alone, whichever schema name
+// the item carries, so one stored with `secret-tool store service … user …`
+// is the same credential.
 const SecretSchema kSchema = {
     "com.tessaloom.desktop.Credential",
-    SECRET_SCHEMA_NONE,
+    SECRET_SCHEMA_DONT_MATCH_NAME,
     {
         {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},

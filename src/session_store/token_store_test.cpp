@@ -64,7 +64,7 @@ class KeyringTest : public ::testing::Test {
   // How many items the keyring holds for this test's credential.
   std::size_t stored_items() {
     static const SecretSchema schema = {
-        "com.tessaloom.desktop.Credential", SECRET_SCHEMA_NONE,
+        "com.tessaloom.desktop.Credential", SECRET_SCHEMA_DONT_MATCH_NAME,
         {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -153,6 +153,19 @@ TEST_F(KeyringTest, CommandsAnswerTheTokenNullOrTheArgumentError) {
     EXPECT_TRUE(cleared->json().is_null());
   }
   EXPECT_TRUE(call("session_token_load", Json::object())->json().is_null());
+}
+
+TEST_F(KeyringTest, FindsAndForgetsACredentialThatSecretToolStored) {
+  // The service name is letters, digits and dots, so it is safe in a command line.
+  const std::string command =
+      "secret-tool store --label=tessaloom-test service " + store_.service + " user " + store_.user;
+  FILE* tool = popen(command.c_str(), "w");
+  ASSERT_NE(tool, nullptr);
+  fputs("from-secret-tool", tool);
+  ASSERT_EQ(pclose(tool), 0);
+  EXPECT_EQ(*load_token(store_), "from-secret-tool");
+  ASSERT_TRUE(clear_token(store_));
+  EXPECT_EQ(stored_items(), 0u);
 }
 
 TEST_F(KeyringTest, ConcurrentCallsLeaveOneOfTheSavedTokens) {
