@@ -13,7 +13,7 @@
 
 #include "lib/command_table.h"
 #include "testing/fake_app.h"
-#include "testing/log_capture.h"
+#include "testing/recorded_log.h"
 #include "testing/loopback_http.h"
 #include "testing/table_call.h"
 
@@ -25,7 +25,7 @@ using sign_in::CallbackPages;
 using sign_in::http_response;
 using sign_in::SignInTimings;
 using testing::FakeApp;
-using testing::LogCapture;
+using testing::RecordedLog;
 using testing::RawConnection;
 
 const CallbackPages kPages{"You can close this tab <now>.", "Signing in didn't finish."};
@@ -104,8 +104,15 @@ std::string get(std::string_view target) { return "GET " + std::string(target) +
 
 bool is_ready(std::future<Result<Answer>>& answer) { return answer.wait_for(0s) == std::future_status::ready; }
 
+// How many recorded lines carry exactly `message`.
+std::size_t count(RecordedLog& log, const std::string& message) {
+  std::size_t n = 0;
+  for (const auto& line : log.lines()) n += line.message == message;
+  return n;
+}
+
 TEST(BrowserSignIn, AGoodReturnGetsTheDonePageAndIsTheAnswer) {
-  LogCapture log;
+  RecordedLog log;
   SignInHarness harness;
   auto answer = harness.start();
   const auto url = harness.next_opened();
@@ -134,7 +141,7 @@ TEST(BrowserSignIn, AGoodReturnGetsTheDonePageAndIsTheAnswer) {
 }
 
 TEST(BrowserSignIn, ReturnsThatDontCountAreAnsweredOrDroppedAndTheWaitGoesOn) {
-  LogCapture log;
+  RecordedLog log;
   SignInHarness harness;
   auto answer = harness.start();
   const auto port = SignInHarness::port_of(harness.next_opened());
@@ -220,7 +227,7 @@ TEST(BrowserSignIn, ServesSeveralConnectionsAtOnce) {
 }
 
 TEST(BrowserSignIn, CancelEndsTheWaitAndANewerSignInCancelsTheOlder) {
-  LogCapture log;
+  RecordedLog log;
   SignInHarness harness;
   auto idle = harness.cancel();
   ASSERT_TRUE(idle);
@@ -248,12 +255,12 @@ TEST(BrowserSignIn, CancelEndsTheWaitAndANewerSignInCancelsTheOlder) {
     std::lock_guard lock(harness.state->mutex);
     EXPECT_EQ(harness.state->sender, nullptr) << "the cancel took the sender out";
   }
-  EXPECT_EQ(log.count("signing in cancelled"), 2u);
+  EXPECT_EQ(count(log, "signing in cancelled"), 2u);
   EXPECT_TRUE(harness.cancel()) << "a second cancel changes nothing";
 }
 
 TEST(BrowserSignIn, TimesOutWhenNoReturnComes) {
-  LogCapture log;
+  RecordedLog log;
   auto timings = test_timings();
   timings.wait = 400ms;
   SignInHarness harness(timings);
@@ -266,12 +273,12 @@ TEST(BrowserSignIn, TimesOutWhenNoReturnComes) {
   ASSERT_FALSE(ended);
   EXPECT_EQ(ended.error().text, "timed_out");
   EXPECT_GE(std::chrono::steady_clock::now() - before, 400ms);
-  ASSERT_EQ(log.count("signing in timed out"), 1u);
+  ASSERT_EQ(count(log, "signing in timed out"), 1u);
   EXPECT_EQ(log.lines().back().level, logs::Level::warn);
 }
 
 TEST(BrowserSignIn, RefusalsAtStartLeaveTheWaitingStateAlone) {
-  LogCapture log;
+  RecordedLog log;
   SignInHarness harness;
   auto older = std::make_shared<CancelSignal>();
   harness.state->sender = older;

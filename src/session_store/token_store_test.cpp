@@ -15,7 +15,7 @@
 #include "lib/run.h"
 #include "session_store/session_commands.h"
 #include "testing/fake_app.h"
-#include "testing/log_capture.h"
+#include "testing/recorded_log.h"
 #include "testing/table_call.h"
 
 extern char** environ;
@@ -25,7 +25,7 @@ namespace {
 
 using testing::call_on_table;
 using testing::FakeApp;
-using testing::LogCapture;
+using testing::RecordedLog;
 
 // The keyring tests need a Secret Service (the unit-test runner starts one
 // in a private session). Without it they are skipped, unless the runner
@@ -87,8 +87,15 @@ class KeyringTest : public ::testing::Test {
   TokenStore store_;
 };
 
+// How many recorded lines carry exactly `message`.
+std::size_t count(RecordedLog& log, const std::string& message) {
+  std::size_t n = 0;
+  for (const auto& line : log.lines()) n += line.message == message;
+  return n;
+}
+
 TEST_F(KeyringTest, KeepsOneTokenByteForByteAndForgetsIt) {
-  LogCapture log;
+  RecordedLog log;
   auto nothing = load_token(store_);
   ASSERT_TRUE(nothing) << nothing.error().text;
   EXPECT_EQ(*nothing, std::nullopt);
@@ -108,8 +115,8 @@ TEST_F(KeyringTest, KeepsOneTokenByteForByteAndForgetsIt) {
   EXPECT_EQ(stored_items(), 0u);
   ASSERT_TRUE(clear_token(store_)) << "clearing with nothing kept still succeeds";
 
-  EXPECT_EQ(log.count("signed in: the session is kept"), 2u);
-  EXPECT_EQ(log.count("signed out: the session is forgotten"), 2u);
+  EXPECT_EQ(count(log, "signed in: the session is kept"), 2u);
+  EXPECT_EQ(count(log, "signed out: the session is forgotten"), 2u);
   for (const auto& line : log.lines()) {
     EXPECT_EQ(line.target, "tessaloom_lib::session_store");
     EXPECT_EQ(line.message.find("second"), std::string::npos) << "the token is never logged";
@@ -184,7 +191,7 @@ TEST_F(KeyringTest, ConcurrentCallsLeaveOneOfTheSavedTokens) {
 }
 
 TEST(StoreLock, AFaultInsideBreaksItForEveryLaterOperation) {
-  LogCapture log;
+  RecordedLog log;
   StoreLock lock;
   TokenStore store{"com.tessaloom.desktop.test.poisoned", std::string(kSessionUser), &lock};
   auto faulted = lock.run<void>([]() -> Status { throw std::runtime_error("boom"); });
@@ -231,7 +238,7 @@ TEST(SessionStoreWithoutKeyring, SetupLogsTheFailureAndTheCommandsAnswerIt) {
 
 TEST(SessionStoreWithoutKeyring, DISABLED_ChildSide) {
   ASSERT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/nonexistent/tessaloom-test-bus");
-  LogCapture log;
+  RecordedLog log;
   FakeApp app;
   // Before the choice: every operation says so.
   auto early = load_token();
@@ -239,7 +246,7 @@ TEST(SessionStoreWithoutKeyring, DISABLED_ChildSide) {
   EXPECT_EQ(early.error().text, "no credential store has been chosen");
 
   EXPECT_TRUE(setup(app)) << "setup carries on";
-  std::vector<testing::LoggedLine> unavailable;
+  std::vector<testing::LogLine> unavailable;
   const std::string prefix = "credential store unavailable: ";
   for (const auto& line : log.lines()) {
     if (line.message.starts_with(prefix)) unavailable.push_back(line);
@@ -257,8 +264,8 @@ TEST(SessionStoreWithoutKeyring, DISABLED_ChildSide) {
     ASSERT_FALSE(*answer) << name;
     EXPECT_EQ(answer->error().text, reason) << name;
   }
-  EXPECT_EQ(log.count("signed in: the session is kept"), 1u);
-  EXPECT_EQ(log.count("signed out: the session is forgotten"), 1u);
+  EXPECT_EQ(count(log, "signed in: the session is kept"), 1u);
+  EXPECT_EQ(count(log, "signed out: the session is forgotten"), 1u);
 }
 
 }  // namespace
