@@ -13,7 +13,7 @@ set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${WEB_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
-  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false
+  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${WEB_SOURCES}

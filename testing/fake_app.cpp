@@ -33,9 +33,12 @@ std::optional<std::filesystem::path> FakeDialogs::pick_folder(const FolderDialog
 }
 
 Status FakeOpener::open_url(std::string_view url) {
-  std::lock_guard lock(mutex_);
-  if (fail_with) return error(*fail_with);
-  urls.emplace_back(url);
+  {
+    std::lock_guard lock(mutex_);
+    if (fail_with) return error(*fail_with);
+    urls.emplace_back(url);
+  }
+  if (on_open_url) on_open_url(std::string(url));
   return {};
 }
 

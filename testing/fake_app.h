@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,9 @@ class FakeOpener : public Opener {
   std::vector<std::string> urls;
   std::vector<std::filesystem::path> paths;
   std::optional<std::string> fail_with;  // makes every open fail with this text
+  // Called with each address opened (after it is recorded), as a browser
+  // would be; set it before the first open.
+  std::function<void(const std::string&)> on_open_url;
 
  private:
   std::mutex mutex_;

@@ -3,6 +3,7 @@
 #include "game/mod.h"
 #include "lib/command_table.h"
 #include "logs/commands.h"
+#include "session_store/session_commands.h"
 
 namespace tessaloom {
 
@@ -11,6 +12,7 @@ void register_all_commands(CommandTable& table) {
   add_shell_commands(table);
   add_game_commands(table);
   logs::add_log_commands(table);
+  add_session_commands(table);
 }
 
 }  // namespace tessaloom

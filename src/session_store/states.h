@@ -1,21 +1,17 @@
-// The online services' managed states.
+// The online services' managed states, as `run` creates them.
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <optional>
 
+#include "browser_sign_in/sign_in_state.h"
 #include "common/json.h"
 
 namespace tessaloom {
 
-// The cancel handle of a browser sign-in that is waiting for its return.
-struct SignInState {
-  std::mutex mutex;
-  std::optional<std::function<void()>> cancel;
-};
-
-// The update the last check found.
+// The update the last check found: the update service's answer as the check
+// read it (offered and running version, download address, signature, notes,
+// date and releases), or none. Held only for one copy or swap.
 struct PendingUpdate {
   std::mutex mutex;
   std::optional<Json> update;

@@ -1,6 +1,7 @@
 import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 import { RouterOutlet } from '@angular/router';
 
+import { AccountService } from '../online/account';
 import { APP_LOG, forwardConsole } from './app-log';
 import { Appearance } from './appearance';
 
@@ -17,5 +18,7 @@ export class App {
     inject(Appearance);
     const log = inject(APP_LOG);
     if (log) forwardConsole(log);
+    // Likewise every window's page checks the kept session at start.
+    inject(AccountService);
   }
 }

@@ -1,0 +1,40 @@
+// The credential store layer over the desktop's Secret Service (libsecret):
+// one secret per (service, user) pair. libsecret connects lazily, so the
+// store is chosen explicitly at start; until then every entry fails.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace tessaloom::session_store {
+
+// Connects to the Secret Service (opening a session with it) and makes it the
+// store every later entry uses. Nothing on success, else the failure's text.
+Status use_os_credential_store();
+
+struct StoreConnection;  // the chosen Secret Service, kept alive by its entries
+
+// One credential's address in the chosen store.
+struct CredentialEntry {
+  std::shared_ptr<StoreConnection> store;
+  std::string service;
+  std::string user;
+};
+
+// The entry for `service` and `user` in the chosen store. While no store
+// has been chosen it fails with the reason the choice failed, or with
+// "no credential store has been chosen" before any attempt.
+Result<CredentialEntry> credential_entry(std::string_view service, std::string_view user);
+
+// The secret as text, or none when the store holds no such credential.
+Result<std::optional<std::string>> read_secret(const CredentialEntry& entry);
+// Sets the secret, replacing an earlier one.
+Status write_secret(const CredentialEntry& entry, std::string_view secret);
+// Deletes the credential; answers false when there was none.
+Result<bool> delete_secret(const CredentialEntry& entry);
+
+}  // namespace tessaloom::session_store
