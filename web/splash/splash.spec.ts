@@ -1,0 +1,126 @@
+import { TestBed } from '@angular/core/testing';
+import { Router } from '@angular/router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { GAME, GameService } from '../game/game';
+import { AccountService } from '../online/account';
+import { APP_EXIT, SPLASH_TIMING, Splash } from './splash';
+
+describe('Splash', () => {
+  let navigated: { url: string; at: number }[];
+  let settle: () => void;
+  let installed: boolean | Error;
+  let exits: number;
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    navigated = [];
+    installed = true;
+    exits = 0;
+    document.documentElement.setAttribute('data-splash', '');
+    document.body.insertAdjacentHTML(
+      'beforeend',
+      '<div id="splash"><div class="content"><p class="subtitle"></p></div></div>',
+    );
+  });
+
+  afterEach(() => {
+    vi.useRealTimers();
+    document.getElementById('splash')?.remove();
+    TestBed.resetTestingModule();
+  });
+
+  function start(game: GameService | null = fakeGame()) {
+    const settled = new Promise<unknown>((resolve) => (settle = () => resolve({ status: 'signed-out' })));
+    TestBed.configureTestingModule({
+      providers: [
+        { provide: SPLASH_TIMING, useValue: { minMs: 1000, maxMs: 4000 } },
+        { provide: GAME, useValue: game },
+        { provide: AccountService, useValue: { settled: () => settled } },
+        { provide: APP_EXIT, useValue: async () => void exits++ },
+        {
+          provide: Router,
+          useValue: { navigateByUrl: async (url: string) => void navigated.push({ url, at: Date.now() - t0 }) },
+        },
+      ],
+    });
+    const t0 = Date.now();
+    const fixture = TestBed.createComponent(Splash);
+    fixture.detectChanges();
+    return fixture;
+  }
+
+  function fakeGame(): GameService {
+    return {
+      status: async () => {
+        if (installed instanceof Error) throw installed;
+        return { installed, running: false };
+      },
+      onRunning: () => () => {},
+      openStore: async () => {},
+    };
+  }
+
+  it('should go home after the minimum wait once the session has settled', async () => {
+    start();
+    settle();
+    await vi.advanceTimersByTimeAsync(900);
+    expect(navigated).toEqual([]);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(navigated.length).toBe(1);
+    expect(navigated[0].url).toBe('/home');
+    expect(document.querySelector('#splash .subtitle')?.textContent).toBe(
+      'Build, play, and share Gloamreach custom levels',
+    );
+    expect(document.getElementById('splash')?.classList.contains('revealed')).toBe(true);
+  });
+
+  it('should not wait longer than the maximum for a session that never settles', async () => {
+    start();
+    await vi.advanceTimersByTimeAsync(3900);
+    expect(navigated).toEqual([]);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(navigated.map((n) => n.url)).toEqual(['/home']);
+  });
+
+  it('should stay and offer Exit when the game is missing or its status fails', async () => {
+    for (const answer of [false, new Error('no /proc')]) {
+      installed = answer;
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      const fixture = start();
+      settle();
+      await vi.advanceTimersByTimeAsync(5000);
+      fixture.detectChanges();
+      expect(navigated).toEqual([]);
+      expect(document.getElementById('splash')?.classList.contains('game-missing')).toBe(true);
+      const el: HTMLElement = fixture.nativeElement;
+      expect(el.querySelector('#game-missing-chip')?.textContent).toContain('Game not installed');
+      el.querySelector('button')?.click();
+      await vi.advanceTimersByTimeAsync(0);
+      if (answer instanceof Error) {
+        expect(error).toHaveBeenCalledWith("Couldn't tell whether the game is installed.", answer);
+      }
+      error.mockRestore();
+      fixture.destroy();
+      TestBed.resetTestingModule();
+      document.body.insertAdjacentHTML(
+        'beforeend',
+        '<div id="splash"><div class="content"><p class="subtitle"></p></div></div>',
+      );
+    }
+    expect(exits).toBe(2);
+  });
+
+  it('should take the game as installed in a plain browser', async () => {
+    start(null);
+    settle();
+    await vi.advanceTimersByTimeAsync(1100);
+    expect(navigated.map((n) => n.url)).toEqual(['/home']);
+  });
+
+  it('should remove the splash block when it leaves', () => {
+    const fixture = start();
+    fixture.destroy();
+    expect(document.getElementById('splash')).toBeNull();
+  });
+});
