@@ -369,7 +369,9 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
     WindowRec& stored = *rec;
     windows_[spec.label] = std::move(rec);
-    const std::string url = fmt::format("{}/{}", kOrigin, spec.url);
+    // The configured page "index.html" is the app's root address, "/".
+    const std::string url =
+        spec.url == "index.html" ? fmt::format("{}/", kOrigin) : fmt::format("{}/{}", kOrigin, spec.url);
     webkit_web_view_load_uri(stored.view, url.c_str());
     gtk_widget_show_all(stored.window);
     gtk_window_present(window);
