@@ -1,9 +1,12 @@
 # The two commands a developer needs: `make run` and `make test`.
 BUILD ?= build
+# Tests run on a test build whose web service is a fake on this loopback port.
+TEST_BUILD ?= build-test
+TEST_API_URL ?= http://127.0.0.1:18765
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test unit-test web-test e2e-test bench clean fuzz
+.PHONY: all deps configure build run test test-build unit-test web-test e2e-test bench clean fuzz
 
 all: build
 
@@ -19,14 +22,18 @@ build: configure
 run: build
 	$(BUILD)/tessaloom
 
-unit-test: build
-	scripts/run-unit-tests $(BUILD)
+test-build: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_API_URL=$(TEST_API_URL) $(CMAKE_FLAGS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-web-test: build
+unit-test: test-build
+	scripts/run-unit-tests $(TEST_BUILD)
+
+web-test: test-build
 	cd web && npm test
 
-e2e-test: build
-	scripts/run-e2e $(BUILD)
+e2e-test: test-build
+	TESSALOOM_API_URL=$(TEST_API_URL) scripts/run-e2e $(TEST_BUILD)
 
 test: unit-test web-test e2e-test
 
@@ -34,7 +41,7 @@ bench: build
 	scripts/run-bench $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD)
 
 # Fuzz targets run for a bounded time each; not part of `make test`.
 FUZZ_SECONDS ?= 60
