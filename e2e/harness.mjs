@@ -23,6 +23,9 @@ export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tess
       XDG_DATA_HOME: join(home, '.local', 'share'),
       XDG_CONFIG_HOME: join(home, '.config'),
       XDG_CACHE_HOME: join(home, '.cache'),
+      // The web processes may outlive the app for a moment; keep them from
+      // writing shader caches into a home that is being removed.
+      MESA_SHADER_CACHE_DISABLE: 'true',
       ...env,
     },
   });
@@ -41,7 +44,14 @@ export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tess
       await app.quit();
       // The app may still be writing its caches while it ends.
       await waitFor(() => existsSync(exitFile), { timeout: 10000 }).catch(() => {});
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      for (let attempt = 0; attempt < 20; attempt++) {
+        try {
+          rmSync(home, { recursive: true, force: true });
+          return;
+        } catch {
+          await new Promise((resolve) => setTimeout(resolve, 250));
+        }
+      }
     },
   };
 }
