@@ -1,6 +1,4 @@
-import { bootstrapApplication } from '@angular/platform-browser';
+import { startUp } from './core/start-up';
 
-import { appConfig } from './core/app.config';
-import { App } from './core/app';
-
-bootstrapApplication(App, appConfig).catch((err) => console.error(err));
+// Before the root component exists nothing reaches the log: the console is all there is.
+startUp().catch((err) => console.error(err));

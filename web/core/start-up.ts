@@ -1,0 +1,27 @@
+import { LOCALE_ID } from '@angular/core';
+import { bootstrapApplication } from '@angular/platform-browser';
+
+import { appConfig } from './app.config';
+import { browserLanguages, loadLanguage, pickLanguage } from './language';
+import { readSetting } from './local-settings';
+
+/**
+ * Picks and loads the page's language, makes it current and sets it on the
+ * root element; answers the language.
+ */
+export async function startLanguage(doc: Document = document): Promise<string> {
+  const language = await loadLanguage(pickLanguage(readSetting('language'), browserLanguages()));
+  $localize.locale = language;
+  doc.documentElement.lang = language;
+  return language;
+}
+
+/** Starts the interface: the language first, then the root component in `app-root`. */
+export async function startUp(): Promise<void> {
+  const language = await startLanguage();
+  // The root component's chunk is loaded only now, so its texts are read in the chosen language.
+  const { App } = await import('./app');
+  await bootstrapApplication(App, {
+    providers: [...appConfig.providers, { provide: LOCALE_ID, useValue: language }],
+  });
+}
