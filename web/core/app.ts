@@ -13,12 +13,13 @@ import { Appearance } from './appearance';
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class App {
+  private readonly log = inject(APP_LOG);
+  // Created with the root, so every window applies its theme and checks the
+  // kept session from the start.
+  private readonly appearance = inject(Appearance);
+  private readonly session = inject(AccountService);
+
   constructor() {
-    // Created with the root so every window applies its theme from the start.
-    inject(Appearance);
-    const log = inject(APP_LOG);
-    if (log) forwardConsole(log);
-    // Likewise every window's page checks the kept session at start.
-    inject(AccountService);
+    if (this.log) forwardConsole(this.log);
   }
 }
