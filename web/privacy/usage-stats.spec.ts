@@ -1,8 +1,11 @@
 import { TestBed } from '@angular/core/testing';
+import { provideHttpClient } from '@angular/common/http';
+import { HttpTestingController, provideHttpClientTesting } from '@angular/common/http/testing';
 import { MatSnackBar } from '@angular/material/snack-bar';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { APP_LOG } from '../core/app-log';
+import { API_URL } from '../online/api-url';
 import { SEND_USAGE_EVENT, UsageEvent, UsageStats } from './usage-stats';
 
 describe('UsageStats', () => {
@@ -83,5 +86,39 @@ describe('UsageStats', () => {
     const plain = make(null);
     plain.levelMade('new');
     expect(sent).toEqual([]);
+  });
+});
+
+describe('the usage event request', () => {
+  afterEach(() => {
+    delete (globalThis as Record<string, unknown>)['__TESSALOOM__'];
+    TestBed.resetTestingModule();
+  });
+
+  it('should post the bare event to /api/events and end with the answer', async () => {
+    (globalThis as Record<string, unknown>)['__TESSALOOM__'] = { label: 'main' };
+    TestBed.configureTestingModule({
+      providers: [
+        provideHttpClient(),
+        provideHttpClientTesting(),
+        { provide: API_URL, useValue: 'https://api.example.test' },
+      ],
+    });
+    const send = TestBed.inject(SEND_USAGE_EVENT)!;
+    const http = TestBed.inject(HttpTestingController);
+    const event: UsageEvent = { event: 'level_created', how: 'duplicate', app: '0.1.1' };
+
+    const done = send(event);
+    const request = http.expectOne('https://api.example.test/api/events');
+    expect(request.request.method).toBe('POST');
+    expect(request.request.body).toEqual(event);
+    expect(request.request.headers.has('Authorization')).toBe(false);
+    request.flush('');
+    await expect(done).resolves.toBeUndefined();
+
+    const failed = send(event);
+    http.expectOne('https://api.example.test/api/events').error(new ProgressEvent('offline'));
+    await expect(failed).rejects.toBeTruthy();
+    http.verify();
   });
 });
