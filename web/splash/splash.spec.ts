@@ -2,7 +2,7 @@ import { TestBed } from '@angular/core/testing';
 import { Router } from '@angular/router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { GAME, GameService } from '../game/game';
+import { GAME, GameService, storePageUrl } from '../game/game';
 import { AccountService } from '../online/account';
 import { APP_EXIT, SPLASH_TIMING, Splash } from './splash';
 
@@ -11,12 +11,16 @@ describe('Splash', () => {
   let settle: () => void;
   let installed: boolean | Error;
   let exits: number;
+  let storeOpens: number;
+  let storeFails: unknown;
 
   beforeEach(() => {
     vi.useFakeTimers();
     navigated = [];
     installed = true;
     exits = 0;
+    storeOpens = 0;
+    storeFails = null;
     document.documentElement.setAttribute('data-splash', '');
     document.body.insertAdjacentHTML(
       'beforeend',
@@ -57,7 +61,10 @@ describe('Splash', () => {
         return { installed, running: false };
       },
       onRunning: () => () => {},
-      openStore: async () => {},
+      openStore: async () => {
+        storeOpens++;
+        if (storeFails) throw storeFails;
+      },
     };
   }
 
@@ -95,6 +102,9 @@ describe('Splash', () => {
       expect(document.getElementById('splash')?.classList.contains('game-missing')).toBe(true);
       const el: HTMLElement = fixture.nativeElement;
       expect(el.querySelector('#game-missing-chip')?.textContent).toContain('Game not installed');
+      const notice = el.querySelector('[aria-labelledby="game-missing-chip"]');
+      expect(notice?.getAttribute('role')).toBe('group');
+      expect(notice?.querySelector('[role="alert"] #game-missing-chip')).not.toBeNull();
       el.querySelector('button')?.click();
       await vi.advanceTimersByTimeAsync(0);
       if (answer instanceof Error) {
@@ -109,6 +119,38 @@ describe('Splash', () => {
       );
     }
     expect(exits).toBe(2);
+  });
+
+  it('should open the store page from the Steam link for the main and middle buttons only', async () => {
+    installed = false;
+    const fixture = start();
+    settle();
+    await vi.advanceTimersByTimeAsync(2000);
+    fixture.detectChanges();
+    const link = (fixture.nativeElement as HTMLElement).querySelector('a') as HTMLAnchorElement;
+    expect(link.href).toBe(storePageUrl);
+    const press = (type: string, button: number) => {
+      let kept = false;
+      // Seen after the page's handler; then stopped, since the test environment can't navigate.
+      const after = (e: Event) => {
+        kept = !e.defaultPrevented;
+        e.preventDefault();
+      };
+      link.parentElement!.addEventListener(type, after, { once: true });
+      link.dispatchEvent(new MouseEvent(type, { button, bubbles: true, cancelable: true }));
+      return kept;
+    };
+    expect(press('click', 0)).toBe(false);
+    expect(press('auxclick', 1)).toBe(false);
+    expect(press('auxclick', 2)).toBe(true);
+    expect(storeOpens).toBe(2);
+
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    storeFails = 'open_failed';
+    press('click', 0);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(error).toHaveBeenCalledWith("Couldn't open the game's store page.", 'open_failed');
+    error.mockRestore();
   });
 
   it('should take the game as installed in a plain browser', async () => {
