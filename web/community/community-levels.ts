@@ -2,8 +2,9 @@ import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 
 import { UPDATES } from '../online/updates';
 
-/** The maker's page on the donation service, and the button picture it serves. */
+/** The maker's page on the donation service. */
 export const DONATION_PAGE_URL = 'https://donate.tessaloom.app/';
+/** The button picture the donation service serves. */
 export const DONATION_IMAGE_URL = 'https://donate.tessaloom.app/button.png';
 
 /** The community section: sharing levels isn't there yet. */

@@ -19,6 +19,7 @@ export interface UsageEvent {
   app: string;
 }
 
+/** The application's version, as usage events carry it. */
 export const APP_VERSION = '0.1.1';
 
 /** Posts one usage event to the web service; null in a plain browser, which never sends any. */

@@ -18,10 +18,13 @@ import { waitForAnimations, waitUntil } from './waits';
 
 /** How long the splash stays at least, and at most for the session. */
 export interface SplashTiming {
+  /** The wait after the reveal animation, in milliseconds. */
   minMs: number;
+  /** The longest wait for the session from the page's start, in milliseconds. */
   maxMs: number;
 }
 
+/** The splash page's waits. */
 export const SPLASH_TIMING = new InjectionToken<SplashTiming>('splash timing', {
   providedIn: 'root',
   factory: () => ({ minMs: 1000, maxMs: 4000 }),
