@@ -58,8 +58,11 @@ Status Statement::run() {
   for (;;) {
     auto row = step();
     if (!row) return row.error();
-    if (!*row) return {};
+    if (!*row) break;
   }
+  // Ready to be bound and run again within the same use.
+  sqlite3_reset(handle_);
+  return {};
 }
 
 bool Statement::column_is_null(int column) const { return sqlite3_column_type(handle_, column) == SQLITE_NULL; }

@@ -40,7 +40,8 @@ class Statement {
 
   // Steps once: true when a row is ready, false when the statement is done.
   Result<bool> step();
-  // Steps until done, ignoring any rows.
+  // Steps until done, ignoring any rows, then resets the statement (its
+  // bindings stay) so that it can run again.
   Status run();
 
   bool column_is_null(int column) const;
