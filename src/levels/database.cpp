@@ -128,6 +128,32 @@ ON CONFLICT (level_id, step) DO UPDATE SET state = excluded.state)sql");
   return cursor->run();
 }
 
+Result<LevelRecord> save_checked(Levels& levels, LevelContent content, const std::optional<HistoryChanges>& history) {
+  auto valid = validate_level_content(std::move(content));
+  if (!valid) return valid.error();
+  if (history && !history_change_fits(*history)) {
+    return error("a level's history change must keep its present and written steps");
+  }
+  const std::string text = serialize_level_content(*valid);
+  std::vector<std::string> states;
+  if (history) {
+    states.reserve(history->write.size());
+    for (const auto& entry : history->write) states.push_back(compact_json(entry.state));
+  }
+
+  return with_connection(levels, [&](Connection& db) -> Result<LevelRecord> {
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return transaction.error();
+    auto record = upsert_level(db, *valid, text);
+    if (!record) return record.error();
+    if (history) {
+      if (auto applied = apply_history(db, valid->id, *history, states); !applied) return applied.error();
+    }
+    if (auto committed = transaction->commit(); !committed) return committed.error();
+    return record;
+  });
+}
+
 }  // namespace
 
 std::string screenshot_key(std::string_view screenshot) {
@@ -178,39 +204,25 @@ ORDER BY l.updated_at DESC, l.id DESC)sql");
   if (!rows) return rows;
   // The keys are computed after the lock is given back: they need only the
   // texts already read.
-  const std::unordered_set<std::string_view> known_keys(known.begin(), known.end());
-  for (auto& summary : *rows) {
-    if (!summary.screenshot) continue;
-    summary.screenshot_key = screenshot_key(*summary.screenshot);
-    if (!known_keys.empty() && known_keys.contains(*summary.screenshot_key)) summary.screenshot.reset();
+  try {
+    const std::unordered_set<std::string_view> known_keys(known.begin(), known.end());
+    for (auto& summary : *rows) {
+      if (!summary.screenshot) continue;
+      summary.screenshot_key = screenshot_key(*summary.screenshot);
+      if (!known_keys.empty() && known_keys.contains(*summary.screenshot_key)) summary.screenshot.reset();
+    }
+  } catch (const std::exception& ex) {
+    return error(ex.what());
   }
   return rows;
 }
 
 Result<LevelRecord> save_level(Levels& levels, LevelContent content, const std::optional<HistoryChanges>& history) {
-  auto valid = validate_level_content(std::move(content));
-  if (!valid) return valid.error();
-  if (history && !history_change_fits(*history)) {
-    return error("a level's history change must keep its present and written steps");
+  try {
+    return save_checked(levels, std::move(content), history);
+  } catch (const std::exception& ex) {  // thrown before the lock was taken
+    return error(ex.what());
   }
-  const std::string text = serialize_level_content(*valid);
-  std::vector<std::string> states;
-  if (history) {
-    states.reserve(history->write.size());
-    for (const auto& entry : history->write) states.push_back(compact_json(entry.state));
-  }
-
-  return with_connection(levels, [&](Connection& db) -> Result<LevelRecord> {
-    auto transaction = Transaction::begin(db);
-    if (!transaction) return transaction.error();
-    auto record = upsert_level(db, *valid, text);
-    if (!record) return record.error();
-    if (history) {
-      if (auto applied = apply_history(db, valid->id, *history, states); !applied) return applied.error();
-    }
-    if (auto committed = transaction->commit(); !committed) return committed.error();
-    return record;
-  });
 }
 
 Status delete_level(Levels& levels, std::string_view id) {
