@@ -1,6 +1,7 @@
 #include "levels/database.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -325,6 +326,24 @@ TEST(ReadLevelHistory, AnswersNoneWithoutAHistoryAndNotFoundWithoutALevel) {
   auto missing = read_level_history(*db.levels, level_id(2));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "level_not_found");
+}
+
+TEST(SaveLevel, WaitsForAnotherProcessThatHoldsTheFileLocked) {
+  LevelsFixture db;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto saved = save_level(*db.levels, named_level(level_id(1), "Patient"), std::nullopt);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  release.join();
+  sqlite3_close(other);
+  ASSERT_TRUE(saved) << saved.error().text;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
 }
 
 // --- listing -------------------------------------------------------------------------
