@@ -1,6 +1,7 @@
 #include "lib/command_registry.h"
 
 #include "game/mod.h"
+#include "levels/commands.h"
 #include "lib/command_table.h"
 #include "logs/commands.h"
 #include "session_store/session_commands.h"
@@ -13,6 +14,7 @@ void register_all_commands(CommandTable& table) {
   add_game_commands(table);
   logs::add_log_commands(table);
   add_session_commands(table);
+  levels::add_level_commands(table);
 }
 
 }  // namespace tessaloom

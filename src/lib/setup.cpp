@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "game/mod.h"
+#include "levels/manage_levels.h"
 #include "lib/config.h"
 #include "lib/run.h"
 #include "lib/screen_text.h"
@@ -31,6 +32,7 @@ Status setup(AppHandle& app) {
   stop_on(sysinfo::start_system_report(main_screen_text(app), app.web_runtime_version()));
   // Before any window can call the session-token commands.
   session_store::select_credential_store();
+  levels::manage_levels(app);
   stop_on(start_game_watcher(app));
   return {};
 }

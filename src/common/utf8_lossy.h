@@ -1,0 +1,15 @@
+// Text from bytes that may not be UTF-8: every ill-formed sequence becomes
+// U+FFFD, one per maximal subpart, the way the Unicode standard recommends.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tessaloom {
+
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace tessaloom
