@@ -187,4 +187,19 @@ game::EntitySchema sample_entity_schema() {
   return schema;
 }
 
+TestEntityType entity_type(std::string name, std::uint64_t version) {
+  TestEntityType t;
+  t.name = std::move(name);
+  t.version = version;
+  return t;
+}
+
+TestEntityRecord entity_record(std::uint32_t id, std::uint16_t type_index, ByteVector body) {
+  TestEntityRecord r;
+  r.id = id;
+  r.type_index = type_index;
+  r.body = std::move(body);
+  return r;
+}
+
 }  // namespace tessaloom::testing

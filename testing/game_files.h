@@ -81,6 +81,10 @@ struct TestEntities {
 
 ByteVector entities_bytes(const TestEntities& file);
 
+// Shorthands for the records tests list.
+TestEntityType entity_type(std::string name, std::uint64_t version);
+TestEntityRecord entity_record(std::uint32_t id, std::uint16_t type_index, ByteVector body);
+
 // ---- entity bodies ---------------------------------------------------------
 
 // Appends the raw pieces of a body: fields are index, default, value, and

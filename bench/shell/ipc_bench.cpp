@@ -2,7 +2,6 @@
 // command's round trip, and a 16 MiB raw body up and down. The page times
 // each call; this prints the medians and, as the reference on the same data,
 // the median of copying 16 MiB inside the page.
-#include <brotli/encode.h>
 #include <fmt/format.h>
 #include <glib.h>
 
@@ -12,6 +11,7 @@
 
 #include "lib/command_table.h"
 #include "shell/gtk_shell.h"
+#include "testing/brotli.h"
 
 namespace tessaloom {
 namespace {
@@ -65,11 +65,7 @@ int main() {
   using namespace tessaloom;
   const auto data = std::filesystem::temp_directory_path() / fmt::format("tessaloom-ipc-bench-{}", getpid());
   setenv("XDG_DATA_HOME", data.c_str(), 1);
-  std::vector<std::uint8_t> page(BrotliEncoderMaxCompressedSize(kPage.size()) + 16);
-  std::size_t size = page.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, kPage.size(),
-                        reinterpret_cast<const std::uint8_t*>(kPage.data()), &size, page.data());
-  page.resize(size);
+  const auto page = testing::brotli_compress(kPage);
   const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
   AssetTable assets;
   assets.assets = records;

@@ -1,7 +1,8 @@
 #include "lib/assets.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
+
+#include "testing/brotli.h"
 
 #include <string>
 #include <vector>
@@ -9,14 +10,7 @@
 namespace tessaloom {
 namespace {
 
-std::vector<std::uint8_t> compress(std::string_view text) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
-  std::size_t size = out.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                        reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
-  out.resize(size);
-  return out;
-}
+std::vector<std::uint8_t> compress(std::string_view text) { return testing::brotli_compress(text); }
 
 struct Fixture {
   std::vector<std::vector<std::uint8_t>> bodies;

@@ -2,9 +2,10 @@
 // scenario against commands this test registers and reports what it saw.
 #include "shell/gtk_shell.h"
 
-#include <brotli/encode.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include "testing/brotli.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,14 +19,7 @@
 namespace tessaloom {
 namespace {
 
-std::vector<std::uint8_t> compress(std::string_view text) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
-  std::size_t size = out.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                        reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
-  out.resize(size);
-  return out;
-}
+std::vector<std::uint8_t> compress(std::string_view text) { return testing::brotli_compress(text); }
 
 // The page's scenario. Each check pushes [name, passed, detail].
 constexpr std::string_view kPage = R"html(<!doctype html><html><body><script nonce="{{nonce}}">

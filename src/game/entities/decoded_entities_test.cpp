@@ -15,20 +15,8 @@ using tessaloom::testing::TestEntities;
 using tessaloom::testing::TestEntityRecord;
 using tessaloom::testing::TestEntityType;
 
-TestEntityType type(std::string name, std::uint64_t version) {
-  TestEntityType t;
-  t.name = std::move(name);
-  t.version = version;
-  return t;
-}
-
-TestEntityRecord record(std::uint32_t id, std::uint16_t type_index, ByteVector body) {
-  TestEntityRecord r;
-  r.id = id;
-  r.type_index = type_index;
-  r.body = std::move(body);
-  return r;
-}
+constexpr auto& type = tessaloom::testing::entity_type;
+constexpr auto& record = tessaloom::testing::entity_record;
 
 // A level's file: a guy and two doors, one body with a rest that doesn't
 // decode, one with a trailing separator, one empty.
