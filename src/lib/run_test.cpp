@@ -1,0 +1,96 @@
+#include "lib/run.h"
+
+#include <gtest/gtest.h>
+
+#include "game/mod.h"
+#include "level_editor/windows.h"
+#include "lib/command_table.h"
+#include "session_store/states.h"
+
+namespace tessaloom {
+namespace {
+
+// Records what `run` asks of the shell, in order.
+class RecordingShell final : public ShellBuilder {
+ public:
+  std::vector<std::string> steps;
+  std::optional<AppContext> built;
+  Status build_answer;
+  int loop_answer = 0;
+  CommandHandler command_handler = nullptr;
+  WindowEventListener listener = nullptr;
+  SetupHook setup_hook = nullptr;
+
+  void register_service(std::string_view name) override { steps.push_back("service " + std::string(name)); }
+  ManagedStates& states() override { return states_; }
+  void set_command_handler(CommandHandler handler) override {
+    steps.push_back("command handler" + managed());
+    command_handler = handler;
+  }
+  void add_window_event_listener(WindowEventListener l) override {
+    steps.push_back("window listener");
+    listener = l;
+  }
+  void set_setup(SetupHook hook) override {
+    steps.push_back("setup");
+    setup_hook = hook;
+  }
+  Status build(AppContext context) override {
+    steps.push_back("build");
+    built = std::move(context);
+    return build_answer;
+  }
+  int run_loop() override {
+    steps.push_back("loop");
+    return loop_answer;
+  }
+
+ private:
+  // Which of the four states exist by the time the handlers are installed.
+  std::string managed() {
+    std::string out;
+    if (states_.get<SignInState>()) out += " SignInState";
+    if (states_.get<PendingUpdate>()) out += " PendingUpdate";
+    if (states_.get<EditorWindows>()) out += " EditorWindows";
+    if (states_.get<Game>()) out += " Game";
+    return out;
+  }
+  ManagedStates states_;
+};
+
+TEST(Run, AssemblesTheApplicationInOrderAndAnswersTheLoopsExitCode) {
+  RecordingShell shell;
+  shell.loop_answer = 0;
+  AssetTable assets;
+  EXPECT_EQ(run(shell, assets), 0);
+  EXPECT_EQ(shell.steps, (std::vector<std::string>{"service opener", "service dialog", "service updater",
+                                                   "command handler SignInState PendingUpdate EditorWindows Game",
+                                                   "window listener", "setup", "build", "loop"}));
+  EXPECT_EQ(shell.command_handler, &dispatch_command);
+  EXPECT_EQ(shell.listener, &handle_window_event);
+  EXPECT_EQ(shell.setup_hook, &setup);
+  ASSERT_TRUE(shell.built);
+  EXPECT_EQ(shell.built->assets, &assets);
+  EXPECT_EQ(shell.built->main_window.label, "main");
+  EXPECT_EQ(shell.built->permissions.allowed.size(), 95u);
+  // The managed values start empty.
+  auto game = shell.states().get<Game>();
+  EXPECT_FALSE(game->running.load());
+  EXPECT_FALSE(game->busy.load());
+  EXPECT_TRUE(shell.states().get<EditorWindows>()->levels.empty());
+}
+
+TEST(Run, AFailedBuildEndsWith101BeforeTheLoop) {
+  RecordingShell shell;
+  shell.build_answer = error("can't open the display");
+  AssetTable assets;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(shell, assets), kStartupFailure);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("can't open the display"), std::string::npos) << said;
+  EXPECT_EQ(shell.steps.back(), "build");
+  EXPECT_EQ(kStartupFailure, 101);
+}
+
+}  // namespace
+}  // namespace tessaloom
