@@ -3,11 +3,28 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
+#include <exception>
 #include <memory>
 
 #include "lib/command_registry.h"
 
 namespace tessaloom {
+namespace {
+
+// Runs a body so that it answers even when it throws: the call still gets
+// exactly one answer and nothing unwinds into the shell's event loop or a
+// pool thread.
+Result<Answer> run_body(const Body& body, Call& call) {
+  try {
+    return body(call);
+  } catch (const std::exception& ex) {
+    return error(ex.what());
+  } catch (...) {
+    return error("the command failed");
+  }
+}
+
+}  // namespace
 
 void CommandTable::add(std::string name, Body body) {
   commands_[std::move(name)] = Command{Runs::main_thread, std::move(body)};
@@ -36,7 +53,7 @@ bool dispatch_with(const CommandTable& table, AppHandle& app, CommandRequest req
   if (!command) return false;
   if (command->runs == Runs::main_thread) {
     Call call(app, std::move(request));
-    respond(command->body(call));
+    respond(run_body(command->body, call));
     return true;
   }
   // The task owns the call; no handle to it is kept. Arguments are read
@@ -44,13 +61,7 @@ bool dispatch_with(const CommandTable& table, AppHandle& app, CommandRequest req
   asio::post(app.blocking_pool(), [&app, body = command->body, request = std::move(request),
                                    respond = std::move(respond)]() mutable {
     Call call(app, std::move(request));
-    Result<Answer> answer = error("the command ended without an answer");
-    try {
-      answer = body(call);
-    } catch (const std::exception& ex) {
-      answer = error(ex.what());
-    }
-    respond(std::move(answer));
+    respond(run_body(body, call));
   });
   return true;
 }

@@ -133,6 +133,23 @@ TEST(CommandArguments, StateThatIsNotManagedYetIsRejected) {
   EXPECT_EQ(answer->error().text, "state for `probe` of command `state` isn't managed yet");
 }
 
+TEST(CommandTable, ABodyThatThrowsStillAnswersOnceOnEitherThread) {
+  FakeApp app;
+  CommandTable table;
+  auto throwing = [](Call& c) -> Result<Answer> {
+    // A body that trips over a page's value the way nlohmann does.
+    return Answer{Json(c.member("n")->get<std::string>())};
+  };
+  table.add("main_body", throwing);
+  table.add_task("task_body", throwing);
+  for (const char* name : {"main_body", "task_body"}) {
+    auto answer = run(app, table, name, R"({"n":5})");
+    ASSERT_TRUE(answer) << name;
+    ASSERT_FALSE(*answer) << name;
+    EXPECT_NE(answer->error().text.find("type must be string"), std::string::npos) << answer->error().text;
+  }
+}
+
 TEST(CommandTable, NamesMatchExactly) {
   FakeApp app;
   for (const char* name : {"APP_EXIT", "app_exit ", "nope", "", "level_save_files_pick"}) {
