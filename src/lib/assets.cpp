@@ -77,8 +77,8 @@ std::string content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-std::string page_csp(std::string_view base_csp, std::string_view nonce, std::span<const std::string_view> script_hashes,
-                     const std::vector<std::string>& page_hashes) {
+std::string page_csp(std::string_view base_csp, const std::vector<std::string>& nonces,
+                     std::span<const std::string_view> script_hashes, const std::vector<std::string>& page_hashes) {
   std::vector<std::string> directives;
   std::string_view rest = base_csp;
   while (!rest.empty()) {
@@ -90,20 +90,21 @@ std::string page_csp(std::string_view base_csp, std::string_view nonce, std::spa
     if (cut == std::string_view::npos) break;
     rest.remove_prefix(cut + 1);
   }
+  auto add_sources = [&](std::string& d) {
+    for (const auto& n : nonces) d += fmt::format(" 'nonce-{}'", n);
+    for (auto h : script_hashes) d += fmt::format(" {}", h);
+    for (const auto& h : page_hashes) d += fmt::format(" {}", h);
+  };
   bool found = false;
   for (auto& d : directives) {
     if (d != "script-src" && d.rfind("script-src ", 0) != 0) continue;
     found = true;
-    if (d.find(" 'self'") == std::string::npos) d += " 'self'";
-    if (!nonce.empty()) d += fmt::format(" 'nonce-{}'", nonce);
-    for (auto h : script_hashes) d += fmt::format(" {}", h);
-    for (const auto& h : page_hashes) d += fmt::format(" {}", h);
+    if ((d + " ").find(" 'self' ") == std::string::npos) d += " 'self'";
+    add_sources(d);
   }
   if (!found) {
     std::string d = "script-src 'self'";
-    if (!nonce.empty()) d += fmt::format(" 'nonce-{}'", nonce);
-    for (auto h : script_hashes) d += fmt::format(" {}", h);
-    for (const auto& h : page_hashes) d += fmt::format(" {}", h);
+    add_sources(d);
     directives.push_back(d);
   }
   std::string out;
@@ -144,23 +145,24 @@ Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view reques
   if (!body) return body.error();
   ServedAsset served{std::string(asset->path), content_type_for(asset->path), std::move(*body), std::nullopt};
   if (ends_with(asset->path, ".html")) {
-    // A fresh nonce per page, written into each placeholder the page holds.
+    // Each placeholder gets a fresh nonce of its own, which the policy lists.
     std::string_view text(reinterpret_cast<const char*>(served.body.data()), served.body.size());
-    std::string nonce;
+    std::vector<std::string> nonces;
     constexpr std::string_view placeholder = "{{nonce}}";
     if (text.find(placeholder) != std::string_view::npos) {
-      std::uint8_t random[16];
-      RAND_bytes(random, sizeof random);
-      nonce = base64_encode(std::span<const std::uint8_t>(random, sizeof random));
       std::string page(text);
-      for (auto at = page.find(placeholder); at != std::string::npos; at = page.find(placeholder, at + nonce.size())) {
-        page.replace(at, placeholder.size(), nonce);
+      for (auto at = page.find(placeholder); at != std::string::npos;) {
+        std::uint8_t random[16];
+        if (RAND_bytes(random, sizeof random) != 1) return error("no random bytes for a page's nonce");
+        nonces.push_back(base64_encode(std::span<const std::uint8_t>(random, sizeof random)));
+        page.replace(at, placeholder.size(), nonces.back());
+        at = page.find(placeholder, at + nonces.back().size());
       }
       served.body.assign(page.begin(), page.end());
     }
     static const std::vector<std::string> none;
     auto it = table.page_hashes.find(std::string(asset->path));
-    served.csp = page_csp(base_csp, nonce, table.script_hashes, it == table.page_hashes.end() ? none : it->second);
+    served.csp = page_csp(base_csp, nonces, table.script_hashes, it == table.page_hashes.end() ? none : it->second);
   }
   return served;
 }

@@ -44,12 +44,13 @@ const EmbeddedAsset* resolve_asset(const AssetTable& table, std::string_view req
 std::string content_type_for(std::string_view path);
 
 // Decompresses one record; a page also gets its content-security policy with
-// the per-page nonce for each "{{nonce}}" placeholder and the script hashes.
+// a fresh nonce for each "{{nonce}}" placeholder it holds and the script hashes.
 Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path, std::string_view base_csp);
 
-// Adds the nonce, the script hashes and the page's hashes to script-src.
-std::string page_csp(std::string_view base_csp, std::string_view nonce, std::span<const std::string_view> script_hashes,
-                     const std::vector<std::string>& page_hashes);
+// Adds 'self' when missing, the nonces, the script hashes and the page's
+// hashes to script-src.
+std::string page_csp(std::string_view base_csp, const std::vector<std::string>& nonces,
+                     std::span<const std::string_view> script_hashes, const std::vector<std::string>& page_hashes);
 
 Result<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> compressed);
 

@@ -80,18 +80,36 @@ TEST(Assets, PagesGetTheirPolicyWithNonceAndScriptHashes) {
   ASSERT_TRUE(page->csp);
   const std::string body(page->body.begin(), page->body.end());
   EXPECT_EQ(body.find("{{nonce}}"), std::string::npos);
+  // The page is <html><script nonce="N1"></script>N2</html>: one nonce per placeholder.
   const auto start = body.find("nonce=\"") + 7;
-  const std::string nonce = body.substr(start, body.find('"', start) - start);
-  EXPECT_EQ(nonce.size(), 24u);
-  EXPECT_EQ(*page->csp, "default-src 'self'; script-src 'self' 'nonce-" + nonce +
+  const std::string first = body.substr(start, body.find('"', start) - start);
+  const auto after = body.find("</script>") + 9;
+  const std::string second = body.substr(after, body.find("</html>") - after);
+  EXPECT_EQ(first.size(), 24u);
+  EXPECT_EQ(second.size(), 24u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(*page->csp, "default-src 'self'; script-src 'self' 'nonce-" + first + "' 'nonce-" + second +
                             "' 'sha256-AAA=' 'sha256-BBB='; style-src 'self' 'unsafe-inline'");
   auto again = serve_asset(f.table, "/", "script-src 'self'");
   EXPECT_NE(*again->csp, *page->csp) << "each page gets a fresh nonce";
 }
 
 TEST(Assets, PolicyGainsSelfWhenScriptSrcLacksIt) {
-  EXPECT_EQ(page_csp("default-src 'self'; script-src https://x", "", {}, {}),
+  EXPECT_EQ(page_csp("default-src 'self'; script-src https://x", {}, {}, {}),
             "default-src 'self'; script-src https://x 'self'");
+  EXPECT_EQ(page_csp("script-src 'self' https://x", {}, {}, {"'sha256-P='"}),
+            "script-src 'self' https://x 'sha256-P='");
+  EXPECT_EQ(page_csp("default-src 'self'", {"n"}, {}, {}), "default-src 'self'; script-src 'self' 'nonce-n'");
+}
+
+TEST(Assets, ADocumentWithoutPlaceholdersGetsNoNonce) {
+  Fixture f;
+  const auto plain = compress("<html></html>");
+  f.records[0] = {"/index.html", plain};
+  auto page = serve_asset(f.table, "/", "script-src 'self'; style-src 'self' 'unsafe-inline'");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(*page->csp, "script-src 'self' 'sha256-AAA=' 'sha256-BBB='; style-src 'self' 'unsafe-inline'");
+  EXPECT_EQ(std::string(page->body.begin(), page->body.end()), "<html></html>");
 }
 
 TEST(Assets, DamagedBodyIsAnErrorNotACrash) {
