@@ -80,12 +80,29 @@ void show_message(GtkWindow* parent, const std::string& text) {
   gtk_widget_show(box);
 }
 
-bool ask_ok_cancel(GtkWindow* parent, const std::string& text) {
-  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s",
-                                          text.c_str());
-  const bool ok = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_OK;
-  gtk_widget_destroy(box);
-  return ok;
+void ask_ok_cancel(GtkWindow* parent, const std::string& text, std::function<void(bool)> done) {
+  struct Pending {
+    std::function<void(bool)> done;
+    void answer(bool ok) {
+      if (!done) return;
+      auto once = std::move(done);
+      done = nullptr;
+      once(ok);
+    }
+  };
+  GtkWidget* box = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
+  auto* pending = new Pending{std::move(done)};
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                     static_cast<Pending*>(data)->answer(response == GTK_RESPONSE_OK);
+                     gtk_widget_destroy(GTK_WIDGET(dialog));
+                   }),
+                   pending);
+  // Destroyed without an answer (its parent went away): the page hears Cancel.
+  g_signal_connect_data(
+      box, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Pending*>(data)->answer(false); }),
+      pending, [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, G_CONNECT_AFTER);
+  gtk_widget_show(box);
 }
 
 }  // namespace tessaloom::shell

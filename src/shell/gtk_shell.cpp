@@ -610,8 +610,13 @@ class GtkShell final : public ShellBuilder, public AppHandle {
       return answer(request, rec->label, Answer{});
     }
     if (name == "__confirm") {
-      const bool ok = shell::ask_ok_cancel(GTK_WINDOW(rec->window), std::string(body->begin(), body->end()));
-      return answer(request, rec->label, Answer{Json(ok)});
+      g_object_ref(request);
+      shell::ask_ok_cancel(GTK_WINDOW(rec->window), std::string(body->begin(), body->end()),
+                           [this, request, label = rec->label](bool ok) {
+                             answer(request, label, Answer{Json(ok)});
+                             g_object_unref(request);
+                           });
+      return;
     }
     if (name.rfind("plugin:", 0) == 0) return handle_plugin(request, *rec, name, *body);
 
@@ -661,7 +666,10 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     };
     if (name == "plugin:event|listen") {
       rec.listened.insert(event_name());
-      return answer(request, rec.label, Answer{Json(a.value("handler", 0))});
+      // The page's number for its handler, echoed back; anything else is 0.
+      auto handler = a.find("handler");
+      const bool numbered = handler != a.end() && handler->is_number_integer();
+      return answer(request, rec.label, Answer{numbered ? *handler : Json(0)});
     }
     if (name == "plugin:event|unlisten") {
       auto it = rec.listened.find(event_name());

@@ -3,15 +3,19 @@
 #include "shell/gtk_shell.h"
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include "testing/brotli.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/command_table.h"
@@ -35,6 +39,8 @@ const check = (name, ok, detail) => results.push([name, !!ok, String(detail ?? '
       await T.invoke('second_ready', {});
       const until = Date.now() + 10000;
       while (got.length < 2 && Date.now() < until) await new Promise((r) => setTimeout(r, 20));
+      // A box asked over this window, which then goes away while it is open.
+      window.confirm('Leave?');
       await T.invoke('second_report', { got });
       return;
     }
@@ -76,6 +82,15 @@ const check = (name, ok, detail) => results.push([name, !!ok, String(detail ?? '
     }
     check('events and channel bytes before the answer', inOrder);
 
+    const yes = window.confirm('Go on?');
+    await T.invoke('answer_box', { ok: true });
+    const no = window.confirm('Really?');
+    await T.invoke('answer_box', { ok: false });
+    check('confirm answers OK and Cancel', (await yes) === true && (await no) === false, [await yes, await no]);
+
+    // A service command with a handler number of the wrong type is answered, not a crash.
+    check('listen with an odd handler', (await T.invoke('plugin:event|listen', { event: 'x', handler: 'h' })) === 0);
+
     await T.invoke('open_second', {});
   } catch (e) {
     check('scenario', false, e);
@@ -90,8 +105,37 @@ struct TestState {
   Json second_got;
   std::atomic<bool> second_ready{false};
   bool finished = false;
+  std::string second_box_parent;       // title of the window the second page's box was over
+  int boxes_after_second_closed = -1;  // message boxes left once that window was gone
 };
 TestState* state = nullptr;
+
+std::vector<GtkWidget*> message_boxes() {
+  std::vector<GtkWidget*> boxes;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (GTK_IS_MESSAGE_DIALOG(w->data)) boxes.push_back(GTK_WIDGET(w->data));
+  }
+  g_list_free(windows);
+  return boxes;
+}
+
+// Waits (from a task) until a message box is up, then runs `with` on it on the main thread.
+template <class F>
+bool with_message_box(AppHandle& app, F with) {
+  for (int i = 0; i < 400; ++i) {
+    auto found = std::make_shared<std::promise<bool>>();
+    auto answer = found->get_future();
+    app.run_on_main([found, with] {
+      auto boxes = message_boxes();
+      if (!boxes.empty()) with(boxes.front());
+      found->set_value(!boxes.empty());
+    });
+    if (answer.get()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
 
 CommandTable make_table() {
   CommandTable t;
@@ -136,11 +180,29 @@ CommandTable make_table() {
     if (c.app().emit_to("nobody", "to-one", Json(0))) return error("emit to a missing window succeeded");
     return Answer{};
   });
-  t.add("second_report", [](Call& c) -> Result<Answer> {
+  t.add_task("answer_box", [](Call& c) -> Result<Answer> {
+    auto member = c.member("ok");
+    const bool ok = member && *member == true;
+    const bool answered = with_message_box(c.app(), [ok](GtkWidget* box) {
+      gtk_dialog_response(GTK_DIALOG(box), ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    });
+    if (!answered) return error("no message box came up");
+    return Answer{};
+  });
+  t.add_task("second_report", [](Call& c) -> Result<Answer> {
     auto got = c.member("got");
     if (got) state->second_got = *got;
-    state->finished = true;
-    c.app().exit(0);
+    AppHandle& app = c.app();
+    with_message_box(app, [](GtkWidget* box) {
+      GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(box));
+      state->second_box_parent = parent ? gtk_window_get_title(parent) : "";
+    });
+    app.run_on_main([&app] {
+      (void)app.destroy_window("level-editor-1");
+      state->boxes_after_second_closed = static_cast<int>(message_boxes().size());
+      state->finished = true;
+      app.exit(0);
+    });
     return Answer{};
   });
   t.add("done", [](Call& c) -> Result<Answer> {
@@ -196,6 +258,9 @@ TEST(Shell, PagesAndBackEndTalkInOrder) {
   for (const auto& g : s.second_got) got.push_back(g.get<std::string>());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"all:hello", "one:only"}));
+  // The box went with the window it was asked over.
+  EXPECT_EQ(s.second_box_parent, "second");
+  EXPECT_EQ(s.boxes_after_second_closed, 0);
   std::filesystem::remove_all(data);
   std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
