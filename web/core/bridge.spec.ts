@@ -1,10 +1,28 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { invoke, listen, runsInShell, windowLabel } from './bridge';
+import { Channel, invoke, listen, runsInShell, windowLabel } from './bridge';
 
 type Handler = (e: { event: string; payload: unknown }) => void;
 
+/** As the shell's bridge has it: toJSON names the channel and notes that the call uses it. */
+class FakeChannel {
+  static sent: number[] = [];
+  static next = 1;
+  readonly id = FakeChannel.next++;
+  onmessage: ((data: unknown) => void) | null;
+  onend: (() => void) | null = null;
+  constructor(onmessage?: (data: unknown) => void) {
+    this.onmessage = onmessage ?? null;
+  }
+  toJSON() {
+    FakeChannel.sent.push(this.id);
+    return '__channel__:' + this.id;
+  }
+}
+
 function installFakeShell() {
+  FakeChannel.sent = [];
+  FakeChannel.next = 1;
   const handlers: Handler[] = [];
   let confirm!: (fn: () => Promise<void>) => void;
   const unlisten = vi.fn(async () => {});
@@ -15,7 +33,7 @@ function installFakeShell() {
       handlers.push(handler);
       return new Promise<() => Promise<void>>((resolve) => (confirm = resolve));
     }),
-    Channel: class {},
+    Channel: FakeChannel,
   };
   (globalThis as Record<string, unknown>)['__TESSALOOM__'] = fake;
   return { fake, handlers, unlisten, confirm: () => confirm(unlisten) };
@@ -43,6 +61,22 @@ describe('invoke', () => {
 
   it('should throw outside the shell', () => {
     expect(() => invoke('game_status')).toThrow(/not hosted/);
+  });
+});
+
+describe('Channel', () => {
+  it('should travel in the arguments as the bridge reference and hand on messages and the end', () => {
+    installFakeShell();
+    const seen: unknown[] = [];
+    let ended = false;
+    const channel = new Channel<number>((m) => seen.push(m), () => (ended = true));
+    expect(JSON.stringify({ steps: channel, name: 'x' })).toBe('{"steps":"__channel__:1","name":"x"}');
+    expect(FakeChannel.sent).toEqual([1]);
+    const inner = (channel as unknown as { inner: { onmessage: (d: unknown) => void; onend: () => void } }).inner;
+    inner.onmessage(7);
+    inner.onend();
+    expect(seen).toEqual([7]);
+    expect(ended).toBe(true);
   });
 });
 

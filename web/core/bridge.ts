@@ -16,6 +16,8 @@ interface ShellChannel {
   readonly id: number;
   onmessage: ((data: unknown) => void) | null;
   onend: (() => void) | null;
+  /** The channel's reference in a command's arguments; also tells the shell the call uses it. */
+  toJSON(): unknown;
 }
 
 function shellBridge(): ShellBridge | undefined {
@@ -81,8 +83,12 @@ export class Channel<T = unknown> {
     this.inner.onend = onend ?? null;
   }
 
-  /** How the channel travels inside a command's JSON arguments. */
+  /**
+   * How the channel travels inside a command's JSON arguments. JSON.stringify
+   * calls toJSON only once per value, so the shell's own reference is asked
+   * for here rather than handing back the shell's object.
+   */
   toJSON(): unknown {
-    return this.inner;
+    return this.inner.toJSON();
   }
 }
