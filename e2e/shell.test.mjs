@@ -51,6 +51,20 @@ test('a document path that names no file gets the document', async (t) => {
   assert.equal(scriptType, 'text/javascript');
 });
 
+test('a command address that is loaded rather than posted runs nothing', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  const answer = await app.execAsync(`
+    const got = await fetch('/__ipc/app_exit').then((r) => 'answered ' + r.status, () => 'refused');
+    const img = new Image();
+    await new Promise((resolve) => { img.onload = img.onerror = resolve; img.src = '/__ipc/app_exit'; });
+    return got;`);
+  assert.equal(answer.ok, 'refused');
+  await sleep(500);
+  assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
 test('app_exit ends the process with exit code 0', async (t) => {
   const app = await launch();
   t.after(() => app.close());

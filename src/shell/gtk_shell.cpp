@@ -585,6 +585,10 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   void handle_ipc(WebKitURISchemeRequest* request, const std::string& encoded_name) {
     WindowRec* rec = caller_of(request);
     if (!rec) return fail(request, "not an app page");
+    // Commands are posted by the bridge; an address loaded as a page, an
+    // image or a script never runs one.
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!method || std::strcmp(method, "POST") != 0) return fail(request, "commands are posted");
     char* decoded = g_uri_unescape_string(encoded_name.c_str(), nullptr);
     const std::string name = decoded ? decoded : "";
     g_free(decoded);
