@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <random>
@@ -85,7 +86,10 @@ TEST(LevelsDatabaseCrash, ASaverKilledAtRandomMomentsLeavesOnlyWholeVersions) {
     ASSERT_GT(saver.pid, 0) << "couldn't start " << TESSALOOM_LEVEL_SAVER;
     // Now and then very early, so that the kill can land in the first
     // opening and its migration too.
-    const int longest_ms = kill_number % 5 == 0 ? 15 : 300;
+    // On a slow machine the saver may not reach its later levels in 300 ms:
+    // until it has, it lives longer and longer before the kill.
+    const bool progressed = known[1] + known[2] > 0;
+    const int longest_ms = kill_number % 5 == 0 ? 15 : progressed ? 300 : 300 << std::min(kill_number / 5, 4);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, longest_ms)(random)));
     ASSERT_EQ(::kill(saver.pid, SIGKILL), 0);
     int status = 0;

@@ -3,7 +3,7 @@ import { TestBed } from '@angular/core/testing';
 import { MatIconRegistry } from '@angular/material/icon';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { AppLog, describeArgument, forwardConsole } from './app-log';
+import { describeArgument } from './app-log';
 import { appConfig } from './app.config';
 
 afterEach(() => {
@@ -18,12 +18,11 @@ function start() {
 }
 
 describe('uncaught errors', () => {
-  it('should reach the log as "ERROR" and the error, without the browser reporting them', () => {
+  it('should hand them to the error handler, which writes "ERROR" and the error, without the browser reporting them', () => {
+    // The console's warnings and errors reach the log through its forwarding
+    // (app-log.spec.ts); the console object is shared between test files, so
+    // this test looks at what the error handler writes to it.
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const lines: [string, string][] = [];
-    const log: AppLog = { write: (l, m) => lines.push([l, m]), save: async () => null };
-    // This file's console keeps the forwarding; no other test file sees it.
-    forwardConsole(log, console);
     start();
 
     const thrown = new Error('boom');
@@ -32,7 +31,7 @@ describe('uncaught errors', () => {
 
     expect(event.defaultPrevented).toBe(true);
     expect(error).toHaveBeenCalledWith('ERROR', thrown);
-    expect(lines).toEqual([['error', `ERROR ${describeArgument(thrown)}`]]);
+    expect(error.mock.calls[0].map(describeArgument).join(' ')).toBe(`ERROR ${describeArgument(thrown)}`);
   });
 
   it("should make an error of an error event's message when it carries none", () => {
