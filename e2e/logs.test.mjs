@@ -19,6 +19,8 @@ test('every start is logged with the system report, and page errors reach the lo
   assert.match(lines, /screen: 1920 × 1080 at 100%/);
   assert.ok(!lines.includes(app.home), 'the home folder is hidden in the log');
 
+  // The root component installs the forwarding when it is created.
+  await waitFor(async () => (await app.exec("return !!document.querySelector('app-splash')")) === true);
   await app.exec(`console.error("Couldn't do a test thing.", new Error('boom'), '${app.home}/x'); return null;`);
   await waitFor(() => /ERROR page: main: Couldn't do a test thing\. Error: boom/.test(text()));
   assert.ok(text().includes('%USERPROFILE%/x'));
