@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/timing_reporter.h"
 #include "common/json.h"
 #include "levels/content_read.h"
 #include "levels/content_write.h"
@@ -90,18 +91,9 @@ BENCHMARK(BM_SerializeLevelContent)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_FormatProbe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannParse)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and remembers each one's time (the median when
-// repetitions are asked for) to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The ratios against nlohmann's plain parse, after the table.
+class RatioReporter : public tessaloom::bench::TimingReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      times_[name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -115,8 +107,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace

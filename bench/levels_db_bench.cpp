@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/timing_reporter.h"
 #include "levels/database.h"
 #include "testing/level_samples.h"
 #include "testing/levels_db.h"
@@ -113,15 +114,9 @@ BENCHMARK(BM_LevelList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// The ratios against a bare SELECT, after the table.
+class RatioReporter : public tessaloom::bench::TimingReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -137,8 +132,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "bench/timing_reporter.h"
 #include "logs/line_format.h"
 #include "logs/log.h"
 #include "logs/logging.h"
@@ -88,12 +89,8 @@ BENCHMARK_CAPTURE(format_only, cut_line, kLong);
 
 // Prints, after the table, how a log line compares with the bare write and
 // what share of a second 10,000 lines take.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public tessaloom::bench::TimingReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const char* kind : {"short_line", "cut_line"}) {
@@ -105,8 +102,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace tessaloom::testing {
@@ -20,5 +22,10 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A file's whole content as text ("" when it can't be read), and the names
+// of the entries of a folder.
+std::string read_text_file(const std::filesystem::path& path);
+std::set<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace tessaloom::testing

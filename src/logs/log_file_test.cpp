@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/scratch_folder.h"
+
 #include <atomic>
 #include <fstream>
 #include <set>
@@ -31,18 +33,8 @@ void write_file(const fs::path& path, std::size_t bytes, char fill = 'x') {
   out << std::string(bytes, fill);
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+const auto& read_file = tessaloom::testing::read_text_file;
+using tessaloom::testing::names_in;
 
 LogFileOptions options_for(const fs::path& folder, Clock clock = [] { return kMarch7; }) {
   LogFileOptions options;

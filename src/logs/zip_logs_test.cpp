@@ -1,6 +1,8 @@
 #include "logs/zip_logs.h"
 
 #include <gtest/gtest.h>
+
+#include "testing/scratch_folder.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -41,18 +43,8 @@ void write_file(const fs::path& path, const std::string& content, std::int64_t m
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+const auto& read_file = tessaloom::testing::read_text_file;
+using tessaloom::testing::names_in;
 
 // Reads the archive with Python's zipfile, a reader that shares no code with
 // libzip, and answers what it saw as JSON.

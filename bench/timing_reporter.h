@@ -1,0 +1,31 @@
+// Prints the runs as usual and remembers each one's time (the median when
+// repetitions are asked for), so a benchmark can print its ratios against a
+// reference after the table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessaloom::bench {
+
+class TimingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string& args = run.run_name.args;
+      times_[args.empty() ? run.run_name.function_name : run.run_name.function_name + "/" + args] =
+          run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ protected:
+  // By "function/args", or the captured name ("function/case").
+  std::map<std::string, double> times_;
+};
+
+}  // namespace tessaloom::bench
