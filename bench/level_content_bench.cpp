@@ -106,16 +106,11 @@ class RatioReporter : public tessaloom::bench::TimingReporter {
                   ours->second / theirs->second, ours->second, theirs->second);
     }
   }
-
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return tessaloom::bench::run_benchmarks(argc, argv, reporter);
 }

@@ -131,16 +131,11 @@ class RatioReporter : public tessaloom::bench::TimingReporter {
                   list->second / bare->second, list->second, bare->second);
     }
   }
-
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return tessaloom::bench::run_benchmarks(argc, argv, reporter);
 }

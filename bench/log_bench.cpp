@@ -101,14 +101,11 @@ class RatioReporter : public tessaloom::bench::TimingReporter {
                   log / raw, log * 10'000 / 1e6);
     }
   }
-
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return tessaloom::bench::run_benchmarks(argc, argv, reporter);
 }

@@ -28,4 +28,14 @@ class TimingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
+// A benchmark program's main: runs what the command line selects through
+// `reporter`; unknown arguments are an error.
+inline int run_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace tessaloom::bench
