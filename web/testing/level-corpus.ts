@@ -374,8 +374,14 @@ export function levelCorpus(seed = 20261216): CorpusCase[] {
     text.replace('"format":2', '"format":2.0'),
   );
   differs('an x written 1.0', 'decimal form', false, null, text.replace('"x":2', '"x":2.0'));
-  differs('an x of -0', 'negative zero', true, null, text.replace('"x":0', '"x":-0'));
-  differs('a top of -0', 'negative zero', true, null, text.replace('"top":0', '"top":-0'));
+  // Negative zero: the page refuses it where the back end's reader does (a
+  // negative number for a coordinate or top), and takes it for fog as the
+  // whole number 0, as the back end does.
+  add('an x of -0', null, false, { text: text.replace('"x":0', '"x":-0') });
+  add('a top of -0', null, false, { text: text.replace('"top":0', '"top":-0') });
+  add('a fog of -0', null, true, {
+    text: JSON.stringify({ ...base, fog: 0 }).replace('"fog":0', '"fog":-0'),
+  });
   differs('format 1, a rock on an empty cell', 'format-1 rock on an empty cell', true, {
     ...wide,
     base: ['. '],
