@@ -164,7 +164,7 @@ export function browserLevelStore(options: BrowserStoreOptions = {}): LevelStore
           if (old === null) storage.removeItem(key);
           else storage.setItem(key, old);
         } catch {
-          // Putting back a text never needs more room than the one it replaces held.
+          // An old text had its room until a moment ago and nothing has taken room since, so it fits again.
         }
       }
       throw e;
