@@ -14,15 +14,18 @@ describe('the level corpus', () => {
     expect(JSON.parse(JSON.stringify(levelCorpus()))).toEqual(corpus);
   });
 
-  it.each(corpus.map((c) => [c.name, c] as const))('should give %s its recorded verdict', (_, c) => {
-    const value = JSON.parse(c.text);
-    const level = migrateLevel(value);
-    expect(level !== null).toBe(c.page);
-    if (value?.format === 2) expect(isLevel(value)).toBe(c.page);
-    if (c.level) expect(JSON.parse(JSON.stringify(level))).toEqual(c.level);
-    // The sides differ on the deliberate kinds only.
-    expect(c.page !== c.native).toBe(c.difference !== undefined);
-  });
+  it.each(corpus.map((c) => [c.name, c] as const))(
+    'should give %s its recorded verdict',
+    (_, c) => {
+      const value = JSON.parse(c.text);
+      const level = migrateLevel(value);
+      expect(level !== null).toBe(c.page);
+      if (value?.format === 2) expect(isLevel(value)).toBe(c.page);
+      if (c.level) expect(JSON.parse(JSON.stringify(level))).toEqual(c.level);
+      // The sides differ on the deliberate kinds only.
+      expect(c.page !== c.native).toBe(c.difference !== undefined);
+    },
+  );
 
   it('should cover both formats, every kind of difference and every layer', () => {
     const formats = new Set(corpus.map((c) => JSON.parse(c.text).format));
@@ -31,6 +34,7 @@ describe('the level corpus', () => {
       new Set(['name white space', 'decimal form', 'format-1 rock on an empty cell']),
     );
     const kinds = new Set(corpus.flatMap((c) => c.level?.objects.map((o) => o.kind) ?? []));
-    for (const kind of ['current', 'lily-pad', 'door', 'gate', 'warrior', 'skip-stone']) expect(kinds).toContain(kind);
+    for (const kind of ['current', 'lily-pad', 'door', 'gate', 'warrior', 'skip-stone'])
+      expect(kinds).toContain(kind);
   });
 });
