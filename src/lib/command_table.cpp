@@ -1,6 +1,5 @@
 #include "lib/command_table.h"
 
-#include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
@@ -79,11 +78,9 @@ bool dispatch_with(const CommandTable& table, AppHandle& app, CommandRequest req
     return true;
   }
   if (command->runs == Runs::queued) {
-    asio::post(app.runtime(), [&app, body = command->queued, request = std::move(request),
-                               respond = std::move(respond)]() mutable {
-      Call call(app, std::move(request));
-      run_queued_body(body, call, std::move(respond));
-    });
+    // Started here, so calls reach their queue in the order they came.
+    Call call(app, std::move(request));
+    run_queued_body(command->queued, call, std::move(respond));
     return true;
   }
   // The task owns the call; no handle to it is kept. Arguments are read

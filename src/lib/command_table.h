@@ -20,11 +20,11 @@ enum class Runs { main_thread, task, queued };
 // temporaries that capture by value inside a co_await operand.)
 using Body = std::function<Result<Answer>(Call&)>;
 
-// A queued body runs on the asynchronous run time, reads its arguments,
-// hands its work to a thread of its own subsystem and returns at once; it
-// answers through `respond` when that work ends, from whichever thread. It
-// never waits, so a subsystem whose work hangs holds no pool thread.
-// `respond` takes the first answer only.
+// A queued body runs at once on the thread that delivered the call, reads
+// its arguments, hands its work to a queue of its own subsystem and returns;
+// it answers through `respond` when that work ends, from whichever thread.
+// It never waits, so work that hangs holds no pool thread, and calls reach
+// their queue in the order they came. `respond` takes the first answer only.
 using QueuedBody = std::function<void(Call&, Responder respond)>;
 
 struct Command {
@@ -56,7 +56,7 @@ void add_shell_commands(CommandTable& table);
 // when the name is not in the table: the shell then refuses the call.
 // Main-thread commands run before this returns; task commands are moved to
 // the blocking pool and answer later, from that thread; queued commands
-// start on the run time and answer when their work ends.
+// start before this returns and answer when their work ends.
 bool dispatch_command(AppHandle& app, CommandRequest request, Responder respond);
 
 // Runs one call against `table`; the seam the tests use.

@@ -31,7 +31,7 @@ Status setup(AppHandle& app) {
   logs::log_start_line(kProductName, kVersion);
   stop_on(sysinfo::start_system_report(main_screen_text(app), app.web_runtime_version()));
   // Connects on the store's own thread; the token commands wait for it there.
-  session_store::select_credential_store();
+  stop_on(session_store::select_credential_store());
   levels::manage_levels(app);
   stop_on(start_game_watcher(app));
   return {};
