@@ -45,6 +45,8 @@ Status write_secret(const CredentialEntry& entry, std::string_view secret) {
   return entry.store->write_secret(entry.service, entry.user, secret);
 }
 
-Result<bool> delete_secret(const CredentialEntry& entry) { return entry.store->delete_secret(entry.service, entry.user); }
+Result<bool> delete_secret(const CredentialEntry& entry) {
+  return entry.store->delete_secret(entry.service, entry.user);
+}
 
 }  // namespace tessaloom::session_store

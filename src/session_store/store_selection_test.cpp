@@ -154,7 +154,8 @@ TEST(StoreSelectionChildSide, DISABLED_SilentService) {
   }
   EXPECT_TRUE(set_up.get());
 
-  auto load = std::async(std::launch::async, [&] { return testing::call_command(app, "session_token_load", Json::object()); });
+  auto load = std::async(std::launch::async,
+                         [&] { return testing::call_command(app, "session_token_load", Json::object()); });
   EXPECT_EQ(load.wait_for(300ms), std::future_status::timeout) << "the load waits for the connection's answer";
   EXPECT_TRUE(unavailable_lines(log).empty());
 
