@@ -50,15 +50,24 @@ std::optional<fs::path> safety_folder(const BackupOutcome& outcome) {
 }
 
 // Removes the save's empty subfolders, deepest first; the save itself stays.
-void remove_empty_folders(platform::Files& files, const fs::path& folder) {
-  auto entries = files.list(folder);
-  if (!entries) return;
-  for (const auto& entry : *entries) {
-    if (entry.kind != platform::EntryKind::folder) continue;
-    const fs::path sub = folder / entry.name;
-    remove_empty_folders(files, sub);
-    auto left = files.list(sub);
-    if (left && left->empty()) (void)files.remove(sub);
+// A walk of its own, without recursion, so a deep tree can't exhaust the stack.
+void remove_empty_folders(platform::Files& files, const fs::path& save) {
+  std::vector<fs::path> found;  // every parent before its subfolders
+  std::vector<fs::path> pending{save};
+  while (!pending.empty()) {
+    const fs::path folder = std::move(pending.back());
+    pending.pop_back();
+    auto entries = files.list(folder);
+    if (!entries) continue;
+    for (const auto& entry : *entries) {
+      if (entry.kind != platform::EntryKind::folder) continue;
+      found.push_back(folder / entry.name);
+      pending.push_back(found.back());
+    }
+  }
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    auto left = files.list(*it);
+    if (left && left->empty()) (void)files.remove(*it);
   }
 }
 
