@@ -53,15 +53,17 @@ Status open_editor(AppHandle& app) {
   return {};
 }
 
-void check_size_and_finish() {
-  GtkWindow* window = seen->window;
-  // The minimum holds: GTK keeps a smaller request to the hints.
+// The minimum holds: GTK keeps a smaller request to the hints. The resize
+// lands a few main-loop turns later, later still on a busy machine.
+gboolean check_minimum(gpointer) {
   int width = 0, height = 0;
-  gtk_window_get_size(window, &width, &height);
+  gtk_window_get_size(seen->window, &width, &height);
+  if (width == 1400 && height == 1000 && ++seen->waits < 400) return G_SOURCE_CONTINUE;
   EXPECT_EQ(width, seen->spec.min_width);
   EXPECT_EQ(height, seen->spec.min_height);
   seen->finished = true;
   seen->app->exit(0);
+  return G_SOURCE_REMOVE;
 }
 
 void inspect(GtkWindow* window) {
@@ -114,13 +116,8 @@ gboolean check_editor(gpointer) {
   seen->window = window;
   inspect(window);
   gtk_window_resize(window, 400, 300);
-  g_timeout_add(
-      300,
-      [](gpointer) -> gboolean {
-        check_size_and_finish();
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  seen->waits = 0;
+  g_timeout_add(25, check_minimum, nullptr);
   return G_SOURCE_REMOVE;
 }
 
