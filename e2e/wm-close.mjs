@@ -46,6 +46,7 @@ sys.exit(0 if sent else 3)
 /** Sends WM_DELETE_WINDOW to every top-level X window titled `windowTitle`; fails when none is. */
 export async function sendDeleteWindow(windowTitle) {
   await new Promise((resolve, reject) => {
+    // Debian's own python3, which has python3-xlib, whatever else comes first on PATH.
     execFile('/usr/bin/python3', ['-c', script, windowTitle], (err, stdout, stderr) => {
       if (!err) return resolve();
       const why = err.code === 3 ? `no window is titled ${JSON.stringify(windowTitle)}` : stderr || err.message;
