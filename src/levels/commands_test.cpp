@@ -33,6 +33,7 @@ class LevelCommands : public ::testing::Test {
  protected:
   LevelCommands() {
     app.states().manage(std::make_shared<EditorWindows>());
+    app.add_window(kEditor);
     manage_levels(app);
   }
 

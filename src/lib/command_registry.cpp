@@ -2,6 +2,7 @@
 
 #include "game/mod.h"
 #include "game/save_commands.h"
+#include "level_editor/commands.h"
 #include "levels/commands.h"
 #include "lib/command_table.h"
 #include "logs/commands.h"
@@ -17,6 +18,7 @@ void register_all_commands(CommandTable& table) {
   logs::add_log_commands(table);
   add_session_commands(table);
   levels::add_level_commands(table);
+  add_level_editor_commands(table);
 }
 
 }  // namespace tessaloom
