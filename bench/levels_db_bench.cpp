@@ -64,7 +64,10 @@ void BM_LevelList(benchmark::State& state) {
   const bool following = state.range(0) != 0;
   std::vector<std::string> known;
   if (following) {
-    for (const auto& row : *levels::list_levels(levels, {})) known.push_back(*row.screenshot_key);
+    // Held in a variable: a range-for over `*` of the temporary result would
+    // read rows already freed.
+    const auto first = levels::list_levels(levels, {});
+    for (const auto& row : *first) known.push_back(*row.screenshot_key);
   }
   for (auto _ : state) {
     if (!following) {
