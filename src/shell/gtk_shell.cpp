@@ -566,8 +566,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     } else if (result->is_bytes()) {
       finish(request, 200, "application/octet-stream", result->bytes(), extra);
     } else {
-      finish(request, 200, "application/json",
-             text_bytes(result->json().dump(-1, ' ', false, Json::error_handler_t::replace)), extra);
+      finish(request, 200, "application/json", text_bytes(result->json_text()), extra);
     }
   }
 
