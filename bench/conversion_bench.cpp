@@ -1,8 +1,8 @@
 // The shared conversion machinery against the encoder that writes its
 // output: place_pieces and write_entity_look of 100,000 pieces, and the
 // cobblestone details of a 99 × 99 floor layer, each against
-// encode_entities writing as many entities of about 14 fields in the same
-// run. Prints the ratios after the table.
+// encode_entities writing as many entities (one per piece or placement) of
+// 14 fields in the same run. Prints the ratios after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -153,14 +153,15 @@ BENCHMARK(BM_place_pieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_write_entity_look)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_encode_entities)->Arg(kPieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_theme_terrain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_encode_entities)->Arg(99 * 99)->Unit(benchmark::kMillisecond);
+// As many entities as the layer gets placements.
+BENCHMARK(BM_encode_entities)->Name("BM_encode_entities/layer")->Arg(layer_placements())->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public tessaloom::bench::TimingReporter {
  public:
   void Finalize() override {
     ConsoleReporter::Finalize();
     const double encode = times_["BM_encode_entities/" + std::to_string(kPieces)];
-    const double layer_encode = times_["BM_encode_entities/" + std::to_string(99 * 99)];
+    const double layer_encode = times_["BM_encode_entities/layer/" + std::to_string(layer_placements())];
     if (encode > 0) {
       if (times_["BM_place_pieces"] > 0)
         std::printf("place_pieces of %zu pieces: %.2fx encoding as many entities\n", kPieces,
@@ -169,11 +170,9 @@ class RatioReporter : public tessaloom::bench::TimingReporter {
         std::printf("write_entity_look of %zu pieces: %.2fx encoding as many entities\n", kPieces,
                     times_["BM_write_entity_look"] / encode);
     }
-    // The layer is compared with encoding one entity per cell, the most the
-    // details of a layer can number.
     if (layer_encode > 0 && times_["BM_theme_terrain"] > 0)
-      std::printf("theme_terrain over a 99 x 99 cobblestone layer (%zu placements): %.2fx encoding %d entities\n",
-                  layer_placements(), times_["BM_theme_terrain"] / layer_encode, 99 * 99);
+      std::printf("theme_terrain over a 99 x 99 cobblestone layer: %.2fx encoding its %zu placements' entities\n",
+                  times_["BM_theme_terrain"] / layer_encode, layer_placements());
   }
 };
 

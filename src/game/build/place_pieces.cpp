@@ -20,12 +20,20 @@ constexpr std::array<Rotation, 4> kQuarterTurns = {{
     {-0.7071067690849304, 0.7071067690849304},
 }};
 
-const std::string kOrientation[4] = {"orientation.x", "orientation.y", "orientation.z", "orientation.w"};
-const std::string kScale[3] = {"scale.x", "scale.y", "scale.z"};
+// Built at first use, not during static initialisation.
+const std::array<std::string, 4>& orientation_names() {
+  static const std::array<std::string, 4> names = {"orientation.x", "orientation.y", "orientation.z", "orientation.w"};
+  return names;
+}
+const std::array<std::string, 3>& scale_names() {
+  static const std::array<std::string, 3> names = {"scale.x", "scale.y", "scale.z"};
+  return names;
+}
 
 // Turns the entity about the vertical axis: the rotation times its own
 // orientation (missing x, y, z read 0, a missing w reads 1).
 void turn(GameEntity& entity, const Rotation& r) {
+  const auto& kOrientation = orientation_names();
   const double x = property_number(entity, kOrientation[0]).value_or(0.0);
   const double y = property_number(entity, kOrientation[1]).value_or(0.0);
   const double z = property_number(entity, kOrientation[2]).value_or(0.0);
@@ -56,6 +64,7 @@ Status place_pieces(EntityBuilder& builder, std::span<const Placement> placement
 
     write_position(entity, {placement.position[0], placement.position[1], placement.position[2] + base_height});
     if ((placement.turns & 3) != 0) turn(entity, kQuarterTurns[placement.turns & 3]);
+    const auto& kScale = scale_names();
     for (std::size_t i = 0; i < 3; ++i) {
       const double factor = placement.scale[i];
       if (factor == 1.0) continue;

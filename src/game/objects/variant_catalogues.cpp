@@ -44,10 +44,10 @@ Result<VariantCatalogue> parse_crystals(std::string_view text) {
 Result<VariantCatalogue> parse_bushes(std::string_view text) { return parse_variant_catalogue(text, kBushLetters); }
 Result<VariantCatalogue> parse_skips(std::string_view text) { return parse_variant_catalogue(text, kSkipLetters); }
 
-LazyTable<VariantCatalogue> rocks_table{"rocks.json", &embedded::rocks_json, parse_rocks};
-LazyTable<VariantCatalogue> crystals_table{"crystals.json", &embedded::crystals_json, parse_crystals};
-LazyTable<VariantCatalogue> bushes_table{"bushes.json", &embedded::bushes_json, parse_bushes};
-LazyTable<VariantCatalogue> skips_table{"skips.json", &embedded::skips_json, parse_skips};
+constinit LazyTable<VariantCatalogue> rocks_table{"rocks.json", &embedded::rocks_json, parse_rocks};
+constinit LazyTable<VariantCatalogue> crystals_table{"crystals.json", &embedded::crystals_json, parse_crystals};
+constinit LazyTable<VariantCatalogue> bushes_table{"bushes.json", &embedded::bushes_json, parse_bushes};
+constinit LazyTable<VariantCatalogue> skips_table{"skips.json", &embedded::skips_json, parse_skips};
 
 struct VariantLook {
   std::string_view variant;

@@ -15,7 +15,7 @@ namespace tessaloom::game {
 
 namespace {
 
-LazyTable<std::vector<Key>> sun_table{"sun.json", &embedded::sun_json, parse_sun_keyframes};
+constinit LazyTable<std::vector<Key>> sun_table{"sun.json", &embedded::sun_json, parse_sun_keyframes};
 
 Result<double> number(const Json& json, std::string_view what) {
   if (!json.is_number()) return error(fmt::format("a key's {} isn't a number", what));
