@@ -87,12 +87,14 @@ Result<std::size_t> copy_template_entity(EntityBuilder& builder, const GameEntit
   GameEntity entity;
   entity.type_name = source.type_name;
   entity.id = *id;
+  // Both maps are walked in name order, so each entry goes in at the end.
   for (const auto& [name, value] : source.properties)
     if (keep_template_field(source.type_name, name, keep_orientation))
-      entity.properties.emplace(name, copy_property_value(value));
+      entity.properties.emplace_hint(entity.properties.end(), name, copy_property_value(value));
   write_position(entity, {x, y, z});
   for (const auto& [name, value] : source.defaults)
-    if (entity.properties.contains(name)) entity.defaults.emplace(name, copy_property_value(value));
+    if (entity.properties.contains(name))
+      entity.defaults.emplace_hint(entity.defaults.end(), name, copy_property_value(value));
   builder.entities.push_back(std::move(entity));
   return builder.entities.size() - 1;
 }

@@ -59,8 +59,9 @@ Status place_pieces(EntityBuilder& builder, std::span<const Placement> placement
     GameEntity entity;
     entity.type_name = source.type_name;
     entity.id = *id;
-    for (const auto& [name, value] : source.properties) entity.properties.emplace(name, copy_property_value(value));
-    for (const auto& [name, value] : source.defaults) entity.defaults.emplace(name, copy_property_value(value));
+    // Property values own their texts, lists and bytes, so a map copy is deep.
+    entity.properties = source.properties;
+    entity.defaults = source.defaults;
 
     write_position(entity, {placement.position[0], placement.position[1], placement.position[2] + base_height});
     if ((placement.turns & 3) != 0) turn(entity, kQuarterTurns[placement.turns & 3]);
