@@ -111,6 +111,7 @@ class FakeApp : public AppHandle {
 
   void add_window(std::string label);  // a window that exists without create_window
   std::optional<std::string> fail_emit;   // makes every emit fail with this text
+  std::optional<std::string> fail_channel;  // makes every channel send fail with this text
   std::optional<MonitorInfo> monitor;     // what current_monitor answers
   std::optional<std::string> data_dir_failure;
 

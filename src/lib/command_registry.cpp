@@ -4,6 +4,7 @@
 #include "levels/commands.h"
 #include "lib/command_table.h"
 #include "logs/commands.h"
+#include "screenshot/commands.h"
 #include "session_store/session_commands.h"
 
 namespace tessaloom {
@@ -15,6 +16,7 @@ void register_all_commands(CommandTable& table) {
   logs::add_log_commands(table);
   add_session_commands(table);
   levels::add_level_commands(table);
+  screenshot::add_screenshot_commands(table);
 }
 
 }  // namespace tessaloom
