@@ -6,6 +6,7 @@
 #include "levels/commands.h"
 #include "lib/command_table.h"
 #include "logs/commands.h"
+#include "screenshot/commands.h"
 #include "session_store/session_commands.h"
 
 namespace tessaloom {
@@ -19,6 +20,7 @@ void register_all_commands(CommandTable& table) {
   add_session_commands(table);
   levels::add_level_commands(table);
   add_level_editor_commands(table);
+  screenshot::add_screenshot_commands(table);
 }
 
 }  // namespace tessaloom
