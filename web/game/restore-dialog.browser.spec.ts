@@ -179,6 +179,47 @@ describe('the restore dialog listing', () => {
   });
 });
 
+/** The style rules that apply under reduced motion. */
+function reducedMotionRules(): CSSStyleRule[] {
+  return [...document.styleSheets]
+    .flatMap((sheet) => [...sheet.cssRules])
+    .filter(
+      (rule): rule is CSSMediaRule =>
+        rule instanceof CSSMediaRule &&
+        rule.conditionText.includes('prefers-reduced-motion: reduce'),
+    )
+    .flatMap((rule) => [...rule.cssRules])
+    .filter((rule): rule is CSSStyleRule => rule instanceof CSSStyleRule);
+}
+
+describe('the tiles', () => {
+  it('should tint the picked tile with the focus-ring border over 0.12 s, and not move with reduced motion', async () => {
+    const d = open([three]);
+    await d.step();
+    const [first, second] = d.rows();
+    second.click();
+    await d.step();
+    // Let the tint's transition end.
+    await new Promise((r) => setTimeout(r, 250));
+    const ring = getComputedStyle(d.pane() as HTMLElement).getPropertyValue('--app-focus-ring');
+    const probe = document.createElement('span');
+    probe.style.color = ring;
+    document.body.appendChild(probe);
+    // A colour reached by a transition reads as rgba with full alpha.
+    const opaque = (c: string) => c.replace(/^rgba\((\d+, \d+, \d+), 1\)$/, 'rgb($1)');
+    expect(opaque(getComputedStyle(second).borderTopColor)).toBe(getComputedStyle(probe).color);
+    probe.remove();
+    expect(getComputedStyle(second).borderTopWidth).toBe('2px');
+    expect(getComputedStyle(second).borderRadius).toBe('12px');
+    expect(getComputedStyle(second).backgroundColor).not.toBe(
+      getComputedStyle(first).backgroundColor,
+    );
+    expect(getComputedStyle(first).transitionDuration.split(', ')).toContain('0.12s');
+    const still = reducedMotionRules().find((rule) => first.matches(rule.selectorText));
+    expect(still?.style.transitionProperty).toBe('none');
+  });
+});
+
 describe('picking a backup with the keyboard', () => {
   it('should move one tab stop with wrapping arrows, Home and End', async () => {
     const d = open([three]);
