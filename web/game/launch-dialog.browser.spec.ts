@@ -176,6 +176,7 @@ describe('the launch dialog', () => {
     expect(d.failure()).toBe("Couldn't find Gloamreach. Is it installed through Steam?");
     expect(d.pane()?.querySelector('[aria-live="polite"]')?.textContent).toBe('');
     expect(document.activeElement).toBe(d.button('Try again'));
+    expect(getComputedStyle(d.button('Close') as HTMLElement).color).toBe(goldColor());
     expect(d.errors).toHaveBeenCalledWith("Couldn't start the game.", 'game_not_installed');
     await screenshotBothThemes(d.fixture, 'launch-not-installed');
   });
