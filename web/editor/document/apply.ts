@@ -1,9 +1,9 @@
 /** Writing a block grid back into a draft: reuse what is equal, drop what no longer stands, settle. */
 import type { LevelObject, Slab } from '../../levels/rules';
 import { settleDraft } from './area';
-import type { Draft } from './draft';
-import { cellKey, rowText, type BlockGrid } from './grid';
-import { keepStanding, objectsByCell } from './standing';
+import { sameArea, type Draft } from './draft';
+import { codeAt, gridOfSlabs, rowText, type BlockGrid } from './grid';
+import { cellNumber, keepStanding, objectsByCell } from './standing';
 
 const BLOCK = /[^ ]/;
 
@@ -36,27 +36,60 @@ function slabsOfGrid(draft: Draft, grid: BlockGrid): readonly Slab[] {
  * The keep-floating test against an earlier draft: a skipping stone at
  * height 0 keeps floating on a cell that was open water in that draft and
  * held a skipping stone at height 0 and no lily pad. Cells are compared in
- * the editor's frame, since the area may have moved between the two.
+ * the editor's frame, since the area may have moved between the two. The
+ * earlier draft's objects are indexed only when a stone asks.
  */
 function floatingIn(earlier: Draft, now: Draft): (object: LevelObject) => boolean {
-  // Frame cells drift with the area over a session, so they are keyed by text.
-  const floating = new Set<string>();
-  const byCell = objectsByCell(earlier.objects.filter((o) => o.z === 0));
-  const block = (x: number, y: number, top: number) => {
-    const code = earlier.slabs.find((s) => s.top === top)?.rows[y]?.[x];
-    return code !== undefined && code !== ' ';
+  let byCell: Map<number, LevelObject[]> | null = null;
+  const earlierGrid = gridOfSlabs(earlier.slabs, earlier.area.columns, earlier.area.rows);
+  return (o) => {
+    if (o.kind !== 'skip-stone' || o.z !== 0) return false;
+    const x = now.area.x + o.x - earlier.area.x;
+    const y = now.area.y + o.y - earlier.area.y;
+    if (x < 0 || y < 0 || x >= earlier.area.columns || y >= earlier.area.rows) return false;
+    if (codeAt(earlierGrid, x, y, 0) !== null || codeAt(earlierGrid, x, y, 1) !== null)
+      return false;
+    byCell ??= objectsByCell(earlier.objects.filter((p) => p.z === 0));
+    const here = byCell.get(cellNumber(x, y)) ?? [];
+    return here.some((p) => p.kind === 'skip-stone') && !here.some((p) => p.kind === 'lily-pad');
   };
-  for (const here of byCell.values()) {
-    const { x, y } = here[0];
-    if (!here.some((o) => o.kind === 'skip-stone') || here.some((o) => o.kind === 'lily-pad'))
-      continue;
-    if (block(x, y, 0) || block(x, y, 1)) continue;
-    floating.add(cellKey(earlier.area.x + x, earlier.area.y + y));
+}
+
+/** The cells whose blocks the grid changed against the draft, by `cellNumber`. */
+function changedCells(draft: Draft, grid: BlockGrid): Set<number> {
+  const changed = new Set<number>();
+  const old = new Map<number, Slab>();
+  for (const slab of draft.slabs) if (!old.has(slab.top)) old.set(slab.top, slab);
+  for (const [top, layer] of grid.layers) {
+    const rows = old.get(top)?.rows;
+    layer.forEach((row, y) => {
+      if (typeof row === 'string') return;
+      const before = rows?.[y];
+      for (let x = 0; x < row.length; x++)
+        if (row[x] !== (before?.[x] ?? ' ')) changed.add(cellNumber(x, y));
+    });
   }
-  return (o) =>
-    o.kind === 'skip-stone' &&
-    o.z === 0 &&
-    floating.has(cellKey(now.area.x + o.x, now.area.y + o.y));
+  return changed;
+}
+
+/**
+ * The objects to test again. Whether an object stands depends on its own cell
+ * alone, and every object of the earlier draft stood, so when the draft holds
+ * the earlier draft's blocks in the same area only three kinds of cell need
+ * the test: cells whose blocks the grid changed, cells holding an object the
+ * earlier draft didn't have, and cells that lost one. A one-cell edit of a
+ * level with thousands of objects then tests a few. Otherwise all are tested.
+ */
+function objectsToTest(draft: Draft, grid: BlockGrid, earlier: Draft): readonly LevelObject[] {
+  if (earlier.slabs !== draft.slabs || !sameArea(earlier.area, draft.area)) return draft.objects;
+  const cells = changedCells(draft, grid);
+  if (earlier.objects !== draft.objects) {
+    const before = new Set(earlier.objects);
+    const now = new Set(draft.objects);
+    for (const o of draft.objects) if (!before.has(o)) cells.add(cellNumber(o.x, o.y));
+    for (const o of earlier.objects) if (!now.has(o)) cells.add(cellNumber(o.x, o.y));
+  }
+  return draft.objects.filter((o) => cells.has(cellNumber(o.x, o.y)));
 }
 
 /**
@@ -66,12 +99,14 @@ function floatingIn(earlier: Draft, now: Draft): (object: LevelObject) => boolea
  */
 export function applyBlockGrid(draft: Draft, grid: BlockGrid, earlier: Draft = draft): Draft {
   const slabs = slabsOfGrid(draft, grid);
-  const objects = keepStanding(
-    draft.objects,
-    grid,
-    draft.empty === 'water',
-    floatingIn(earlier, draft),
-  );
+  let objects = draft.objects;
+  const tested = objectsToTest(draft, grid, earlier);
+  const kept = keepStanding(tested, grid, draft.empty === 'water', floatingIn(earlier, draft));
+  if (kept !== tested) {
+    const keptSet = new Set(kept);
+    const gone = new Set(tested.filter((o) => !keptSet.has(o)));
+    objects = draft.objects.filter((o) => !gone.has(o));
+  }
   if (slabs === draft.slabs && objects === draft.objects) return draft;
   return settleDraft({ ...draft, slabs, objects });
 }

@@ -147,6 +147,8 @@ export function cropToContent(draft: Draft): Draft {
   const index = standingIndex(draft.slabs, []);
   const open = (o: LevelObject) => isOpenWater(draft.slabs, o.x, o.y, o.z, index);
   for (const o of draft.objects) {
+    // Most objects lie inside the blocks' rectangle already; only the others are asked.
+    if (o.x >= left && o.x <= right && o.y >= top && o.y <= bottom) continue;
     if (!needsWaterHere(o, open)) continue;
     left = Math.min(left, o.x);
     right = Math.max(right, o.x);

@@ -1,9 +1,9 @@
 /**
  * A read-only index of a slab list's blocks for the 3D view, which asks about
- * single cells many times per frame: looks by one number per block, columns
- * by one number per cell.
+ * single cells many times per frame. Looks sit in one typed array by top,
+ * row and column; the block list and the columns are made when first asked.
  */
-import { lookOfCode, type LookName, type Slab } from '../../levels/rules';
+import { LOOKS, lookOfCode, type LookName, type Slab } from '../../levels/rules';
 
 export interface IndexedBlock {
   readonly x: number;
@@ -28,66 +28,121 @@ export interface BlockBounds {
   readonly topMax: number;
 }
 
-const SIDE = 4096;
-const cellOf = (x: number, y: number) => y * SIDE + x;
+/** A code's look as its place in LOOKS plus one; 0 is no block. */
+const LOOK_NUMBER = new Map<string, number>();
+for (let c = 0; c < 128; c++) {
+  const look = lookOfCode(String.fromCharCode(c));
+  if (look) LOOK_NUMBER.set(String.fromCharCode(c), LOOKS.indexOf(look) + 1);
+}
+
 const NO_TOPS: readonly number[] = Object.freeze([]);
 
 export class BlockIndex {
   /** The tops holding blocks, ascending. */
   readonly tops: readonly number[];
-  /** Every block, by top and then row by row. */
-  readonly blocks: readonly IndexedBlock[];
+  /** The number of blocks. */
+  readonly size: number;
   /** The bounds of every block, or null without blocks. */
   readonly bounds: BlockBounds | null;
-  private readonly looks = new Map<number, Map<number, LookName>>();
-  private readonly columns = new Map<number, number[]>();
+  private readonly columns: number;
+  private readonly rows: number;
+  /** The look numbers by layer index, then row, then column. */
+  private readonly cells: Uint8Array;
+  /** Layer index of each top, -1 for a top without blocks. */
+  private readonly layerOfTop: Int16Array;
+  private blockList: IndexedBlock[] | null = null;
+  private readonly columnCache = new Map<number, readonly number[]>();
 
   constructor(slabs: readonly Slab[]) {
-    const blocks: IndexedBlock[] = [];
+    let columns = 0;
+    let rows = 0;
+    let maxTop = -1;
+    for (const slab of slabs) {
+      rows = Math.max(rows, slab.rows.length);
+      for (const row of slab.rows) columns = Math.max(columns, row.length);
+      maxTop = Math.max(maxTop, slab.top);
+    }
+    const sorted = [...slabs].filter((s) => s.top >= 0).sort((a, b) => a.top - b.top);
+    const distinct = [...new Set(sorted.map((s) => s.top))];
+    this.columns = columns;
+    this.rows = rows;
+    this.cells = new Uint8Array(distinct.length * rows * columns);
+    this.layerOfTop = new Int16Array(maxTop + 1).fill(-1);
+    distinct.forEach((top, i) => (this.layerOfTop[top] = i));
     const tops: number[] = [];
-    const sorted = [...slabs].sort((a, b) => a.top - b.top);
+    let size = 0;
+    let xMin = Infinity;
+    let xMax = -Infinity;
+    let yMin = Infinity;
+    let yMax = -Infinity;
     for (const slab of sorted) {
-      let layer = this.looks.get(slab.top);
-      const before = blocks.length;
+      const base = this.layerOfTop[slab.top] * rows * columns;
+      let any = false;
       slab.rows.forEach((row, y) => {
         for (let x = 0; x < row.length; x++) {
-          const look = lookOfCode(row[x]);
-          if (look === null) continue;
-          layer ??= new Map();
-          const cell = cellOf(x, y);
-          if (layer.has(cell)) continue;
-          layer.set(cell, look.name);
-          blocks.push({ x, y, top: slab.top, look: look.name });
-          const column = this.columns.get(cell);
-          if (column) column.push(slab.top);
-          else this.columns.set(cell, [slab.top]);
+          const look = LOOK_NUMBER.get(row[x]);
+          const at = base + y * columns + x;
+          if (look === undefined || this.cells[at] !== 0) continue;
+          this.cells[at] = look;
+          any = true;
+          size++;
+          if (x < xMin) xMin = x;
+          if (x > xMax) xMax = x;
+          if (y < yMin) yMin = y;
+          if (y > yMax) yMax = y;
         }
       });
-      if (layer !== undefined && !this.looks.has(slab.top)) this.looks.set(slab.top, layer);
-      if (blocks.length > before && !tops.includes(slab.top)) tops.push(slab.top);
+      if (any && tops[tops.length - 1] !== slab.top) tops.push(slab.top);
     }
     this.tops = tops;
-    this.blocks = blocks;
-    this.bounds = boundsOf(blocks);
+    this.size = size;
+    this.bounds =
+      size === 0
+        ? null
+        : { xMin, xMax, yMin, yMax, topMin: tops[0], topMax: tops[tops.length - 1] };
   }
 
-  /** The number of blocks. */
-  get size(): number {
-    return this.blocks.length;
+  private number(x: number, y: number, top: number): number {
+    if (x < 0 || y < 0 || x >= this.columns || y >= this.rows) return 0;
+    if (top < 0 || top >= this.layerOfTop.length) return 0;
+    const layer = this.layerOfTop[top];
+    return layer < 0 ? 0 : this.cells[(layer * this.rows + y) * this.columns + x];
   }
 
   lookAt(x: number, y: number, top: number): LookName | null {
-    return this.looks.get(top)?.get(cellOf(x, y)) ?? null;
+    const n = this.number(x, y, top);
+    return n === 0 ? null : LOOKS[n - 1].name;
   }
 
   has(x: number, y: number, top: number): boolean {
-    return this.lookAt(x, y, top) !== null;
+    return this.number(x, y, top) !== 0;
+  }
+
+  /** Every block, by top and then row by row. */
+  get blocks(): readonly IndexedBlock[] {
+    if (this.blockList === null) {
+      const list: IndexedBlock[] = [];
+      for (const top of this.tops)
+        for (let y = 0; y < this.rows; y++)
+          for (let x = 0; x < this.columns; x++) {
+            const n = this.number(x, y, top);
+            if (n !== 0) list.push({ x, y, top, look: LOOKS[n - 1].name });
+          }
+      this.blockList = list;
+    }
+    return this.blockList;
   }
 
   /** The tops holding a block at the cell, ascending. */
   column(x: number, y: number): readonly number[] {
-    if (x < 0 || y < 0 || x >= SIDE) return NO_TOPS;
-    return this.columns.get(cellOf(x, y)) ?? NO_TOPS;
+    if (x < 0 || y < 0 || x >= this.columns || y >= this.rows) return NO_TOPS;
+    const key = y * this.columns + x;
+    let column = this.columnCache.get(key);
+    if (column === undefined) {
+      column = this.tops.filter((top) => this.number(x, y, top) !== 0);
+      this.columnCache.set(key, column);
+    }
+    return column;
   }
 
   /** The tops of the cell with no block directly above. */
@@ -114,23 +169,4 @@ export class BlockIndex {
     }
     return runs;
   }
-}
-
-function boundsOf(blocks: readonly IndexedBlock[]): BlockBounds | null {
-  if (blocks.length === 0) return null;
-  let xMin = Infinity;
-  let xMax = -Infinity;
-  let yMin = Infinity;
-  let yMax = -Infinity;
-  let topMin = Infinity;
-  let topMax = -Infinity;
-  for (const b of blocks) {
-    if (b.x < xMin) xMin = b.x;
-    if (b.x > xMax) xMax = b.x;
-    if (b.y < yMin) yMin = b.y;
-    if (b.y > yMax) yMax = b.y;
-    if (b.top < topMin) topMin = b.top;
-    if (b.top > topMax) topMax = b.top;
-  }
-  return { xMin, xMax, yMin, yMax, topMin, topMax };
 }

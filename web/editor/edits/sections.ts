@@ -167,13 +167,15 @@ export function sectionMoveBlocked(draft: Draft, blocks: readonly Block[], by: V
     const y = b.y + by.y;
     const t = b.top + dz;
     if (out.has(blockNumber(x, y, 0)) || t < 0 || t > MAX_SLAB_TOP) return true;
-    const on = carriedCells.at(b.x, b.y).filter((o) => o.z === b.top);
+    const here = carriedCells.at(b.x, b.y);
+    const on = here.filter((o) => o.z === b.top);
     if (on.length > 0) {
       if (t > MAX_OBJECT_Z) return true;
-      const rider = on.some((o) => isRock(o.kind)) && ridersOf(on, carried).length > 0;
+      // What rides on a carried object is carried too, in the same cell.
+      const riding = here.filter((o) => o.z === b.top + 1 && o.kind === 'skip-stone');
+      const rider = on.some((o) => isRock(o.kind)) && riding.length > 0;
       if (rider && t + 1 > MAX_OBJECT_Z) return true;
       if (staysAt(x, y, t + 1) || (rider && staysAt(x, y, t + 2))) return true;
-      const riding = ridersOf(on, carried);
       for (const o of [...on, ...riding]) {
         const z = o.z + dz;
         if (still.at(x, y).some((p) => p.z === z && layerOf(p.kind) === layerOf(o.kind)))
