@@ -1,5 +1,5 @@
 /** Writing a block grid back into a draft: reuse what is equal, drop what no longer stands, settle. */
-import type { LevelObject, Slab } from '../../levels/rules';
+import { compareObjects, type LevelObject, type Slab } from '../../levels/rules';
 import { settleDraft } from './area';
 import { sameArea, type Draft } from './draft';
 import { codeAt, gridOfSlabs, rowText, type BlockGrid } from './grid';
@@ -84,10 +84,28 @@ function objectsToTest(draft: Draft, grid: BlockGrid, earlier: Draft): readonly 
   if (earlier.slabs !== draft.slabs || !sameArea(earlier.area, draft.area)) return draft.objects;
   const cells = changedCells(draft, grid);
   if (earlier.objects !== draft.objects) {
-    const before = new Set(earlier.objects);
-    const now = new Set(draft.objects);
-    for (const o of draft.objects) if (!before.has(o)) cells.add(cellNumber(o.x, o.y));
-    for (const o of earlier.objects) if (!now.has(o)) cells.add(cellNumber(o.x, o.y));
+    // Both lists are in level order and share the objects that stayed, so one
+    // walk finds the ones that came and went.
+    const a = earlier.objects;
+    const b = draft.objects;
+    let i = 0;
+    let j = 0;
+    while (i < a.length || j < b.length) {
+      if (i < a.length && j < b.length && a[i] === b[j]) {
+        i++;
+        j++;
+        continue;
+      }
+      const order = i >= a.length ? 1 : j >= b.length ? -1 : compareObjects(a[i], b[j]);
+      if (order <= 0) {
+        cells.add(cellNumber(a[i].x, a[i].y));
+        i++;
+      }
+      if (order >= 0) {
+        cells.add(cellNumber(b[j].x, b[j].y));
+        j++;
+      }
+    }
   }
   return draft.objects.filter((o) => cells.has(cellNumber(o.x, o.y)));
 }

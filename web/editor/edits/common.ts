@@ -1,5 +1,5 @@
 /** What every edit shares: vectors, numbered blocks, object lookups by cell, and how an edit ends. */
-import type { LevelObject } from '../../levels/rules';
+import { MAX_SLAB_TOP, compareObjects, type LevelObject } from '../../levels/rules';
 import {
   applyBlockGrid,
   cellNumber,
@@ -70,4 +70,55 @@ export class ObjectCells {
 
 export function moved(o: LevelObject, dx: number, dy: number, dz = 0): LevelObject {
   return dx === 0 && dy === 0 && dz === 0 ? o : { ...o, x: o.x + dx, y: o.y + dy, z: o.z + dz };
+}
+
+/**
+ * A set of blocks inside an area, one byte per block position: sections of a
+ * full level hold hundreds of thousands of blocks, too many for a Set.
+ */
+export class BlockSet {
+  private readonly bytes: Uint8Array;
+  constructor(
+    private readonly columns: number,
+    private readonly rows: number,
+  ) {
+    this.bytes = new Uint8Array((MAX_SLAB_TOP + 1) * rows * columns);
+  }
+  private at(x: number, y: number, top: number): number {
+    if (x < 0 || y < 0 || x >= this.columns || y >= this.rows || top < 0 || top > MAX_SLAB_TOP)
+      return -1;
+    return (top * this.rows + y) * this.columns + x;
+  }
+  has(x: number, y: number, top: number): boolean {
+    const i = this.at(x, y, top);
+    return i >= 0 && this.bytes[i] === 1;
+  }
+  /** Adds the block; false when it was there already or lies outside. */
+  add(x: number, y: number, top: number): boolean {
+    const i = this.at(x, y, top);
+    if (i < 0 || this.bytes[i] === 1) return false;
+    this.bytes[i] = 1;
+    return true;
+  }
+}
+
+/**
+ * The objects in level order: `kept` already is, `added` joins it. Sorting
+ * only the few added and merging keeps an edit of one object of thousands cheap.
+ */
+export function mergeObjects(
+  kept: readonly LevelObject[],
+  added: readonly LevelObject[],
+): LevelObject[] {
+  if (added.length === 0) return [...kept];
+  const extra = [...added].sort(compareObjects);
+  const out: LevelObject[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < kept.length || j < extra.length) {
+    if (j >= extra.length || (i < kept.length && compareObjects(kept[i], extra[j]) <= 0))
+      out.push(kept[i++]);
+    else out.push(extra[j++]);
+  }
+  return out;
 }

@@ -23,7 +23,7 @@ import {
   type Draft,
   type Rect,
 } from '../document/public-api';
-import { ObjectCells, applyAndSettle, moved, type Vector } from './common';
+import { ObjectCells, applyAndSettle, mergeObjects, moved, type Vector } from './common';
 import { corners, editable } from './fill';
 
 /** A copied region: tops and heights relative to the copied top, cells to its corner. */
@@ -49,7 +49,8 @@ export function regionMoveBlocked(draft: Draft, rect: Rect, top: number, by: Vec
   const targets = sources.map((c) => ({ x: c.x + by.x, y: c.y + by.y }));
   const blocked = cellsOutOfReach(draft.area, targets);
   const grid = blockGrid(draft);
-  const objects = new ObjectCells(draft.objects);
+  const reach = { x: clip.x + by.x, y: clip.y + by.y, columns: clip.columns, rows: clip.rows };
+  const objects = new ObjectCells(draft.objects.filter((o) => inRect(reach, o)));
   sources.forEach((source, i) => {
     const target = targets[i];
     if (codeAt(grid, source.x, source.y, top) === null) return;
@@ -84,10 +85,10 @@ export function moveRect(draft: Draft, rect: Rect, top: number, by: Vector): Dra
     for (const c of rectCells(shiftedTarget)) setCodeAt(grid, c.x, c.y, t, ' ');
   }
   for (const b of moving) setCodeAt(grid, b.x + by.x, b.y + by.y, b.top, b.code);
-  const objects = grown.objects
-    .filter((o) => movingObjects.has(o) || !(inRect(shiftedTarget, o) && o.z >= top))
-    .map((o) => (movingObjects.has(o) ? moved(o, by.x, by.y) : o))
-    .sort(compareObjects);
+  const objects = mergeObjects(
+    grown.objects.filter((o) => !movingObjects.has(o) && !(inRect(shiftedTarget, o) && o.z >= top)),
+    [...movingObjects].map((o) => moved(o, by.x, by.y)),
+  );
   return applyAndSettle(draft, { ...grown, objects }, grid);
 }
 

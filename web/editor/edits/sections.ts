@@ -33,6 +33,7 @@ import {
   type TileId,
 } from '../document/public-api';
 import {
+  BlockSet,
   ObjectCells,
   applyAndSettle,
   blockNumber,
@@ -116,31 +117,37 @@ export function sectionWithStack(draft: Draft, cell: Cell, top: number): Section
 }
 
 function stackOf(grid: BlockGrid, section: readonly SectionBlock[], top: number): SectionBlock[] {
-  const seen = new Set(section.map((b) => blockNumber(b.x, b.y, b.top)));
-  const taken: SectionBlock[] = [...section];
-  const stack: SectionBlock[] = [...section];
+  const seen = new BlockSet(grid.columns, grid.rows);
+  for (const b of section) seen.add(b.x, b.y, b.top);
+  const stack: Block[] = [...section];
   const take = (x: number, y: number, t: number) => {
-    const key = blockNumber(x, y, t);
-    if (seen.has(key)) return;
+    if (seen.has(x, y, t)) return;
     const look = lookOfGrid(grid, x, y, t);
     if (look === null) return;
-    seen.add(key);
-    const block = { x, y, top: t, look };
-    taken.push(block);
-    stack.push(block);
+    seen.add(x, y, t);
+    stack.push({ x, y, top: t });
   };
   while (stack.length > 0) {
     const b = stack.pop()!;
     take(b.x, b.y, b.top + 1);
     if (b.top > top) for (const side of SIDES) take(b.x + side.x, b.y + side.y, b.top);
   }
-  return taken.sort(byTopRowColumn);
+  // Read back in top, row, column order instead of sorting what may be every block.
+  const taken: SectionBlock[] = [...section].sort(byTopRowColumn);
+  const tops = [...grid.layers.keys()].filter((t) => t > top).sort((a, b) => a - b);
+  for (const t of tops)
+    for (let y = 0; y < grid.rows; y++)
+      for (let x = 0; x < grid.columns; x++) {
+        if (seen.has(x, y, t)) taken.push({ x, y, top: t, look: lookOfGrid(grid, x, y, t)! });
+      }
+  return taken;
 }
 
 /** The objects standing on the blocks (at their top) with their riders, in the draft's order. */
 export function carriedObjects(draft: Draft, blocks: readonly Block[]): LevelObject[] {
-  const tops = new Set(blocks.map((b) => blockNumber(b.x, b.y, b.top)));
-  const standing = draft.objects.filter((o) => tops.has(blockNumber(o.x, o.y, o.z)));
+  const tops = new BlockSet(draft.area.columns, draft.area.rows);
+  for (const b of blocks) tops.add(b.x, b.y, b.top);
+  const standing = draft.objects.filter((o) => tops.has(o.x, o.y, o.z));
   const taken = new Set([...standing, ...ridersOf(standing, draft.objects)]);
   return draft.objects.filter((o) => taken.has(o));
 }
@@ -149,7 +156,8 @@ export function carriedObjects(draft: Draft, blocks: readonly Block[]): LevelObj
 export function sectionMoveBlocked(draft: Draft, blocks: readonly Block[], by: Vector): Block[] {
   const dz = deltaZ(by);
   const grid = blockGrid(draft);
-  const movingSet = new Set(blocks.map((b) => blockNumber(b.x, b.y, b.top)));
+  const movingSet = new BlockSet(draft.area.columns, draft.area.rows);
+  for (const b of blocks) movingSet.add(b.x, b.y, b.top);
   const carried = carriedObjects(draft, blocks);
   const carriedSet = new Set(carried);
   const still = new ObjectCells(draft.objects.filter((o) => !carriedSet.has(o)));
@@ -161,7 +169,7 @@ export function sectionMoveBlocked(draft: Draft, blocks: readonly Block[], by: V
     ).map((c) => blockNumber(c.x, c.y, 0)),
   );
   const staysAt = (x: number, y: number, t: number) =>
-    codeAt(grid, x, y, t) !== null && !movingSet.has(blockNumber(x, y, t));
+    codeAt(grid, x, y, t) !== null && !movingSet.has(x, y, t);
   return blocks.filter((b) => {
     const x = b.x + by.x;
     const y = b.y + by.y;
@@ -182,7 +190,7 @@ export function sectionMoveBlocked(draft: Draft, blocks: readonly Block[], by: V
           return true;
       }
     }
-    if (movingSet.has(blockNumber(x, y, t))) return false;
+    if (movingSet.has(x, y, t)) return false;
     return codeAt(grid, x, y, t) !== null || still.at(x, y).some((o) => occupiesTop(o, t));
   });
 }
