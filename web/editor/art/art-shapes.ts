@@ -1,0 +1,363 @@
+/** The drawing of an element look as SVG shapes in the 64-pixel isometric square. */
+import { shade } from './colors';
+import type { ElementLook } from './looks';
+import {
+  bushModel,
+  dragonModel,
+  goblinModel,
+  lilyPadModel,
+  modelBounds,
+  pebbleModel,
+  type Model,
+  type Vec3,
+} from './models';
+import { boxProjection, fitProjection, pathData, type Projection } from './projection';
+
+export interface ArtShape {
+  /** Path data. */
+  readonly d: string;
+  readonly fill: string;
+  readonly stroke: string;
+  readonly opacity: number;
+  /** Drawn as a dashed outline in the theme's colour. */
+  readonly dashed: boolean;
+  /** A face of the shape's body. */
+  readonly field: boolean;
+  /** A dot of a tech face. */
+  readonly dot: boolean;
+  /** A beach wave: a stroke with round caps. */
+  readonly wave: boolean;
+  /** A vertical gradient from `top` at 0 to `bottom` at 1, or none. */
+  readonly gradient: { readonly top: string; readonly bottom: string } | null;
+  readonly width: number;
+}
+
+const NONE = 'none';
+
+function shape(d: string, fill: string, stroke: string, extra: Partial<ArtShape> = {}): ArtShape {
+  return {
+    d,
+    fill,
+    stroke,
+    opacity: 1,
+    dashed: false,
+    field: false,
+    dot: false,
+    wave: false,
+    gradient: null,
+    width: 1.5,
+    ...extra,
+  };
+}
+
+const polygon = (project: Projection, points: readonly Vec3[], closed = true) =>
+  pathData(points.map(project), closed);
+
+/** Box, slab, tall and every shape without its own rule. */
+function boxShapes(look: ElementLook): ArtShape[] {
+  let [w, d, h] = look.size;
+  if (look.mark === 'face' && look.front) [w, d] = [d, w];
+  const project = boxProjection([w, d, h]);
+  const front: Vec3[] = [
+    [0, d, 0],
+    [w, d, 0],
+    [w, d, h],
+    [0, d, h],
+  ];
+  const east: Vec3[] = [
+    [w, 0, 0],
+    [w, d, 0],
+    [w, d, h],
+    [w, 0, h],
+  ];
+  const top: Vec3[] = [
+    [0, 0, h],
+    [w, 0, h],
+    [w, d, h],
+    [0, d, h],
+  ];
+  if (look.opacity === 0) {
+    // Only the nine distinct edges of the three faces, dashed.
+    const edges: [Vec3, Vec3][] = [
+      [top[0], top[1]],
+      [top[1], top[2]],
+      [top[2], top[3]],
+      [top[3], top[0]],
+      [front[0], front[1]],
+      [front[0], front[3]],
+      [front[1], front[2]],
+      [east[0], east[1]],
+      [east[0], east[3]],
+    ];
+    return edges.map(([a, b]) =>
+      shape(polygon(project, [a, b], false), NONE, NONE, { dashed: true, width: 2 }),
+    );
+  }
+  const eastFill = look.mark === 'face' && look.front ? look.front : shade(look.side, 0.85);
+  const gradient =
+    look.mark === 'face' && look.front && look.frontTop
+      ? { top: look.frontTop, bottom: look.front }
+      : null;
+  const faceExtra = (fill: string) => ({
+    field: true,
+    ...(look.opacity !== undefined && look.opacity !== 1 ? { opacity: look.opacity } : {}),
+    fill,
+  });
+  const shapes: ArtShape[] = [
+    shape(polygon(project, front), look.side, look.edge, faceExtra(look.side)),
+    shape(polygon(project, east), eastFill, look.edge, { ...faceExtra(eastFill), gradient }),
+    shape(polygon(project, top), look.top, look.edge, faceExtra(look.top)),
+  ];
+  if (look.band) {
+    const z = h - look.band.depth;
+    const color = shade(look.band.color, 0.78);
+    shapes.push(
+      shape(
+        polygon(project, [
+          [0, d, z],
+          [w, d, z],
+          [w, d, h],
+          [0, d, h],
+        ]),
+        color,
+        look.edge,
+      ),
+      shape(
+        polygon(project, [
+          [w, 0, z],
+          [w, d, z],
+          [w, d, h],
+          [w, 0, h],
+        ]),
+        shade(color, 0.85),
+        look.edge,
+      ),
+    );
+  }
+  if (look.dots) {
+    const faces: [string, (u: number, v: number) => Vec3][] = [
+      [look.side, (u, v) => [u * w, d, (1 - v) * h]],
+      [eastFill, (u, v) => [w, u * d, (1 - v) * h]],
+      [look.top, (u, v) => [u * w, v * d, h]],
+    ];
+    for (const [color, at] of faces)
+      for (let i = 0; i < 3; i++)
+        for (let j = 0; j < 3; j++) {
+          const points = Array.from({ length: 16 }, (_, k) => {
+            const a = (2 * Math.PI * k) / 16;
+            return at((i + 0.5) / 3 + 0.07 * Math.cos(a), (j + 0.5) / 3 + 0.07 * Math.sin(a));
+          });
+          shapes.push(shape(polygon(project, points), shade(color, 0.78), NONE, { dot: true }));
+        }
+  }
+  if (look.wave) {
+    const points = Array.from({ length: 25 }, (_, i): Vec3 => {
+      const t = i / 24;
+      return [(0.2 + 0.6 * t) * w, (0.5 - 0.06 * Math.sin(2 * Math.PI * 1.5 * t)) * d, h];
+    });
+    shapes.push(
+      shape(polygon(project, points, false), NONE, shade(look.top, 0.82), {
+        wave: true,
+        width: 2.5,
+      }),
+    );
+  }
+  if (look.mark === 'strip') {
+    const strip: Vec3[] = [
+      [0, d - 0.12, h],
+      [w, d - 0.12, h],
+      [w, d, h],
+      [0, d, h],
+    ];
+    shapes.push(shape(polygon(project, strip), look.edge, NONE, { opacity: 0.55 }));
+  }
+  return shapes;
+}
+
+const MODELS: Partial<Record<ElementLook['shape'], Model>> = {
+  bush: bushModel,
+  lily: lilyPadModel,
+  pebble: pebbleModel,
+  dragon: dragonModel,
+  goblin: goblinModel,
+};
+
+const LIGHT: Vec3 = (() => {
+  const l: Vec3 = [-0.35, 0.55, 0.75];
+  const n = Math.hypot(...l);
+  return [l[0] / n, l[1] / n, l[2] / n];
+})();
+
+const turn = (p: Vec3): Vec3 => [-0.866 * p[0] + 0.5 * p[1], 0.5 * p[0] + 0.866 * p[1], p[2]];
+
+/** A low-poly model, lit, sorted back to front, with its silhouette under it. */
+function modelArt(look: ElementLook, model: Model): ArtShape[] {
+  const bounds = modelBounds(model);
+  const scale = look.size[0] / (2 * bounds.x);
+  const faces = model
+    .map((f) => ({
+      ...f,
+      points: f.points.map((p) => turn([p[0] * scale, p[1] * scale, p[2] * scale])),
+      normal: turn(f.normal),
+    }))
+    .filter((f) => f.normal[0] + f.normal[1] + f.normal[2] > 0);
+  const depthOf = (points: readonly Vec3[]) =>
+    points.reduce((s, p) => s + p[0] + p[1] + p[2], 0) / points.length;
+  const partDepth = new Map<number, number>();
+  for (const part of new Set(faces.map((f) => f.part)))
+    partDepth.set(part, depthOf(faces.filter((f) => f.part === part).flatMap((f) => f.points)));
+  faces.sort(
+    (a, b) =>
+      partDepth.get(a.part)! - partDepth.get(b.part)! || depthOf(a.points) - depthOf(b.points),
+  );
+  const project = fitProjection(faces.flatMap((f) => f.points));
+  const colorOf = (role: 'top' | 'side' | 'front') =>
+    role === 'top' ? look.top : role === 'front' ? (look.front ?? look.side) : look.side;
+  const drawn = faces.map((f) => {
+    const light = Math.max(
+      0,
+      f.normal[0] * LIGHT[0] + f.normal[1] * LIGHT[1] + f.normal[2] * LIGHT[2],
+    );
+    const brightness = Math.round(light * 8) / 8;
+    return { d: polygon(project, f.points), fill: shade(colorOf(f.role), 0.85 + 0.3 * brightness) };
+  });
+  const shapes: ArtShape[] = [
+    shape(drawn.map((f) => f.d).join(' '), look.edge, look.edge, { width: 2.5 }),
+  ];
+  for (const f of drawn) {
+    const last = shapes[shapes.length - 1];
+    if (shapes.length > 1 && last.fill === f.fill)
+      shapes[shapes.length - 1] = { ...last, d: `${last.d} ${f.d}` };
+    else shapes.push(shape(f.d, f.fill, f.fill, { field: true, width: 0.9 }));
+  }
+  return shapes;
+}
+
+/** Gates: translucent walls back to front, the rim on top, spikes on the corners. */
+function gateArt(look: ElementLook): ArtShape[] {
+  const [w, d, h] = look.size;
+  const project = boxProjection([w, d, h], look.spikes ? 0.3 : 0);
+  const low = look.shape === 'lintel' ? h - 0.3 : 0;
+  const wall = (a: Vec3, b: Vec3, from: number): Vec3[] => [
+    [a[0], a[1], from],
+    [b[0], b[1], from],
+    [b[0], b[1], h],
+    [a[0], a[1], h],
+  ];
+  const c: Vec3[] = [
+    [0, 0, 0],
+    [w, 0, 0],
+    [w, d, 0],
+    [0, d, 0],
+  ];
+  const back: [Vec3, Vec3][] = [
+    [c[0], c[1]],
+    [c[3], c[0]],
+  ];
+  const front: [Vec3, Vec3][] = [
+    [c[3], c[2]],
+    [c[1], c[2]],
+  ];
+  const opacity = look.opacity ?? 0.35;
+  const shapes: ArtShape[] = [];
+  const walls = (pairs: [Vec3, Vec3][]) => {
+    for (const [a, b] of pairs) {
+      if (low > 0)
+        shapes.push(
+          shape(
+            polygon(
+              project,
+              wall(a, b, 0).map((p, i) => (i >= 2 ? [p[0], p[1], low] : p)),
+            ),
+            look.top,
+            NONE,
+            { opacity: 0.08 },
+          ),
+        );
+      shapes.push(
+        shape(polygon(project, wall(a, b, low)), look.top, NONE, { opacity, field: true }),
+      );
+    }
+  };
+  const edges = (pairs: [Vec3, Vec3][]) => {
+    for (const [a, b] of pairs)
+      shapes.push(shape(polygon(project, wall(a, b, low)), NONE, look.edge));
+  };
+  walls(back);
+  edges(back);
+  walls(front);
+  edges(front);
+  shapes.push(
+    shape(
+      polygon(
+        project,
+        c.map((p): Vec3 => [p[0], p[1], h]),
+      ),
+      NONE,
+      look.rim ?? look.edge,
+      { width: 3 },
+    ),
+  );
+  if (look.spikes)
+    for (const [x, y] of c) {
+      const sx = x === 0 ? 0.08 : w - 0.08;
+      const sy = y === 0 ? 0.08 : d - 0.08;
+      const base: Vec3[] = [
+        [sx - 0.08, sy - 0.08, h],
+        [sx + 0.08, sy - 0.08, h],
+        [sx + 0.08, sy + 0.08, h],
+        [sx - 0.08, sy + 0.08, h],
+      ];
+      const apex: Vec3 = [sx, sy, h + 0.3];
+      for (let i = 0; i < 4; i++)
+        shapes.push(
+          shape(polygon(project, [base[i], base[(i + 1) % 4], apex]), look.edge, look.edge, {
+            width: 1,
+          }),
+        );
+    }
+  return shapes;
+}
+
+/** A boulder: a tapered 12-sided prism, sides facing the viewer shaded by their angle. */
+function rockArt(look: ElementLook): ArtShape[] {
+  const [w, , h] = look.size;
+  const r = w / 2;
+  const ring = (radius: number, z: number) =>
+    Array.from({ length: 12 }, (_, i): Vec3 => {
+      const a = (2 * Math.PI * i) / 12;
+      return [radius * Math.cos(a), radius * Math.sin(a), z];
+    });
+  const bottom = ring(r, 0);
+  const top = ring(0.7 * r, h);
+  const project = fitProjection([...bottom, ...top], 0.85);
+  const shapes: ArtShape[] = [];
+  for (let i = 0; i < 12; i++) {
+    const j = (i + 1) % 12;
+    const middle = ((i + 0.5) * 360) / 12;
+    const angle = middle > 180 ? middle - 360 : middle;
+    // Sides facing the viewer (towards +x, +y) only.
+    const facing = Math.cos(((middle - 45) * Math.PI) / 180) > 0;
+    if (!facing) continue;
+    const s = Math.min(1.5, Math.max(-0.5, (90 - angle) / 90));
+    shapes.push(
+      shape(
+        polygon(project, [bottom[i], bottom[j], top[j], top[i]]),
+        shade(look.side, 1 - 0.15 * s),
+        NONE,
+        { field: true },
+      ),
+    );
+  }
+  shapes.push(shape(polygon(project, top), look.top, look.edge, { field: true }));
+  return shapes;
+}
+
+/** The shapes of a look, in drawing order. */
+export function artShapes(look: ElementLook): ArtShape[] {
+  const model = MODELS[look.shape];
+  if (model) return modelArt(look, model);
+  if (look.shape === 'gate' || look.shape === 'lintel') return gateArt(look);
+  if (look.shape === 'rock') return rockArt(look);
+  return boxShapes(look);
+}
