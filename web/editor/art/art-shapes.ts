@@ -9,8 +9,10 @@ import {
   modelBounds,
   pebbleModel,
   type Model,
+  type Vec2,
   type Vec3,
 } from './models';
+import { roundedSquare } from './outlines';
 import { boxProjection, fitProjection, pathData, type Projection } from './projection';
 
 export interface ArtShape {
@@ -353,11 +355,217 @@ function rockArt(look: ElementLook): ArtShape[] {
   return shapes;
 }
 
+/** A square frustum's corners at one height: the fraction `a` of the size, centred. */
+function squareAt(w: number, d: number, a: number, z: number): Vec3[] {
+  const [x0, x1] = [(w * (1 - a)) / 2, (w * (1 + a)) / 2];
+  const [y0, y1] = [(d * (1 - a)) / 2, (d * (1 + a)) / 2];
+  return [
+    [x0, y0, z],
+    [x1, y0, z],
+    [x1, y1, z],
+    [x0, y1, z],
+  ];
+}
+
+/** A crystal: a widening lower frustum and a narrowing upper one. */
+function crystalArt(look: ElementLook): ArtShape[] {
+  const [w, d, h] = look.size;
+  const base = squareAt(w, d, 0.55, 0);
+  const waist = squareAt(w, d, 1, 0.4 * h);
+  const crown = squareAt(w, d, 0.6, h);
+  const project = fitProjection([...base, ...waist, ...crown]);
+  const lower = shade(look.side, 0.88);
+  const band = (low: Vec3[], high: Vec3[], front: string, east: string) => [
+    shape(polygon(project, [low[3], low[2], high[2], high[3]]), front, look.edge, { field: true }),
+    shape(polygon(project, [low[1], low[2], high[2], high[1]]), east, look.edge, { field: true }),
+  ];
+  return [
+    ...band(base, waist, lower, shade(lower, 0.85)),
+    ...band(waist, crown, look.side, shade(look.side, 0.85)),
+    shape(polygon(project, crown), look.top, look.edge, { field: true }),
+  ];
+}
+
+/** The sides of an extruded outline that face the viewer, front ones in `front`, east ones in `east`. */
+function visibleSides(
+  project: Projection,
+  outline: readonly Vec2[],
+  low: number,
+  high: number,
+  front: string,
+  east: string,
+  edge: string,
+): ArtShape[] {
+  const out: ArtShape[] = [];
+  const n = outline.length;
+  // Outward normals point right of each edge for a counter-clockwise outline.
+  const area = outline.reduce((sum, p, i) => {
+    const q = outline[(i + 1) % n];
+    return sum + p[0] * q[1] - q[0] * p[1];
+  }, 0);
+  const turn = area > 0 ? 1 : -1;
+  for (let i = 0; i < n; i++) {
+    const p = outline[i];
+    const q = outline[(i + 1) % n];
+    const nx = turn * (q[1] - p[1]);
+    const ny = -turn * (q[0] - p[0]);
+    if (nx + ny <= 0) continue;
+    const quad: Vec3[] = [
+      [p[0], p[1], low],
+      [q[0], q[1], low],
+      [q[0], q[1], high],
+      [p[0], p[1], high],
+    ];
+    out.push(
+      shape(polygon(project, quad), nx > ny ? east : front, edge, { field: true, width: 0.6 }),
+    );
+  }
+  return out;
+}
+
+/** A switch: a plate, and a cushion with bowed sides on it. */
+function cushionArt(look: ElementLook): ArtShape[] {
+  const [w, , h] = look.size;
+  const plate = w / 2 + 0.05;
+  const outline = roundedSquare(w / 2);
+  const top = outline.map((p): Vec3 => [p[0], p[1], h]);
+  const plateCorners: Vec3[] = [
+    [-plate, -plate, 0],
+    [plate, -plate, 0],
+    [plate, plate, 0],
+    [-plate, plate, 0],
+  ];
+  const project = fitProjection([...plateCorners, ...top]);
+  return [
+    shape(polygon(project, plateCorners), look.edge, look.edge, { field: true }),
+    ...visibleSides(project, outline, 0, h, look.side, shade(look.side, 0.85), look.edge),
+    shape(polygon(project, top), look.top, look.edge, { field: true }),
+  ];
+}
+
+const circle = (r: number, segments: number): Vec2[] =>
+  Array.from({ length: segments }, (_, i) => {
+    const a = (2 * Math.PI * i) / segments;
+    return [r * Math.cos(a), r * Math.sin(a)];
+  });
+
+/** A door: a flat ring around a central disc. */
+function exitArt(look: ElementLook): ArtShape[] {
+  const [w, , h] = look.size;
+  const outer = circle(w / 2, 48);
+  const inner = circle(w / 2 - 0.09, 48);
+  const disc = circle(0.29, 48);
+  const at = (ring: Vec2[], z: number) => ring.map((p): Vec3 => [p[0], p[1], z]);
+  const project = fitProjection([...at(outer, 0), ...at(outer, h)]);
+  const walls = (ring: Vec2[]) =>
+    visibleSides(project, ring, 0, h, look.side, look.side, look.side);
+  // The ring's top is its outer circle with the inner one cut out, wound the other way.
+  const ringTop = `${polygon(project, at(outer, h))} ${polygon(project, at([...inner].reverse(), h))}`;
+  return [
+    ...walls(outer),
+    shape(ringTop, look.top, look.edge, { field: true }),
+    ...walls(disc),
+    shape(polygon(project, at(disc, h)), look.top, look.edge, { field: true }),
+  ];
+}
+
+/** A current: a thin translucent slab with strips along two edges and an arrow east. */
+function currentArt(look: ElementLook): ArtShape[] {
+  const h = 0.14;
+  const project = boxProjection([1, 1, h]);
+  const opacity = look.opacity ?? 1;
+  const arrow = look.front ?? '#ffffff';
+  const flat = (points: Vec2[]) => points.map((p): Vec3 => [p[0], p[1], h]);
+  return [
+    shape(
+      polygon(project, [
+        [0, 1, 0],
+        [1, 1, 0],
+        [1, 1, h],
+        [0, 1, h],
+      ]),
+      look.side,
+      look.edge,
+      { field: true, opacity },
+    ),
+    shape(
+      polygon(project, [
+        [1, 0, 0],
+        [1, 1, 0],
+        [1, 1, h],
+        [1, 0, h],
+      ]),
+      shade(look.side, 0.85),
+      look.edge,
+      { field: true, opacity },
+    ),
+    shape(
+      polygon(
+        project,
+        flat([
+          [0, 0],
+          [1, 0],
+          [1, 1],
+          [0, 1],
+        ]),
+      ),
+      look.top,
+      look.edge,
+      { field: true, opacity },
+    ),
+    shape(
+      polygon(
+        project,
+        flat([
+          [0, 0],
+          [1, 0],
+          [1, 0.07],
+          [0, 0.07],
+        ]),
+      ),
+      arrow,
+      NONE,
+    ),
+    shape(
+      polygon(
+        project,
+        flat([
+          [0, 0.93],
+          [1, 0.93],
+          [1, 1],
+          [0, 1],
+        ]),
+      ),
+      arrow,
+      NONE,
+    ),
+    shape(
+      polygon(
+        project,
+        flat([
+          [0.24, 0.2],
+          [0.8, 0.5],
+          [0.24, 0.8],
+          [0.46, 0.8],
+          [0.58, 0.5],
+          [0.46, 0.2],
+        ]),
+      ),
+      arrow,
+      NONE,
+    ),
+  ];
+}
+
 /** The shapes of a look, in drawing order. */
 export function artShapes(look: ElementLook): ArtShape[] {
   const model = MODELS[look.shape];
   if (model) return modelArt(look, model);
   if (look.shape === 'gate' || look.shape === 'lintel') return gateArt(look);
   if (look.shape === 'rock') return rockArt(look);
+  if (look.shape === 'crystal') return crystalArt(look);
+  if (look.shape === 'cushion') return cushionArt(look);
+  if (look.shape === 'exit') return exitArt(look);
+  if (look.shape === 'current') return currentArt(look);
   return boxShapes(look);
 }
