@@ -12,7 +12,7 @@ import {
   type Vec2,
   type Vec3,
 } from './models';
-import { roundedSquare } from './outlines';
+import { roundedSquare, sparkleOutline } from './outlines';
 import { boxProjection, fitProjection, pathData, type Projection } from './projection';
 
 export interface ArtShape {
@@ -557,6 +557,74 @@ function currentArt(look: ElementLook): ArtShape[] {
   ];
 }
 
+/** The convex hull of points, counter-clockwise (Andrew's monotone chain). */
+function hull(points: readonly Vec2[]): Vec2[] {
+  const sorted = [...points].sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  const side = (o: Vec2, a: Vec2, b: Vec2) =>
+    (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  const chain = (list: Vec2[]) => {
+    const out: Vec2[] = [];
+    for (const p of list) {
+      while (out.length >= 2 && side(out[out.length - 2], out[out.length - 1], p) <= 0) out.pop();
+      out.push(p);
+    }
+    out.pop();
+    return out;
+  };
+  return [...chain(sorted), ...chain([...sorted].reverse())];
+}
+
+/** Sample points of a capsule of radius r around the vertical axis through (cx, cy). */
+function capsulePoints(cx: number, cy: number, r: number, low: number, high: number): Vec3[] {
+  const points: Vec3[] = [];
+  for (const [z0, sign] of [
+    [low, -1],
+    [high, 1],
+  ] as const)
+    for (let i = 0; i < 13; i++) {
+      const lat = (sign * Math.PI * i) / 24;
+      for (let j = 0; j < 24; j++) {
+        const lon = (2 * Math.PI * j) / 24;
+        points.push([
+          cx + r * Math.cos(lat) * Math.cos(lon),
+          cy + r * Math.cos(lat) * Math.sin(lon),
+          z0 + r * Math.sin(lat),
+        ]);
+      }
+    }
+  return points;
+}
+
+/** A hero: a capsule with a highlight and a sparkle badge on its front. */
+function pillArt(look: ElementLook): ArtShape[] {
+  const [w, , h] = look.size;
+  const r = w / 2;
+  const body = capsulePoints(0, 0, r, r, h - r);
+  const light = capsulePoints(-0.05, 0.05, 0.7 * r, r, h - r);
+  const star = sparkleOutline(4, 2).map(([u, v]): Vec2 => [u * 0.266, v * 0.266]);
+  const badge = (y: number) => star.map(([u, v]): Vec3 => [u, y, 0.9 + v]);
+  const back = badge(0.95 * r);
+  const front = badge(r + 0.22);
+  const project = fitProjection([...body, ...front]);
+  const frontColor = look.front ?? look.top;
+  const sides: { d: string; depth: number }[] = [];
+  for (let i = 0; i < star.length; i++) {
+    const j = (i + 1) % star.length;
+    const quad = [back[i], back[j], front[j], front[i]];
+    sides.push({
+      d: polygon(project, quad),
+      depth: quad.reduce((s, p) => s + p[0] + p[1] + p[2], 0),
+    });
+  }
+  sides.sort((a, b) => a.depth - b.depth);
+  return [
+    shape(pathData(hull(body.map(project))), shade(look.top, 0.85), look.edge, { field: true }),
+    shape(pathData(hull(light.map(project))), look.top, NONE, { field: true }),
+    ...sides.map((q) => shape(q.d, shade(frontColor, 0.7), NONE)),
+    shape(polygon(project, front), frontColor, look.edge),
+  ];
+}
+
 /** The shapes of a look, in drawing order. */
 export function artShapes(look: ElementLook): ArtShape[] {
   const model = MODELS[look.shape];
@@ -564,6 +632,7 @@ export function artShapes(look: ElementLook): ArtShape[] {
   if (look.shape === 'gate' || look.shape === 'lintel') return gateArt(look);
   if (look.shape === 'rock') return rockArt(look);
   if (look.shape === 'crystal') return crystalArt(look);
+  if (look.shape === 'pill') return pillArt(look);
   if (look.shape === 'cushion') return cushionArt(look);
   if (look.shape === 'exit') return exitArt(look);
   if (look.shape === 'current') return currentArt(look);
