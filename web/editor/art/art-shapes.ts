@@ -351,6 +351,7 @@ function rockArt(look: ElementLook): ArtShape[] {
       ),
     );
   }
+  shapes.push(shape(pathData(hull([...bottom, ...top].map(project))), NONE, look.edge));
   shapes.push(shape(polygon(project, top), look.top, look.edge, { field: true }));
   return shapes;
 }
