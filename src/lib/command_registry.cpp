@@ -7,6 +7,7 @@
 #include "lib/command_table.h"
 #include "logs/commands.h"
 #include "session_store/session_commands.h"
+#include "update/commands.h"
 
 namespace tessaloom {
 
@@ -19,6 +20,7 @@ void register_all_commands(CommandTable& table) {
   add_session_commands(table);
   levels::add_level_commands(table);
   add_level_editor_commands(table);
+  add_update_commands(table);
 }
 
 }  // namespace tessaloom
