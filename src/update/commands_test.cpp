@@ -78,9 +78,18 @@ class UpdateCommands : public ::testing::Test {
                                        {{"Content-Type", "application/json"}}, config.dump());
     ASSERT_TRUE(reply && reply->status == 204);
   }
+  // What the updater asked, without the test's own calls to the fake.
   Json requests() {
     auto reply = testing::http_request("GET", service_->url() + "/__fake/requests");
-    return reply ? Json::parse(reply->body) : Json::array();
+    Json seen = Json::array();
+    if (!reply) return seen;
+    for (auto& r : Json::parse(reply->body)) {
+      if (!r["path"].get<std::string>().starts_with("/__fake/config") &&
+          !r["path"].get<std::string>().starts_with("/__fake/requests")) {
+        seen.push_back(r);
+      }
+    }
+    return seen;
   }
   // Offers 0.1.2 from /__fake/download/build, signed for `version`.
   void offer(const Json& download = Json::object(), const std::string& signed_for = "0.1.2") {
