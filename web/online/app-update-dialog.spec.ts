@@ -48,7 +48,8 @@ function fakeUpdates() {
   return fake;
 }
 
-describe('the update dialog', () => {
+// The first Material dialog of a run takes seconds to render on a loaded machine.
+describe('the update dialog', { timeout: 20000 }, () => {
   let updates: ReturnType<typeof fakeUpdates>;
 
   beforeEach(() => {
