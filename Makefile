@@ -3,6 +3,8 @@ BUILD ?= build
 # Tests run on a test build whose web service is a fake on this loopback port.
 TEST_BUILD ?= build-test
 TEST_API_URL ?= http://127.0.0.1:18765
+# Its updates are signed with the test key pair kept in testing/update-key.
+TEST_UPDATER_PUBKEY := $(shell cat testing/update-key/test-update-key.pub.b64)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -23,7 +25,8 @@ run: build
 	$(BUILD)/tessaloom
 
 test-build: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_API_URL=$(TEST_API_URL) $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_API_URL=$(TEST_API_URL) \
+	  -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 unit-test: test-build

@@ -9,11 +9,18 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/web/(node_modules|dist|\\.angular)/")
 list(FILTER WEB_SOURCES EXCLUDE REGEX "\\.spec\\.ts$")
 set(WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
+# Only a test build's pages carry the hooks end-to-end scripts call.
+if(TESSALOOM_LOOPBACK_TEST_BUILD)
+  set(web_test_hooks true)
+else()
+  set(web_test_hooks false)
+endif()
 set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${WEB_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
   COMMAND npx ng build --output-path ${WEB_DIST} --progress=false --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
+    --define "TESSALOOM_TEST_HOOKS=${web_test_hooks}"
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${WEB_SOURCES}

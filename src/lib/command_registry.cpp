@@ -8,6 +8,7 @@
 #include "logs/commands.h"
 #include "screenshot/commands.h"
 #include "session_store/session_commands.h"
+#include "update/commands.h"
 
 namespace tessaloom {
 
@@ -21,6 +22,7 @@ void register_all_commands(CommandTable& table) {
   levels::add_level_commands(table);
   add_level_editor_commands(table);
   screenshot::add_screenshot_commands(table);
+  add_update_commands(table);
 }
 
 }  // namespace tessaloom

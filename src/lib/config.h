@@ -18,6 +18,15 @@ inline constexpr std::string_view kVersion = TESSALOOM_VERSION;
 inline constexpr std::string_view kIdentifier = "com.tessaloom.desktop";
 inline constexpr std::string_view kMainLabel = "main";
 
+// The update service's public key (a minisign public-key file, Base64), a
+// build setting checked when the build is configured. The signing key never
+// ships with the application.
+extern const std::string_view kUpdaterPubkey;
+
+// A test build talks to a fake web service over http on 127.0.0.1; only
+// such a build lets the updater use plain http, and only to that address.
+extern const bool kLoopbackTestBuild;
+
 // The settings the implementer chooses: the web service's address (https;
 // a test build may use http on a fixed loopback port), the hosts that page
 // images may come from, the Steam store's host.

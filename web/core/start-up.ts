@@ -16,12 +16,20 @@ export async function startLanguage(doc: Document = document): Promise<string> {
   return language;
 }
 
+/** Set at build time (`ng build --define`): true in the test build only. */
+declare const TESSALOOM_TEST_HOOKS: boolean | undefined;
+
 /** Starts the interface: the language first, then the root component in `app-root`. */
 export async function startUp(): Promise<void> {
   const language = await startLanguage();
   // The root component's chunk is loaded only now, so its texts are read in the chosen language.
   const { App } = await import('./app');
-  await bootstrapApplication(App, {
+  const app = await bootstrapApplication(App, {
     providers: [...appConfig.providers, { provide: LOCALE_ID, useValue: language }],
   });
+  // A release build folds this to false and leaves the hook's chunk out.
+  if (typeof TESSALOOM_TEST_HOOKS !== 'undefined' && TESSALOOM_TEST_HOOKS) {
+    const { installTestHooks } = await import('./test-hooks');
+    installTestHooks(app.injector);
+  }
 }
