@@ -9,4 +9,6 @@ build=$(realpath "${1:-build}")
 home=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-memory-session-XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
-dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" node "$here/memory/measure.mjs" "$build" 2>/dev/null
+# The session daemons chatter on stderr; the measure keeps its own on fd 3.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+  bash -c 'exec node "$0/memory/measure.mjs" "$1" 2>&3' "$here" "$build" 3>&2 2>/dev/null
