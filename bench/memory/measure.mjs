@@ -80,17 +80,28 @@ async function measure(subject) {
       MESA_SHADER_CACHE_DISABLE: 'true',
     },
   });
+  let started = [];
   try {
     await waitFor(async () => (await app.exec(subject.ready)) === true, { timeout: 60000 });
     await sleep(settleMs);
+    started = descendants(app.driver.pid);
     const byName = new Map();
-    for (const { pid, name } of descendants(app.driver.pid)) {
+    for (const { pid, name } of started) {
       byName.set(name, (byName.get(name) ?? 0) + pssKib(pid));
     }
     return byName;
   } finally {
     await app.quit();
     await sleep(1000);
+    // The bare window does not end with the WebDriver session, and whatever
+    // outlives it would hold the driver's pipes open; end what we started.
+    for (const { pid } of started) {
+      try {
+        process.kill(pid, 'SIGTERM');
+      } catch {
+        // Already gone.
+      }
+    }
     rmSync(home, { recursive: true, force: true });
   }
 }
@@ -114,4 +125,5 @@ for (const [name, runs] of results) {
   console.log(`${name}: ${mib(total)} PSS (median of ${runs.length}; ${parts})`);
 }
 const [app, bare] = [...totals.values()];
-console.log(`main window against a bare web view: ${(app / bare).toFixed(2)}x`);
+console.log(`main window against a bare web view: ${(app / bare).toFixed(2)}x (${mib(app - bare)} more)`);
+process.exit(0);
