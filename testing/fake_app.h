@@ -120,7 +120,6 @@ class FakeApp : public AppHandle {
   std::optional<MonitorInfo> monitor;     // what current_monitor answers for a window that exists
   std::optional<MonitorInfo> primary;     // what primary_monitor answers
   std::optional<std::string> fail_create_window;  // makes create_window fail with this text
-  std::optional<std::string> fail_channel;  // makes every channel send fail with this text
   std::optional<std::string> data_dir_failure;
 
   FakeDialogs dialogs_;
