@@ -1,0 +1,741 @@
+#include "game/build/level_build.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "testing/built_level_text.h"
+#include "testing/conversion_context.h"
+#include "testing/fake_themes.h"
+#include "testing/level_samples.h"
+
+namespace tessaloom::game {
+namespace {
+
+// Expected entities worked out by hand (in python3) from the rules for
+// tiles, wall pieces and the position random; ids are left out, as the
+// details between tiles and walls take theirs first.
+constexpr const char* kYardTiles = R"(Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_B_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_1x1m_A")
+  position.x = Float(1.0)
+  position.y = Float(2.0)
+  position.z = Float(0.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(1.0)
+  visual_position.y = Float(2.0)
+  visual_position.z = Float(0.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_B_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_1x1m_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(0.7071067690849304)
+  position.y = Float(1.0)
+  position.z = Float(0.01)
+  scale.z = Float(1.141868)
+  visual_position.y = Float(1.0)
+  visual_position.z = Float(0.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_B")
+  position.x = Float(1.0)
+  position.y = Float(1.0)
+  position.z = Float(0.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(1.0)
+  visual_position.y = Float(1.0)
+  visual_position.z = Float(0.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_A")
+  position.x = Float(2.0)
+  position.y = Float(1.0)
+  position.z = Float(0.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(2.0)
+  visual_position.y = Float(1.0)
+  visual_position.z = Float(0.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_A")
+  orientation.w = Float(-4.371138828673793e-08)
+  orientation.z = Float(1.0)
+  position.x = Float(1.0)
+  position.z = Float(0.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(1.0)
+  visual_position.z = Float(0.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(-0.7071067690849304)
+  position.x = Float(2.0)
+  position.z = Float(0.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(2.0)
+  visual_position.z = Float(0.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+)";
+constexpr const char* kYardWalls = R"(Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("Tile_Simple_A_Wet_Blend_A_WorldUVs_A")])
+  mesh = Str("ISLE_Core_D")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(-0.7071067690849304)
+  position.y = Float(2.0)
+  position.z = Float(1.0)
+  scale.x = Float(0.5)
+  scale.y = Float(0.5)
+  scale.z = Float(0.0564561337)
+  tint_color_a.x = Float(0.0619984791)
+  tint_color_a.y = Float(0.033813972)
+  tint_color_a.z = Float(0.0198483113)
+  tint_color_b.x = Float(0.0537826642)
+  tint_color_b.y = Float(0.0328400694)
+  tint_color_b.z = Float(0.0213329382)
+  visual_position.y = Float(2.0)
+  visual_position.z = Float(1.0)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("StoneWall_C_Mossy_Blend"), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Wall_Base_A_1M_A")
+  position.x = Float(-0.5)
+  position.y = Float(1.5)
+  scale.y = Float(0.632191181)
+  scale.z = Float(1.03512347)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(-0.5)
+  visual_position.y = Float(1.5)
+  default orientation.w = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_EURO_Castle_Rail_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(-0.7071067690849304)
+  position.x = Float(-0.41463300585746765)
+  position.y = Float(1.57)
+  position.z = Float(1.01)
+  scale.x = Float(0.829266012)
+  scale.y = Float(0.829266012)
+  scale.z = Float(0.829266012)
+  tint_color_a.x = Float(0.0537826642)
+  tint_color_a.y = Float(0.047081627)
+  tint_color_a.z = Float(0.0447691716)
+  visual_position.x = Float(-0.41463300585746765)
+  visual_position.y = Float(1.57)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("StoneWall_C_Mossy_Blend"), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Wall_Base_A_1M_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(0.7071067690849304)
+  position.x = Float(0.5)
+  position.y = Float(1.5)
+  scale.y = Float(0.632191181)
+  scale.z = Float(1.03512347)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(0.5)
+  visual_position.y = Float(1.5)
+  default orientation.w = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_EURO_Castle_Rail_A")
+  position.x = Float(0.43)
+  position.y = Float(1.5853669941425323)
+  position.z = Float(1.01)
+  scale.x = Float(0.829266012)
+  scale.y = Float(0.829266012)
+  scale.z = Float(0.829266012)
+  tint_color_a.x = Float(0.0537826642)
+  tint_color_a.y = Float(0.047081627)
+  tint_color_a.z = Float(0.0447691716)
+  visual_position.x = Float(0.43)
+  visual_position.y = Float(1.5853669941425323)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("StoneWall_C_Mossy_Blend"), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Wall_Base_A_1M_A")
+  orientation.w = Float(-4.371138828673793e-08)
+  orientation.z = Float(1.0)
+  position.x = Float(0.5)
+  position.y = Float(2.5)
+  scale.y = Float(0.632191181)
+  scale.z = Float(1.03512347)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(0.5)
+  visual_position.y = Float(2.5)
+  default orientation.w = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_EURO_Castle_Rail_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(0.7071067690849304)
+  position.x = Float(0.41463300585746765)
+  position.y = Float(2.43)
+  position.z = Float(1.01)
+  scale.x = Float(0.829266012)
+  scale.y = Float(0.829266012)
+  scale.z = Float(0.829266012)
+  tint_color_a.x = Float(0.0537826642)
+  tint_color_a.y = Float(0.047081627)
+  tint_color_a.z = Float(0.0447691716)
+  visual_position.x = Float(0.41463300585746765)
+  visual_position.y = Float(2.43)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("StoneWall_C_Mossy_Blend"), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Wall_Base_A_1M_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(-0.7071067690849304)
+  position.x = Float(-0.5)
+  position.y = Float(2.5)
+  scale.y = Float(0.632191181)
+  scale.z = Float(1.03512347)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(-0.5)
+  visual_position.y = Float(2.5)
+  default orientation.w = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_EURO_Castle_Rail_A")
+  orientation.w = Float(-4.371138828673793e-08)
+  orientation.z = Float(1.0)
+  position.x = Float(-0.43)
+  position.y = Float(2.4146330058574677)
+  position.z = Float(1.01)
+  scale.x = Float(0.829266012)
+  scale.y = Float(0.829266012)
+  scale.z = Float(0.829266012)
+  tint_color_a.x = Float(0.0537826642)
+  tint_color_a.y = Float(0.047081627)
+  tint_color_a.z = Float(0.0447691716)
+  visual_position.x = Float(-0.43)
+  visual_position.y = Float(2.4146330058574677)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str(""), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_B")
+  position.x = Float(0.5)
+  position.y = Float(2.5)
+  scale.x = Float(0.660386145)
+  scale.y = Float(0.660386145)
+  scale.z = Float(0.43254444)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(0.5)
+  visual_position.y = Float(2.5)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_A_Spire_A")
+  position.x = Float(0.5)
+  position.y = Float(2.5)
+  position.z = Float(1.08)
+  scale.x = Float(0.418828249)
+  scale.y = Float(0.418828249)
+  scale.z = Float(0.528463244)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  visual_position.x = Float(0.5)
+  visual_position.y = Float(2.5)
+  visual_position.z = Float(1.08)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str(""), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_B")
+  position.x = Float(-0.5)
+  position.y = Float(2.5)
+  scale.x = Float(0.660386145)
+  scale.y = Float(0.660386145)
+  scale.z = Float(0.43254444)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(-0.5)
+  visual_position.y = Float(2.5)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_A_Spire_A")
+  position.x = Float(-0.5)
+  position.y = Float(2.5)
+  position.z = Float(1.08)
+  scale.x = Float(0.418828249)
+  scale.y = Float(0.418828249)
+  scale.z = Float(0.528463244)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  visual_position.x = Float(-0.5)
+  visual_position.y = Float(2.5)
+  visual_position.z = Float(1.08)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str(""), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_B")
+  position.x = Float(-0.5)
+  position.y = Float(1.5)
+  scale.x = Float(0.660386145)
+  scale.y = Float(0.660386145)
+  scale.z = Float(0.43254444)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(-0.5)
+  visual_position.y = Float(1.5)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_A_Spire_A")
+  position.x = Float(-0.5)
+  position.y = Float(1.5)
+  position.z = Float(1.08)
+  scale.x = Float(0.418828249)
+  scale.y = Float(0.418828249)
+  scale.z = Float(0.528463244)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  visual_position.x = Float(-0.5)
+  visual_position.y = Float(1.5)
+  visual_position.z = Float(1.08)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str(""), Str("Stone_Trim_Water_A_Moss_Blend_A")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_B")
+  position.x = Float(0.5)
+  position.y = Float(1.5)
+  scale.x = Float(0.660386145)
+  scale.y = Float(0.660386145)
+  scale.z = Float(0.43254444)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  tint_color_b.x = Float(0.11069306)
+  tint_color_b.y = Float(0.0874426067)
+  tint_color_b.z = Float(0.0783382952)
+  visual_position.x = Float(0.5)
+  visual_position.y = Float(1.5)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("")])
+  mesh = Str("ARCH_Cathedral_Buttress_Column_A_Spire_A")
+  position.x = Float(0.5)
+  position.y = Float(1.5)
+  position.z = Float(1.08)
+  scale.x = Float(0.418828249)
+  scale.y = Float(0.418828249)
+  scale.z = Float(0.528463244)
+  tint_color_a.x = Float(0.116788507)
+  tint_color_a.y = Float(0.10793034)
+  tint_color_a.z = Float(0.104853615)
+  visual_position.x = Float(0.5)
+  visual_position.y = Float(1.5)
+  visual_position.z = Float(1.08)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(100663808)
+  materials = List([Str("")])
+  mesh = Str("ARCH_TECH_Block_1x1M_A")
+  orientation.w = Float(-4.371138828673793e-08)
+  orientation.z = Float(1.0)
+  position.x = Float(2.0)
+  position.y = Float(2.0)
+  position.z = Float(0.5)
+  tint_color_a.x = Float(0.18596746)
+  tint_color_a.y = Float(0.118991159)
+  tint_color_a.z = Float(0.10848318)
+  visual_position.x = Float(2.0)
+  visual_position.y = Float(2.0)
+  visual_position.z = Float(0.5)
+  default orientation.w = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("Base_Rock_B")])
+  mesh = Str("ARCH_DRAG_A")
+  position.z = Float(-0.1)
+  scale.x = Float(1.0012821)
+  scale.y = Float(1.04364204)
+  scale.z = Float(1.07687652)
+  tint_color_a.x = Float(0.232455835)
+  tint_color_a.y = Float(0.232455835)
+  tint_color_a.z = Float(0.232455835)
+  tint_color_b.x = Float(0.0355051756)
+  tint_color_b.y = Float(0.0355051756)
+  tint_color_b.z = Float(0.0355051756)
+  visual_position.z = Float(-0.1)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("Base_Rock_B"), Str("Base_Rock_B"), Str("Base_Rock_B")])
+  mesh = Str("ARCH_DRAG_TempleTop_A_Solo")
+  position.z = Float(1.0)
+  scale.x = Float(1.01281369)
+  scale.y = Float(0.9998402)
+  scale.z = Float(0.511040926)
+  tint_color_a.x = Float(0.232455835)
+  tint_color_a.y = Float(0.232455835)
+  tint_color_a.z = Float(0.232455835)
+  tint_color_b.x = Float(0.0355051756)
+  tint_color_b.y = Float(0.0355051756)
+  tint_color_b.z = Float(0.0355051756)
+  visual_position.z = Float(1.0)
+  default orientation.w = Float(1.0)
+  default scale.x = Float(1.0)
+  default scale.y = Float(1.0)
+  default scale.z = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+  default tint_color_b.x = Float(1.0)
+  default tint_color_b.y = Float(1.0)
+  default tint_color_b.z = Float(1.0)
+Inanimate
+  entity_flags = Int(100663808)
+  materials = List([Str("")])
+  mesh = Str("ARCH_TECH_Block_1x1M_A")
+  orientation.w = Float(-4.371138828673793e-08)
+  orientation.z = Float(1.0)
+  position.x = Float(2.0)
+  position.y = Float(2.0)
+  position.z = Float(1.5)
+  tint_color_a.x = Float(0.18596746)
+  tint_color_a.y = Float(0.118991159)
+  tint_color_a.z = Float(0.10848318)
+  visual_position.x = Float(2.0)
+  visual_position.y = Float(2.0)
+  visual_position.z = Float(1.5)
+  default orientation.w = Float(1.0)
+  default tint_color_a.x = Float(1.0)
+  default tint_color_a.y = Float(1.0)
+  default tint_color_a.z = Float(1.0)
+)";
+
+// A 3 x 3 void level: cobblestone at top 0 under a lone cathedral block,
+// two stacked T blocks and a temple block, with a warrior in the middle.
+levels::LevelContent walled_yard() {
+  levels::LevelContent level;
+  level.id = "a";
+  level.size = {3, 3};
+  level.blocks = {{0, {"ccc", "ccc", "ccc"}}, {1, {"C T", "   ", "J  "}}, {2, {"  T", "   ", "   "}}};
+  levels::LevelObject warrior;
+  warrior.kind = levels::ObjectKind::hero(levels::HeroKind::Warrior);
+  warrior.x = 1;
+  warrior.y = 1;
+  level.objects = {warrior};
+  return level;
+}
+
+std::string without_id(const GameEntity& entity) {
+  const std::string text = tessaloom::testing::entity_text(entity);
+  return text.substr(text.find(' ') + 1);
+}
+
+bool starts_with_any(std::string_view mesh, std::initializer_list<std::string_view> prefixes) {
+  for (const std::string_view prefix : prefixes)
+    if (mesh.starts_with(prefix)) return true;
+  return false;
+}
+
+TEST(BuildLevelGolden, WalledYardTilesWallsAndTempleTop) {
+  const BuildOutcome outcome = build_level_entities(walled_yard(), tessaloom::testing::conversion_context());
+  ASSERT_TRUE(std::holds_alternative<BuiltLevel>(outcome));
+  const BuiltLevel& built = std::get<BuiltLevel>(outcome);
+  std::string tiles;
+  std::string walls;
+  std::size_t first_tile = 0;
+  for (std::size_t i = 0; i < built.entities.size(); ++i) {
+    const GameEntity& entity = built.entities[i];
+    // Settings to Wind take 1 to 5, the absent Fog 6, the grids 7 and 8.
+    EXPECT_EQ(entity.id, 0x30900000u + (i < 5 ? i + 1 : i + 2)) << i;
+    const PropertyValue* mesh = entity_property(entity, "mesh");
+    if (mesh == nullptr || entity.type_name != "Inanimate") continue;
+    const auto& name = std::get<std::string>(mesh->value);
+    if (name.starts_with("TER_TILE_")) {
+      if (tiles.empty()) first_tile = i;
+      tiles += without_id(entity);
+    } else if (starts_with_any(name, {"ARCH_", "ISLE_"})) {
+      walls += without_id(entity);
+    }
+  }
+  EXPECT_EQ(tiles, kYardTiles);
+  EXPECT_EQ(walls, kYardWalls);
+  ASSERT_GT(first_tile, 0u);
+  EXPECT_EQ(built.entities[first_tile - 1].type_name, "Guy");
+}
+
+
+// The small yard with its planter, on water, with a marble cell, a beach
+// cell and a quarry block: every theme builder once.
+levels::LevelContent themed_yard() {
+  levels::LevelContent level = tessaloom::testing::small_level();
+  level.size = {4, 2};
+  level.empty = levels::EmptyLook::Water;
+  level.blocks = {{0, {"cccm", "cscc"}}, {1, {"  H ", "   Q"}}};
+  return level;
+}
+
+TEST(BuildLevelGolden, ThemeBuildersAreAskedInCellOrderAndTheirPiecesPlaced) {
+  BuildContext context = tessaloom::testing::conversion_context();
+  const tessaloom::testing::FakeThemes themes;
+  context.themes = &themes;
+  const BuildOutcome outcome = build_level_entities(themed_yard(), context);
+  ASSERT_TRUE(std::holds_alternative<BuiltLevel>(outcome)) << tessaloom::testing::build_outcome_text(outcome);
+  const BuiltLevel& built = std::get<BuiltLevel>(outcome);
+
+  // Worked by hand: the marble cell (3, 1) has no floor beside it in its
+  // layer, the planter to its west and the quarry to its south; the beach
+  // (1, 0) has land under three of its neighbours and lies at height 0 of
+  // a water level.
+  const std::vector<std::string> calls = {
+      "garden (3,1) open 1111/0000 walled 1100/0000 walls [(2,1) (3,0)] allowed 0000",
+      "beach 0 (1,0) land 1110 deep true chosen 0",
+      "planter (2,1) cells [(2,1)]",
+      "quarry (3,0) cells [(3,0)]",
+      "ground 0 [1]",
+  };
+  EXPECT_EQ(themes.calls, calls);
+
+  std::vector<std::string> placed;
+  for (const GameEntity& entity : built.entities) {
+    const PropertyValue* mesh = entity_property(entity, "mesh");
+    if (mesh == nullptr || !std::get<std::string>(mesh->value).starts_with("FAKE_")) continue;
+    placed.push_back(without_id(entity));
+  }
+  const auto piece = [](std::string mesh, double x, double y) {
+    std::string text = "Inanimate\n  mesh = Str(\"" + mesh + "\")\n";
+    if (x != 0) text += "  position.x = Float(" + fmt::format("{}", x) + ".0)\n";
+    if (y != 0) text += "  position.y = Float(" + fmt::format("{}", y) + ".0)\n";
+    text += "  position.z = Float(0.25)\n";
+    if (x != 0) text += "  visual_position.x = Float(" + fmt::format("{}", x) + ".0)\n";
+    if (y != 0) text += "  visual_position.y = Float(" + fmt::format("{}", y) + ".0)\n";
+    return text + "  visual_position.z = Float(0.25)\n";
+  };
+  EXPECT_EQ(placed, (std::vector<std::string>{piece("FAKE_Garden", 3, 1), piece("FAKE_Beach", 1, 0),
+                                              piece("FAKE_Planter", 2, 1), piece("FAKE_Quarry", 3, 0)}));
+
+  const std::vector<std::string> tail = {"garden-a", "garden-b", "planter-a", "quarry-a", "ground-0",
+                                         "island-level-1"};
+  ASSERT_GE(built.textures.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(built.textures.end() - 6, built.textures.end()), tail);
+}
+
+TEST(BuildLevelEntities, ThemedLooksWithoutThemeBuildersAreAnInternalError) {
+  // Beaches are refused before anything is made; the other themed looks
+  // stop the build where they are met.
+  levels::LevelContent level = themed_yard();
+  EXPECT_EQ(tessaloom::testing::build_outcome_text(build_level_entities(level, tessaloom::testing::conversion_context())),
+            "refused: no island pieces for the beach cells\n");
+  level.blocks[0].rows[1] = "cccc";
+  EXPECT_EQ(tessaloom::testing::build_outcome_text(build_level_entities(level, tessaloom::testing::conversion_context())),
+            "refused: the level needs theme pieces and the build has no theme builders\n");
+}
+
+}  // namespace
+}  // namespace tessaloom::game
