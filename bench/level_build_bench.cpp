@@ -78,7 +78,10 @@ struct Fixture {
   levels::LevelContent level = busy_level();
   game::BuildContext context = testing::conversion_context();
   testing::FakeThemes themes;
-  Fixture() { context.themes = &themes; }
+  Fixture() {
+    themes.recording = false;
+    context.themes = &themes;
+  }
 };
 
 Fixture& fixture() {

@@ -45,7 +45,8 @@ namespace tessaloom::testing {
 
 std::string converted_level_text(const levels::LevelContent& level) {
   game::BuildContext context = conversion_context();
-  const FakeThemes themes;
+  FakeThemes themes;
+  themes.recording = false;
   context.themes = &themes;
   return build_outcome_text(game::build_level_entities(level, context));
 }

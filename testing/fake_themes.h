@@ -44,7 +44,9 @@ class FakeThemes : public game::ThemeBuilders {
   std::vector<std::string> quarry_texture_list{"quarry-a"};
   std::optional<std::string> island_failure;
 
-  // One line per call, in call order.
+  // One line per call, in call order; off for large levels, where listing
+  // each layer's cells per call would cost more than the build.
+  bool recording = true;
   mutable std::vector<std::string> calls;
 };
 

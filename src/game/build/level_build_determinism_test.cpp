@@ -54,7 +54,10 @@ std::vector<levels::LevelContent> corpus() {
 struct Themed {
   BuildContext context = tessaloom::testing::conversion_context();
   tessaloom::testing::FakeThemes themes;
-  Themed() { context.themes = &themes; }
+  Themed() {
+    themes.recording = false;
+    context.themes = &themes;
+  }
   BuildOutcome build(const levels::LevelContent& level) const { return build_level_entities(level, context); }
 };
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game/theme/detail_lists.h"
 #include "testing/built_level_text.h"
 #include "testing/conversion_context.h"
 #include "testing/fake_themes.h"
@@ -91,6 +92,83 @@ Inanimate
   scale.z = Float(1.141868)
   visual_position.x = Float(2.0)
   visual_position.z = Float(0.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+)";
+constexpr const char* kOpenYardTiles = R"(Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(0.7071067690849304)
+  position.y = Float(1.0)
+  position.z = Float(1.01)
+  scale.z = Float(1.141868)
+  visual_position.y = Float(1.0)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_B")
+  position.x = Float(1.0)
+  position.y = Float(1.0)
+  position.z = Float(1.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(1.0)
+  visual_position.y = Float(1.0)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_A")
+  position.x = Float(2.0)
+  position.y = Float(1.0)
+  position.z = Float(1.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(2.0)
+  visual_position.y = Float(1.0)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_A")
+  orientation.w = Float(-4.371138828673793e-08)
+  orientation.z = Float(1.0)
+  position.z = Float(1.01)
+  scale.z = Float(1.141868)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_B")
+  orientation.w = Float(-4.371138828673793e-08)
+  orientation.z = Float(1.0)
+  position.x = Float(1.0)
+  position.z = Float(1.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(1.0)
+  visual_position.z = Float(1.01)
+  default orientation.w = Float(1.0)
+  default scale.z = Float(1.0)
+Inanimate
+  entity_flags = Int(512)
+  materials = List([Str("GameFloor_Cobblestone_Border_A_Blend_A")])
+  mesh = Str("TER_TILE_Cobblestone_A_Border_Double_Corner_A")
+  orientation.w = Float(0.7071067690849304)
+  orientation.z = Float(-0.7071067690849304)
+  position.x = Float(2.0)
+  position.z = Float(1.01)
+  scale.z = Float(1.141868)
+  visual_position.x = Float(2.0)
+  visual_position.z = Float(1.01)
   default orientation.w = Float(1.0)
   default scale.z = Float(1.0)
 )";
@@ -666,10 +744,63 @@ TEST(BuildLevelGolden, WalledYardTilesWallsAndTempleTop) {
   }
   EXPECT_EQ(tiles, kYardTiles);
   EXPECT_EQ(walls, kYardWalls);
+  // The walls guide leaf piles onto the floor beside them, and the open
+  // temple top grows its plants.
+  std::size_t piles = 0;
+  std::size_t plants = 0;
+  for (const GameEntity& entity : built.entities) {
+    const PropertyValue* mesh = entity_property(entity, "mesh");
+    if (mesh == nullptr) continue;
+    const auto& name = std::get<std::string>(mesh->value);
+    plants += name == "FOL_FORE_Monstera_A";
+    for (const TerrainRule& rule : cobblestone_floor_details()) {
+      if (rule.kind != TerrainKind::Edge && rule.kind != TerrainKind::Corner) continue;
+      for (const ThemePiece& piece : rule.pieces) piles += piece.mesh == name;
+    }
+  }
+  EXPECT_GT(piles, 0u);
+  EXPECT_LE(plants, 1u);
   ASSERT_GT(first_tile, 0u);
   EXPECT_EQ(built.entities[first_tile - 1].type_name, "Guy");
 }
 
+
+TEST(BuildLevelGolden, OpenYardTilesAndLooseDetailsAfterTheIdGaps) {
+  // 3 x 2 cobblestone at top 1, a warrior facing west; no sun, fog or camera.
+  levels::LevelContent level;
+  level.id = "a";
+  level.size = {3, 2};
+  level.blocks = {{1, {"ccc", "ccc"}}};
+  levels::LevelObject warrior;
+  warrior.kind = levels::ObjectKind::hero(levels::HeroKind::Warrior);
+  warrior.z = 1;
+  warrior.facing = levels::Facing::West;
+  level.objects = {warrior};
+  const BuildOutcome outcome = build_level_entities(level, tessaloom::testing::conversion_context());
+  ASSERT_TRUE(std::holds_alternative<BuiltLevel>(outcome));
+  const BuiltLevel& built = std::get<BuiltLevel>(outcome);
+  ASSERT_GE(built.entities.size(), 13u);
+  // Settings to Wind, the Fog's gap, the floor grid, the empty wall grid's
+  // gap, the warrior, then the six tiles.
+  const std::vector<std::uint32_t> first_ids = {1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15};
+  std::string tiles;
+  for (std::size_t i = 0; i < first_ids.size(); ++i) {
+    EXPECT_EQ(built.entities[i].id, kEntityIdBase | first_ids[i]) << i;
+    if (i >= 7) tiles += without_id(built.entities[i]);
+  }
+  EXPECT_EQ(built.entities[6].type_name, "Guy");
+  EXPECT_EQ(tiles, kOpenYardTiles);
+  // Without a wall in the layer the details are leaves and pebbles strewn
+  // loose, never piles along walls or in corners.
+  for (std::size_t i = first_ids.size(); i < built.entities.size(); ++i) {
+    const std::string& mesh = std::get<std::string>(entity_property(built.entities[i], "mesh")->value);
+    bool loose = false;
+    for (const TerrainRule& rule : cobblestone_floor_details()) {
+      for (const ThemePiece& piece : rule.pieces) loose |= rule.kind == TerrainKind::Loose && piece.mesh == mesh;
+    }
+    EXPECT_TRUE(loose) << mesh;
+  }
+}
 
 // The small yard with its planter, on water, with a marble cell, a beach
 // cell and a quarry block: every theme builder once.
@@ -730,10 +861,11 @@ TEST(BuildLevelEntities, ThemedLooksWithoutThemeBuildersAreAnInternalError) {
   // Beaches are refused before anything is made; the other themed looks
   // stop the build where they are met.
   levels::LevelContent level = themed_yard();
-  EXPECT_EQ(tessaloom::testing::build_outcome_text(build_level_entities(level, tessaloom::testing::conversion_context())),
+  const BuildContext context = tessaloom::testing::conversion_context();
+  EXPECT_EQ(tessaloom::testing::build_outcome_text(build_level_entities(level, context)),
             "refused: no island pieces for the beach cells\n");
   level.blocks[0].rows[1] = "cccc";
-  EXPECT_EQ(tessaloom::testing::build_outcome_text(build_level_entities(level, tessaloom::testing::conversion_context())),
+  EXPECT_EQ(tessaloom::testing::build_outcome_text(build_level_entities(level, context)),
             "refused: the level needs theme pieces and the build has no theme builders\n");
 }
 

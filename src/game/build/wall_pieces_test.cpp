@@ -145,8 +145,12 @@ TEST(KeepBuriedWallPiece, KeepsOnlyWhatHoldsTheBlocksAbove) {
   EXPECT_TRUE(keep_buried_wall_piece(temple_piece("base")));
   EXPECT_TRUE(keep_buried_wall_piece(cathedral_piece("wall base")));
   EXPECT_TRUE(keep_buried_wall_piece(cathedral_piece("column")));
-  for (const std::string_view name : {"core", "rail", "spire"}) EXPECT_FALSE(keep_buried_wall_piece(cathedral_piece(name)));
-  for (const std::string_view name : {"top", "solo", "cap", "corner"}) EXPECT_FALSE(keep_buried_wall_piece(temple_piece(name)));
+  for (const std::string_view name : {"core", "rail", "spire"}) {
+    EXPECT_FALSE(keep_buried_wall_piece(cathedral_piece(name))) << name;
+  }
+  for (const std::string_view name : {"top", "solo", "cap", "corner"}) {
+    EXPECT_FALSE(keep_buried_wall_piece(temple_piece(name))) << name;
+  }
 }
 
 }  // namespace
