@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "game/theme/detail_lists.h"
@@ -800,6 +802,57 @@ TEST(BuildLevelGolden, OpenYardTilesAndLooseDetailsAfterTheIdGaps) {
     }
     EXPECT_TRUE(loose) << mesh;
   }
+}
+
+TEST(BuildLevelGolden, WaterLevelsGetTheirOceanAfterTheObjects) {
+  // 3 x 2 at 60 degrees, a warrior on a cobblestone block, a current
+  // facing north on the open water beside it: worked in python3, the camera
+  // sees inside the margin, so the ocean is 27 x 26 from (-12, -12).
+  levels::LevelContent level;
+  level.id = "a";
+  level.size = {3, 2};
+  level.empty = levels::EmptyLook::Water;
+  level.camera = 60;
+  level.fog = 100;
+  level.sun = 6.0;
+  level.blocks = {{1, {"c  ", "   "}}};
+  levels::LevelObject warrior;
+  warrior.kind = levels::ObjectKind::hero(levels::HeroKind::Warrior);
+  warrior.z = 1;
+  levels::LevelObject current;
+  current.kind = levels::ObjectKind::game_object(levels::GameObjectKind::Current);
+  current.x = 1;
+  current.facing = levels::Facing::North;
+  level.objects = {warrior, current};
+  const BuildOutcome outcome = build_level_entities(level, tessaloom::testing::conversion_context());
+  ASSERT_TRUE(std::holds_alternative<BuiltLevel>(outcome)) << tessaloom::testing::build_outcome_text(outcome);
+  const BuiltLevel& built = std::get<BuiltLevel>(outcome);
+  ASSERT_GE(built.entities.size(), 10u);
+  EXPECT_EQ(built.entities[7].type_name, "Guy");
+  const GameEntity& ocean = built.entities[8];
+  ASSERT_EQ(ocean.type_name, "Ocean_Map");
+  EXPECT_EQ(ocean.id, kEntityIdBase | 10u);
+  EXPECT_EQ(entity_property_int(ocean, "grid.corner.x"), -12);
+  EXPECT_EQ(entity_property_int(ocean, "grid.corner.y"), -12);
+  EXPECT_EQ(entity_property_int(ocean, "grid.squares_x"), 27);
+  EXPECT_EQ(entity_property_int(ocean, "grid.squares_y"), 26);
+  EXPECT_EQ(entity_property_int(ocean, "grid.num_squares"), 702);
+  const auto& values = std::get<PropertyList>(entity_property(ocean, "ocean_values")->value);
+  ASSERT_EQ(values.size(), 702u);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    // The current's cell (1, 1) is index (1 + 12) + 27 * (1 + 12).
+    EXPECT_EQ(std::get<Int128>(values[i].value), i == 13 + 27 * 13 ? 9 : 1) << i;
+  }
+  EXPECT_EQ(entity_property(built.entities[9], "mesh")->value,
+            PropertyValue{str_value("TER_TILE_Cobblestone_A_1x1m_A")}.value);
+  const auto ocean_texture = std::find(built.textures.begin(), built.textures.end(), "Ocean_A-normal");
+  EXPECT_NE(ocean_texture, built.textures.end());
+
+  level.empty = levels::EmptyLook::Void;
+  level.objects = {warrior};
+  const BuildOutcome dry = build_level_entities(level, tessaloom::testing::conversion_context());
+  ASSERT_TRUE(std::holds_alternative<BuiltLevel>(dry));
+  for (const GameEntity& entity : std::get<BuiltLevel>(dry).entities) EXPECT_NE(entity.type_name, "Ocean_Map");
 }
 
 // The small yard with its planter, on water, with a marble cell, a beach
