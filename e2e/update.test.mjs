@@ -81,8 +81,10 @@ test(
     const app = await launch({ env: { TESSALOOM_BINARY: copy, TESSALOOM_FAKE_UPDATE_MARKER: marker } });
     t.after(() => app.close());
 
+    // The hook is there once the main page has started.
+    await waitFor(async () => (await app.exec('return !!window.__TESSALOOM_TEST__')) === true, { timeout: 20000 });
     const found = await app.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
-    assert.equal(found.ok.version, '0.1.2');
+    assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
     assert.equal(await app.exec('return window.__TESSALOOM_TEST__.openUpdateDialog();'), true);
     await waitFor(async () => (await dialogText(app, '.summary')) !== null);
     assert.match(await dialogText(app, '.summary'), /Tessaloom 0\.1\.2 is ready\./);
