@@ -194,3 +194,8 @@ export function plainWaterMaterialFor(
     (shader) => injectBackdropFade(shader, material.name),
   );
 }
+
+/** Frees the GPU copy of the module's own no-foam texture; it uploads again when next drawn. */
+export function disposeWater(): void {
+  defaultShore.dispose();
+}
