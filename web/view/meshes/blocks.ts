@@ -116,26 +116,35 @@ export function outlineCorners(
   return corners;
 }
 
+/** The looks of one layer as numbers (place in LOOKS plus one, 0 for none), by row then column. */
+function layerLooks(model: SceneModel, top: number): Uint8Array {
+  const { columns, rows } = model.area;
+  const grid = new Uint8Array(columns * rows);
+  for (let y = 0; y < rows; y++)
+    for (let x = 0; x < columns; x++) {
+      const look = model.voxels.lookAt(x, y, top);
+      if (look !== null) grid[y * columns + x] = LOOK_NUMBERS.get(look)!;
+    }
+  return grid;
+}
+const LOOK_NUMBERS = new Map<LookName, number>(LOOKS.map((look, i) => [look.name, i + 1]));
+
 /** The wall edges: per layer and wall look, the outline of its cells at both heights and its turning corners. */
 export function blockEdgeLines(model: SceneModel): LineBatch {
   const { columns, rows } = model.area;
   const ax = model.area.x;
   const ay = model.area.y;
-  const index = model.voxels;
   const lines = lineBatch();
   const cornerX = (c: number) => ax + c - 0.5;
   const cornerY = (s: number) => -(ay + s) + 0.5;
-  for (const t of index.tops) {
-    const present = new Set<LookName>();
-    for (let y = 0; y < rows; y++)
-      for (let x = 0; x < columns; x++) {
-        const look = index.lookAt(x, y, t);
-        if (look !== null && sceneLookColors[look].wall) present.add(look);
-      }
-    for (const look of LOOKS) {
-      if (!present.has(look.name)) continue;
+  for (const t of model.voxels.tops) {
+    const grid = layerLooks(model, t);
+    const present = new Set(grid);
+    LOOKS.forEach((look, i) => {
+      const n = i + 1;
+      if (!present.has(n) || !sceneLookColors[look.name].wall) return;
       const color: Rgb = sceneLookColors[look.name].edgeColor ?? DEFAULT_EDGE;
-      const member = (x: number, y: number) => index.lookAt(x, y, t) === look.name;
+      const member = (x: number, y: number) => grid[y * columns + x] === n;
       const runs = outlineRuns(columns, rows, member);
       for (const z of [t, t - 1]) {
         for (const r of runs.horizontal)
@@ -163,7 +172,7 @@ export function blockEdgeLines(model: SceneModel): LineBatch {
       }
       for (const [c, s] of outlineCorners(columns, rows, member))
         pushSegment(lines, cornerX(c), cornerY(s), t - 1, cornerX(c), cornerY(s), t, color);
-    }
+    });
   }
   return lines;
 }
@@ -184,8 +193,12 @@ export function topGridLines(model: SceneModel, color: Rgb): LineBatch {
   const cornerX = (c: number) => ax + c - 0.5;
   const cornerY = (s: number) => -(ay + s) + 0.5;
   for (const t of index.tops) {
+    const open = new Uint8Array(columns * rows);
+    for (let y = 0; y < rows; y++)
+      for (let x = 0; x < columns; x++)
+        open[y * columns + x] = +(index.has(x, y, t) && !index.has(x, y, t + 1));
     const exposed = (x: number, y: number) =>
-      x >= 0 && y >= 0 && x < columns && y < rows && index.has(x, y, t) && !index.has(x, y, t + 1);
+      x >= 0 && y >= 0 && x < columns && y < rows && open[y * columns + x] === 1;
     const z = t + TOP_GRID_LIFT;
     for (let s = 0; s <= rows; s++) {
       let start = -1;
