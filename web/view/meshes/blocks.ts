@@ -57,22 +57,26 @@ export interface OutlineRuns {
   readonly vertical: readonly Run[];
 }
 
-/**
- * The boundary of a set of cells, neighbouring boundary edges merged into
- * runs; cells outside the area count as out.
- */
-export function outlineRuns(
+/** A set of cells as one byte per cell (1 in), by row then column. */
+function maskOf(
   columns: number,
   rows: number,
   member: (x: number, y: number) => boolean,
-): OutlineRuns {
-  const inside = (x: number, y: number) =>
-    x >= 0 && y >= 0 && x < columns && y < rows && member(x, y);
+): Uint8Array {
+  const mask = new Uint8Array(columns * rows);
+  for (let y = 0; y < rows; y++)
+    for (let x = 0; x < columns; x++) if (member(x, y)) mask[y * columns + x] = 1;
+  return mask;
+}
+
+function maskRuns(mask: Uint8Array, columns: number, rows: number): OutlineRuns {
+  const at = (x: number, y: number) =>
+    x >= 0 && y >= 0 && x < columns && y < rows ? mask[y * columns + x] : 0;
   const horizontal: Run[] = [];
   for (let s = 0; s <= rows; s++) {
     let start = -1;
     for (let x = 0; x <= columns; x++) {
-      const edge = x < columns && inside(x, s - 1) !== inside(x, s);
+      const edge = x < columns && at(x, s - 1) !== at(x, s);
       if (edge && start < 0) start = x;
       else if (!edge && start >= 0) {
         horizontal.push({ line: s, from: start, to: x });
@@ -84,7 +88,7 @@ export function outlineRuns(
   for (let c = 0; c <= columns; c++) {
     let start = -1;
     for (let y = 0; y <= rows; y++) {
-      const edge = y < rows && inside(c - 1, y) !== inside(c, y);
+      const edge = y < rows && at(c - 1, y) !== at(c, y);
       if (edge && start < 0) start = y;
       else if (!edge && start >= 0) {
         vertical.push({ line: c, from: start, to: y });
@@ -95,84 +99,118 @@ export function outlineRuns(
   return { horizontal, vertical };
 }
 
+function maskCorners(mask: Uint8Array, columns: number, rows: number): [number, number][] {
+  const at = (x: number, y: number) =>
+    x >= 0 && y >= 0 && x < columns && y < rows ? mask[y * columns + x] : 0;
+  const corners: [number, number][] = [];
+  for (let s = 0; s <= rows; s++)
+    for (let c = 0; c <= columns; c++) {
+      const nw = at(c - 1, s - 1);
+      const ne = at(c, s - 1);
+      const sw = at(c - 1, s);
+      const se = at(c, s);
+      const count = nw + ne + sw + se;
+      if (count === 1 || count === 3 || (count === 2 && nw === se)) corners.push([c, s]);
+    }
+  return corners;
+}
+
+/**
+ * The boundary of a set of cells, neighbouring boundary edges merged into
+ * runs; cells outside the area count as out.
+ */
+export function outlineRuns(
+  columns: number,
+  rows: number,
+  member: (x: number, y: number) => boolean,
+): OutlineRuns {
+  return maskRuns(maskOf(columns, rows, member), columns, rows);
+}
+
 /** Grid corners where the set's outline turns: one, three, or two diagonal cells of four are in. */
 export function outlineCorners(
   columns: number,
   rows: number,
   member: (x: number, y: number) => boolean,
 ): [number, number][] {
-  const inside = (x: number, y: number) =>
-    x >= 0 && y >= 0 && x < columns && y < rows && member(x, y);
-  const corners: [number, number][] = [];
-  for (let s = 0; s <= rows; s++)
-    for (let c = 0; c <= columns; c++) {
-      const nw = inside(c - 1, s - 1);
-      const ne = inside(c, s - 1);
-      const sw = inside(c - 1, s);
-      const se = inside(c, s);
-      const count = +nw + +ne + +sw + +se;
-      if (count === 1 || count === 3 || (count === 2 && nw === se)) corners.push([c, s]);
-    }
-  return corners;
+  return maskCorners(maskOf(columns, rows, member), columns, rows);
 }
 
-/** The looks of one layer as numbers (place in LOOKS plus one, 0 for none), by row then column. */
-function layerLooks(model: SceneModel, top: number): Uint8Array {
-  const { columns, rows } = model.area;
-  const grid = new Uint8Array(columns * rows);
-  for (let y = 0; y < rows; y++)
-    for (let x = 0; x < columns; x++) {
-      const look = model.voxels.lookAt(x, y, top);
-      if (look !== null) grid[y * columns + x] = LOOK_NUMBERS.get(look)!;
+const LOOK_INDEX = new Map<LookName, number>(LOOKS.map((look, i) => [look.name, i]));
+
+/** Pushes a set's outline at the heights t and t − 1 and its uprights, straight from its mask. */
+function pushOutline(
+  lines: LineBatch,
+  mask: Uint8Array,
+  area: SceneModel['area'],
+  t: number,
+  color: Rgb,
+): void {
+  const { columns, rows } = area;
+  const cx = (c: number) => area.x + c - 0.5;
+  const cy = (s: number) => -(area.y + s) + 0.5;
+  const at = (x: number, y: number) =>
+    x >= 0 && y >= 0 && x < columns && y < rows ? mask[y * columns + x] : 0;
+  for (let s = 0; s <= rows; s++) {
+    let start = -1;
+    for (let x = 0; x <= columns; x++) {
+      const edge = x < columns && at(x, s - 1) !== at(x, s);
+      if (edge && start < 0) start = x;
+      else if (!edge && start >= 0) {
+        pushSegment(lines, cx(start), cy(s), t, cx(x), cy(s), t, color);
+        pushSegment(lines, cx(start), cy(s), t - 1, cx(x), cy(s), t - 1, color);
+        start = -1;
+      }
     }
-  return grid;
+  }
+  for (let c = 0; c <= columns; c++) {
+    let start = -1;
+    for (let y = 0; y <= rows; y++) {
+      const edge = y < rows && at(c - 1, y) !== at(c, y);
+      if (edge && start < 0) start = y;
+      else if (!edge && start >= 0) {
+        pushSegment(lines, cx(c), cy(start), t, cx(c), cy(y), t, color);
+        pushSegment(lines, cx(c), cy(start), t - 1, cx(c), cy(y), t - 1, color);
+        start = -1;
+      }
+    }
+  }
+  for (let s = 0; s <= rows; s++)
+    for (let c = 0; c <= columns; c++) {
+      const nw = at(c - 1, s - 1);
+      const se = at(c, s);
+      const count = nw + at(c, s - 1) + at(c - 1, s) + se;
+      if (count === 1 || count === 3 || (count === 2 && nw === se))
+        pushSegment(lines, cx(c), cy(s), t - 1, cx(c), cy(s), t, color);
+    }
 }
-const LOOK_NUMBERS = new Map<LookName, number>(LOOKS.map((look, i) => [look.name, i + 1]));
 
 /** The wall edges: per layer and wall look, the outline of its cells at both heights and its turning corners. */
 export function blockEdgeLines(model: SceneModel): LineBatch {
   const { columns, rows } = model.area;
-  const ax = model.area.x;
-  const ay = model.area.y;
-  const lines = lineBatch();
-  const cornerX = (c: number) => ax + c - 0.5;
-  const cornerY = (s: number) => -(ay + s) + 0.5;
+  const lines = lineBatch(4096);
+  const masks = LOOKS.map(() => new Uint8Array(columns * rows));
+  const wall = LOOKS.map((look) => sceneLookColors[look.name].wall);
   for (const t of model.voxels.tops) {
-    const grid = layerLooks(model, t);
-    const present = new Set(grid);
-    LOOKS.forEach((look, i) => {
-      const n = i + 1;
-      if (!present.has(n) || !sceneLookColors[look.name].wall) return;
-      const color: Rgb = sceneLookColors[look.name].edgeColor ?? DEFAULT_EDGE;
-      const member = (x: number, y: number) => grid[y * columns + x] === n;
-      const runs = outlineRuns(columns, rows, member);
-      for (const z of [t, t - 1]) {
-        for (const r of runs.horizontal)
-          pushSegment(
-            lines,
-            cornerX(r.from),
-            cornerY(r.line),
-            z,
-            cornerX(r.to),
-            cornerY(r.line),
-            z,
-            color,
-          );
-        for (const r of runs.vertical)
-          pushSegment(
-            lines,
-            cornerX(r.line),
-            cornerY(r.from),
-            z,
-            cornerX(r.line),
-            cornerY(r.to),
-            z,
-            color,
-          );
+    const present = new Set<number>();
+    for (const mask of masks) mask.fill(0);
+    for (let y = 0; y < rows; y++)
+      for (let x = 0; x < columns; x++) {
+        const look = model.voxels.lookAt(x, y, t);
+        if (look === null) continue;
+        const i = LOOK_INDEX.get(look)!;
+        if (!wall[i]) continue;
+        masks[i][y * columns + x] = 1;
+        present.add(i);
       }
-      for (const [c, s] of outlineCorners(columns, rows, member))
-        pushSegment(lines, cornerX(c), cornerY(s), t - 1, cornerX(c), cornerY(s), t, color);
-    });
+    for (const i of [...present].sort((a, b) => a - b))
+      pushOutline(
+        lines,
+        masks[i],
+        model.area,
+        t,
+        sceneLookColors[LOOKS[i].name].edgeColor ?? DEFAULT_EDGE,
+      );
   }
   return lines;
 }
