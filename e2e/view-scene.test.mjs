@@ -1,7 +1,7 @@
 // The 3D scene's materials and meshes drawn on the rendering test page, in
 // headless Chromium and in WebKitGTK: what compiles, what is freed, and the
 // pixels the scene's rules fix, each within 2/255.
-import { test } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { engines, serveHarness } from './view-harness.mjs';
@@ -21,39 +21,41 @@ function assertClose(comparisons, what) {
 const same = (a, b) => a.every((p, i) => p.every((v, k) => Math.abs(v - b[i][k]) <= TOLERANCE));
 
 for (const [engine, open] of Object.entries(engines)) {
-  test(`the 3D scene in ${engine}`, async (t) => {
-    const site = await serveHarness();
-    const page = await open(site.url);
-    t.after(async () => {
-      await page.close();
-      site.close();
+  // One page per engine; each check has the whole test timeout to itself.
+  describe(`the 3D scene in ${engine}`, () => {
+    let site;
+    let page;
+    before(async () => {
+      site = await serveHarness();
+      page = await open(site.url);
+      assert.equal(await page.call('__harness__.webgl2'), true);
     });
-    assert.equal(await page.call('__harness__.webgl2'), true);
+    after(async () => {
+      await page?.close();
+      site?.close();
+    });
 
-    await t.test(
-      'every material compiles without a message, and light, fog, theme or water time add no program',
-      async () => {
-        const { messages, counts } = await page.call('__harness__.compileCheck');
-        assert.deepEqual(messages, []);
-        assert.ok(counts.settled > 0);
-        for (const [change, programs] of Object.entries(counts)) assert.equal(programs, counts.settled, change);
-      },
-    );
+    it('every material compiles without a message, and light, fog, theme or water time add no program', async () => {
+      const { messages, counts } = await page.call('__harness__.compileCheck');
+      assert.deepEqual(messages, []);
+      assert.ok(counts.settled > 0);
+      for (const [change, programs] of Object.entries(counts)) assert.equal(programs, counts.settled, change);
+    });
 
-    await t.test('ten growths and every dispose leave GPU memory and live buffers as they were', async () => {
+    it('ten growths and every dispose leave GPU memory and live buffers as they were', async () => {
       const { start, end } = await page.call('__harness__.memoryCheck');
       assert.deepEqual(end, start);
     });
 
-    await t.test("an instanced box shows three's stock Lambert box in its colours", async () => {
+    it("an instanced box shows three's stock Lambert box in its colours", async () => {
       assertClose(await page.call('__harness__.stockBoxCheck'), 'box');
     });
 
-    await t.test('the height fog mixes in half of 1 − e^−3.2 at height 1.5 and nothing above 3', async () => {
+    it('the height fog mixes in half of 1 − e^−3.2 at height 1.5 and nothing above 3', async () => {
       assertClose(await page.call('__harness__.fogCheck'), 'fog');
     });
 
-    await t.test('far ground and water end in the backdrop; the grid marks a cell border, not water', async () => {
+    it('far ground and water end in the backdrop; the grid marks a cell border, not water', async () => {
       const { far, grid } = await page.call('__harness__.groundCheck');
       assertClose(far, 'far away');
       const darkest = Math.min(...grid.border);
@@ -63,7 +65,7 @@ for (const [engine, open] of Object.entries(engines)) {
         assert.ok(Math.abs(v - grid.waterCentre[0]) <= TOLERANCE, `water grid ${grid.waterBorder}`);
     });
 
-    await t.test('plain water stands still, animated water moves, and foam follows the shore', async () => {
+    it('plain water stands still, animated water moves, and foam follows the shore', async () => {
       const { times, foam } = await page.call('__harness__.waterCheck');
       assert.ok(same(times.plain0, times.plain7), 'plain water changed with time');
       assert.ok(!same(times.animated0, times.animated7), 'animated water stood still');
@@ -78,17 +80,19 @@ for (const [engine, open] of Object.entries(engines)) {
       assert.ok(same(foam.withFoam.away, foam.without.away), 'foam a cell away from the shore');
     });
 
-    await t.test("a wall's shadow falls west at 6 and east at 18", async () => {
+    it("a wall's shadow falls west at 6 and east at 18", async () => {
       const shadows = await page.call('__harness__.shadowCheck');
       assert.ok(shadows[6].west < shadows[6].east - 30, JSON.stringify(shadows));
       assert.ok(shadows[18].east < shadows[18].west - 30, JSON.stringify(shadows));
     });
 
-    await t.test("tech dots, a beach's wave on its top and a planter's hedge band", async () => {
+    it("tech dots, a beach's wave on its top and a planter's hedge band", async () => {
       assertClose(await page.call('__harness__.looksCheck'), 'looks');
     });
 
-    assert.deepEqual(await page.call('__harness__.messages'), []);
-    assert.deepEqual(page.errors, []);
+    it('leaves no console message and no page error behind', async () => {
+      assert.deepEqual(await page.call('__harness__.messages'), []);
+      assert.deepEqual(page.errors, []);
+    });
   });
 }
