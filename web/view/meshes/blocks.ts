@@ -138,14 +138,22 @@ export function outlineCorners(
 
 const LOOK_INDEX = new Map<LookName, number>(LOOKS.map((look, i) => [look.name, i]));
 
-/** Pushes a set's outline at the heights t and t − 1 and its uprights, straight from its mask. */
+/**
+ * Pushes a set's outline at the heights t and t − 1 and its uprights,
+ * straight from its mask; without a line list it only counts the segments.
+ */
 function pushOutline(
-  lines: LineBatch,
+  lines: LineBatch | null,
   mask: Uint8Array,
   area: SceneModel['area'],
   t: number,
   color: Rgb,
-): void {
+): number {
+  let count = 0;
+  const segment = (ax: number, ay: number, az: number, bx: number, by: number, bz: number) => {
+    count++;
+    if (lines !== null) pushSegment(lines, ax, ay, az, bx, by, bz, color);
+  };
   const { columns, rows } = area;
   const cx = (c: number) => area.x + c - 0.5;
   const cy = (s: number) => -(area.y + s) + 0.5;
@@ -157,8 +165,8 @@ function pushOutline(
       const edge = x < columns && at(x, s - 1) !== at(x, s);
       if (edge && start < 0) start = x;
       else if (!edge && start >= 0) {
-        pushSegment(lines, cx(start), cy(s), t, cx(x), cy(s), t, color);
-        pushSegment(lines, cx(start), cy(s), t - 1, cx(x), cy(s), t - 1, color);
+        segment(cx(start), cy(s), t, cx(x), cy(s), t);
+        segment(cx(start), cy(s), t - 1, cx(x), cy(s), t - 1);
         start = -1;
       }
     }
@@ -169,8 +177,8 @@ function pushOutline(
       const edge = y < rows && at(c - 1, y) !== at(c, y);
       if (edge && start < 0) start = y;
       else if (!edge && start >= 0) {
-        pushSegment(lines, cx(c), cy(start), t, cx(c), cy(y), t, color);
-        pushSegment(lines, cx(c), cy(start), t - 1, cx(c), cy(y), t - 1, color);
+        segment(cx(c), cy(start), t, cx(c), cy(y), t);
+        segment(cx(c), cy(start), t - 1, cx(c), cy(y), t - 1);
         start = -1;
       }
     }
@@ -179,18 +187,19 @@ function pushOutline(
     for (let c = 0; c <= columns; c++) {
       const nw = at(c - 1, s - 1);
       const se = at(c, s);
-      const count = nw + at(c, s - 1) + at(c - 1, s) + se;
-      if (count === 1 || count === 3 || (count === 2 && nw === se))
-        pushSegment(lines, cx(c), cy(s), t - 1, cx(c), cy(s), t, color);
+      const around = nw + at(c, s - 1) + at(c - 1, s) + se;
+      if (around === 1 || around === 3 || (around === 2 && nw === se))
+        segment(cx(c), cy(s), t - 1, cx(c), cy(s), t);
     }
+  return count;
 }
 
 /** The wall edges: per layer and wall look, the outline of its cells at both heights and its turning corners. */
 export function blockEdgeLines(model: SceneModel): LineBatch {
   const { columns, rows } = model.area;
-  const lines = lineBatch(4096);
   const masks = LOOKS.map(() => new Uint8Array(columns * rows));
   const wall = LOOKS.map((look) => sceneLookColors[look.name].wall);
+  const layers: { t: number; masks: Uint8Array[]; looks: number[] }[] = [];
   for (const t of model.voxels.tops) {
     const present = new Set<number>();
     for (const mask of masks) mask.fill(0);
@@ -203,15 +212,21 @@ export function blockEdgeLines(model: SceneModel): LineBatch {
         masks[i][y * columns + x] = 1;
         present.add(i);
       }
-    for (const i of [...present].sort((a, b) => a - b))
-      pushOutline(
-        lines,
-        masks[i],
-        model.area,
-        t,
-        sceneLookColors[LOOKS[i].name].edgeColor ?? DEFAULT_EDGE,
-      );
+    const looks = [...present].sort((a, b) => a - b);
+    layers.push({ t, masks: looks.map((i) => masks[i].slice()), looks });
   }
+  const colorOf = (i: number) => sceneLookColors[LOOKS[i].name].edgeColor ?? DEFAULT_EDGE;
+  // Counted first: one list of the full size costs less than growing it by doubling.
+  let total = 0;
+  for (const layer of layers)
+    layer.looks.forEach(
+      (i, k) => (total += pushOutline(null, layer.masks[k], model.area, layer.t, colorOf(i))),
+    );
+  const lines = lineBatch(total);
+  for (const layer of layers)
+    layer.looks.forEach((i, k) =>
+      pushOutline(lines, layer.masks[k], model.area, layer.t, colorOf(i)),
+    );
   return lines;
 }
 
