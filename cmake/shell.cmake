@@ -8,6 +8,8 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/public/*)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/web/(node_modules|dist|\\.angular)/")
 list(FILTER WEB_SOURCES EXCLUDE REGEX "\\.spec\\.ts$")
+# The 3D view reads the sun table the game side embeds: one copy for both.
+list(APPEND WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/game/sun/sun.json)
 set(WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
 # Only a test build's pages carry the hooks end-to-end scripts call.
 if(TESSALOOM_LOOPBACK_TEST_BUILD)

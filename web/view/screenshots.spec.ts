@@ -28,11 +28,19 @@ function installFakeShell(answers: Record<string, Answer>) {
     if (!answer) throw `Command ${cmd} not found`;
     if (args instanceof Uint8Array) return answer({ body: args }, () => {});
     const sent = JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
-    const ref = Object.values(sent).find((v) => typeof v === 'string' && v.startsWith('__channel__:')) as string;
-    const channel = ref ? FakeChannel.open.get(Number(ref.slice('__channel__:'.length))) : undefined;
+    const ref = Object.values(sent).find(
+      (v) => typeof v === 'string' && v.startsWith('__channel__:'),
+    ) as string;
+    const channel = ref
+      ? FakeChannel.open.get(Number(ref.slice('__channel__:'.length)))
+      : undefined;
     return answer(sent, (message) => channel?.onmessage?.(message));
   });
-  (globalThis as Record<string, unknown>)['__TESSALOOM__'] = { label: 'level-editor-1', invoke, Channel: FakeChannel };
+  (globalThis as Record<string, unknown>)['__TESSALOOM__'] = {
+    label: 'level-editor-1',
+    invoke,
+    Channel: FakeChannel,
+  };
   return { invoke };
 }
 
@@ -70,7 +78,9 @@ describe('pick', () => {
         return true;
       },
     });
-    const url = await service().pick({ title: 'Choose a screenshot', kind: 'Pictures' }, () => order.push('encoding'));
+    const url = await service().pick({ title: 'Choose a screenshot', kind: 'Pictures' }, () =>
+      order.push('encoding'),
+    );
     expect(url).toBe(avifUrl);
     expect(order).toEqual(['asked Choose a screenshot / Pictures', 'encoding', 'answered']);
     const [cmd, args] = shell.invoke.mock.calls[0];
@@ -90,7 +100,11 @@ describe('pick', () => {
   });
 
   it('should throw ScreenshotUnreadable for an unreadable picture and pass other rejections on', async () => {
-    const failures = ['screenshot_unreadable', 'the screenshot is too big even at a low quality', 'Permission denied'];
+    const failures = [
+      'screenshot_unreadable',
+      'the screenshot is too big even at a low quality',
+      'Permission denied',
+    ];
     installFakeShell({ screenshot_pick: async () => Promise.reject(failures.shift()) });
     const failed = await service()
       .pick({ title: 't', kind: 'k' }, () => {})
@@ -101,12 +115,16 @@ describe('pick', () => {
     await expect(service().pick({ title: 't', kind: 'k' }, () => {})).rejects.toBe(
       'the screenshot is too big even at a low quality',
     );
-    await expect(service().pick({ title: 't', kind: 'k' }, () => {})).rejects.toBe('Permission denied');
+    await expect(service().pick({ title: 't', kind: 'k' }, () => {})).rejects.toBe(
+      'Permission denied',
+    );
   });
 
   it('should fail when the back end answers true without the bytes', async () => {
     installFakeShell({ screenshot_pick: async (_args, send) => (send('encoding'), true) });
-    await expect(service().pick({ title: 't', kind: 'k' }, () => {})).rejects.toThrow(/didn't arrive/);
+    await expect(service().pick({ title: 't', kind: 'k' }, () => {})).rejects.toThrow(
+      /didn't arrive/,
+    );
   });
 });
 
@@ -135,7 +153,9 @@ describe('make', () => {
 describe('avifDataUrl', () => {
   it('should give the standard Base64 of the bytes behind the AVIF prefix', async () => {
     await expect(avifDataUrl(avif)).resolves.toBe(avifUrl);
-    await expect(avifDataUrl(new Uint8Array([255, 254]))).resolves.toBe('data:image/avif;base64,//4=');
+    await expect(avifDataUrl(new Uint8Array([255, 254]))).resolves.toBe(
+      'data:image/avif;base64,//4=',
+    );
   });
 
   it("should reject with the reader's error, or its own when the reader gives none", async () => {

@@ -77,7 +77,10 @@ function nativeScreenshots(): ScreenshotsService {
     },
     async make(png) {
       // Read with arrayBuffer: the page's policy refuses fetch of blob: and data: addresses.
-      const answer = await invoke<unknown>('screenshot_make', new Uint8Array(await png.arrayBuffer()));
+      const answer = await invoke<unknown>(
+        'screenshot_make',
+        new Uint8Array(await png.arrayBuffer()),
+      );
       const avif = asBytes(answer);
       if (!avif) throw new Error('screenshot_make answered no bytes');
       return avifDataUrl(avif);
