@@ -13,7 +13,12 @@ set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${WEB_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
-  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
+  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false
+    --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
+    --define "TESSALOOM_STORE_PAGE_URL='${TESSALOOM_STORE_PAGE_URL}'"
+    --define "TESSALOOM_DONATION_PAGE_URL='${TESSALOOM_DONATION_PAGE_URL}'"
+    --define "TESSALOOM_DONATION_IMAGE_URL='${TESSALOOM_DONATION_IMAGE_URL}'"
+    --define "TESSALOOM_TEST_SEAMS=$<IF:$<BOOL:${TESSALOOM_TEST_SEAMS}>,true,false>"
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${WEB_SOURCES}

@@ -1,7 +1,10 @@
 // Measures the page-to-back-end transport in a real web view: a small
 // command's round trip, and a 16 MiB raw body up and down. The page times
-// each call; this prints the medians and, as the reference on the same data,
-// the median of copying 16 MiB inside the page.
+// the calls; this prints the medians and the ratios against references on
+// the same road: a fetch of a small embedded asset for the small command,
+// copying 16 MiB inside the page for the large bodies. The page's clock is
+// coarse (a single small call reads 0.000 ms), so small calls are timed in
+// batches.
 #include <fmt/format.h>
 #include <glib.h>
 
@@ -20,14 +23,18 @@ constexpr std::string_view kPage = R"html(<!doctype html><html><body><script non
 const T = window.__TESSALOOM__;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 (async () => {
-  const small = [];
-  for (let i = 0; i < 500; i++) { const t = performance.now(); await T.invoke('ping', { n: i }); small.push(performance.now() - t); }
+  const batch = async (n, f) => { const t = performance.now(); for (let i = 0; i < n; i++) await f(i); return (performance.now() - t) / n; };
+  const small = [], asset = [];
+  for (let b = 0; b < 25; b++) {
+    small.push(await batch(100, (i) => T.invoke('ping', { n: i })));
+    asset.push(await batch(100, () => fetch('/small.json').then((r) => r.arrayBuffer())));
+  }
   const big = new Uint8Array(16 * 1024 * 1024).fill(7);
   const up = [], down = [], copy = [];
   for (let i = 0; i < 15; i++) { const t = performance.now(); await T.invoke('take', big); up.push(performance.now() - t); }
   for (let i = 0; i < 15; i++) { const t = performance.now(); await T.invoke('give', {}); down.push(performance.now() - t); }
   for (let i = 0; i < 15; i++) { const t = performance.now(); big.slice(); copy.push(performance.now() - t); }
-  await T.invoke('report', { small: median(small), up: median(up), down: median(down), copy: median(copy) });
+  await T.invoke('report', { small: median(small), asset: median(asset), up: median(up), down: median(down), copy: median(copy) });
 })();
 </script></body></html>)html";
 
@@ -42,6 +49,7 @@ bool handler(AppHandle& app, CommandRequest request, Responder respond) {
     t.add("give", [](Call&) -> Result<Answer> { return Answer{Bytes(16u << 20, 7)}; });
     t.add("report", [](Call& c) -> Result<Answer> {
       if (auto r = c.member("small")) report["small"] = *r;
+      if (auto r = c.member("asset")) report["asset"] = *r;
       if (auto r = c.member("up")) report["up"] = *r;
       if (auto r = c.member("down")) report["down"] = *r;
       if (auto r = c.member("copy")) report["copy"] = *r;
@@ -66,7 +74,8 @@ int main() {
   const auto data = std::filesystem::temp_directory_path() / fmt::format("tessaloom-ipc-bench-{}", getpid());
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   const auto page = testing::brotli_compress(kPage);
-  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
+  const auto small_asset = testing::brotli_compress(R"({"ok":true})");
+  const std::vector<EmbeddedAsset> records = {{"/index.html", page}, {"/small.json", small_asset}};
   AssetTable assets;
   assets.assets = records;
   auto shell = make_gtk_shell(ShellOptions{});
@@ -81,9 +90,13 @@ int main() {
     std::cerr << "the benchmark page didn't report\n";
     std::_Exit(1);
   }
-  const double small = report["small"].get<double>(), up = report["up"].get<double>(),
-               down = report["down"].get<double>(), copy = report["copy"].get<double>();
-  std::cout << fmt::format("command round trip (median of 500): {:.3f} ms\n", small)
+  const double small = report["small"].get<double>(), asset = report["asset"].get<double>(),
+               up = report["up"].get<double>(), down = report["down"].get<double>(),
+               copy = report["copy"].get<double>();
+  std::cout << fmt::format("command round trip (median of 25 batches of 100): {:.3f} ms\n", small)
+            << fmt::format("reference, fetching a small embedded asset (the same batches): {:.3f} ms; "
+                           "the command is {:.2f}x of it\n",
+                           asset, small / asset)
             << fmt::format("16 MiB up (median of 15): {:.1f} ms, {:.0f} MB/s\n", up, 16.777216 / (up / 1000))
             << fmt::format("16 MiB down (median of 15): {:.1f} ms, {:.0f} MB/s\n", down, 16.777216 / (down / 1000))
             << fmt::format("reference, copying 16 MiB in the page: {:.1f} ms; up/down are {:.1f}x and {:.1f}x of it\n",

@@ -33,11 +33,13 @@ std::string origin_of(std::string_view url) {
   return std::string(url.substr(0, path));
 }
 
+// connect-src names no http IPC origin: this shell's commands go to the
+// app's own origin ('self'), so such an origin would only widen the policy.
 std::string content_security_policy(const BuildSettings& s) {
   return fmt::format(
       "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
       "img-src 'self' data: blob: https://*.{} {}; font-src 'self' data:; "
-      "connect-src 'self' ipc: http://ipc.localhost {}",
+      "connect-src 'self' ipc: {}",
       s.steam_static_host, s.donation_image_origin, origin_of(s.api_url));
 }
 

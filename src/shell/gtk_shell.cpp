@@ -29,6 +29,9 @@ namespace {
 constexpr std::string_view kScheme = "tessaloom";
 constexpr std::string_view kOrigin = "tessaloom://localhost";
 constexpr std::string_view kIpcPrefix = "/__ipc/";
+// The header every call of the bridge carries (bridge.js); no form or
+// navigation can send it.
+constexpr std::string_view kBridgeHeader = "X-Tessaloom-Bridge";
 constexpr std::string_view kShellTarget = "tessaloom_lib::shell";
 // A request body past this is refused before it is read into memory.
 constexpr gsize kMaxRequestBody = 256u << 20;
@@ -280,6 +283,10 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     return answer.get();
   }
 
+  bool window_may(const WindowRec& rec, std::string_view command) const {
+    return permission_allows(context_.permissions, command, rec.label, rec.label, true);
+  }
+
   WindowRec* find(const std::string& label) {
     auto it = windows_.find(label);
     return it == windows_.end() ? nullptr : it->second.get();
@@ -337,7 +344,10 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     WebKitSettings* settings = webkit_web_view_get_settings(rec->view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+#ifdef TESSALOOM_TEST_SEAMS
+    // Test build only: a test may watch the pages' console on standard output.
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("TESSALOOM_CONSOLE_STDOUT") != nullptr);
+#endif
 
     rec->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(rec->window);
@@ -380,6 +390,20 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
   static WindowRec* rec_of(ViewTag* tag) { return tag->shell->find(tag->label); }
 
+  // The host and the still encoded path of an address, as the scheme
+  // handler reads them.
+  struct Address {
+    std::string host;
+    std::string path;
+  };
+  static std::optional<Address> parse_address(const char* text) {
+    GUri* uri = g_uri_parse(text ? text : "", G_URI_FLAGS_ENCODED, nullptr);
+    if (!uri) return std::nullopt;
+    Address address{g_uri_get_host(uri) ? g_uri_get_host(uri) : "", g_uri_get_path(uri) ? g_uri_get_path(uri) : ""};
+    g_uri_unref(uri);
+    return address;
+  }
+
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -398,6 +422,12 @@ class GtkShell final : public ShellBuilder, public AppHandle {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
+      // Commands are never a page: a form aimed at one goes nowhere.
+      auto address = parse_address(uri);
+      if (!address || address->path.rfind(kIpcPrefix, 0) == 0) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
     }
     return FALSE;
   }
@@ -413,11 +443,15 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     }
   }
 
+  // window.close() in a page: the page asking its own window to close, so it
+  // passes the same permission as "plugin:window|close". The main window
+  // closes only through its close flow (editors are asked first); an
+  // editor's is its close button, which its page may hold back.
   static void on_view_close(WebKitWebView*, gpointer data) {
-    if (auto* rec = rec_of(static_cast<ViewTag*>(data))) {
-      rec->destroying = true;
-      gtk_widget_destroy(rec->window);
-    }
+    auto* tag = static_cast<ViewTag*>(data);
+    WindowRec* rec = rec_of(tag);
+    if (!rec || !tag->shell->window_may(*rec, "plugin:window|close")) return;
+    gtk_window_close(GTK_WINDOW(rec->window));
   }
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -425,7 +459,10 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     GtkShell* self = tag->shell;
     if (self->window_listener_) self->window_listener_(*self, tag->label, WindowEvent::close_requested);
     WindowRec* rec = rec_of(tag);
-    if (rec && rec->listened.count(std::string(kCloseRequestedEvent))) {
+    // Only a page that may destroy its window can hold it open: it must be
+    // able to end the close it held back.
+    if (rec && rec->listened.count(std::string(kCloseRequestedEvent)) &&
+        self->window_may(*rec, "plugin:window|destroy")) {
       // The page decides: it destroys its window when the close may go on.
       self->send_message(*rec, Json{{"kind", "event"}, {"event", kCloseRequestedEvent}, {"payload", nullptr}});
       return TRUE;
@@ -524,22 +561,24 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     return body;
   }
 
-  static std::string header(WebKitURISchemeRequest* request, const char* name) {
+  static std::optional<std::string> find_header(WebKitURISchemeRequest* request, const char* name) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    if (!headers) return {};
+    if (!headers) return std::nullopt;
     const char* value = soup_message_headers_get_one(headers, name);
-    return value ? value : "";
+    if (!value) return std::nullopt;
+    return std::string(value);
+  }
+
+  static std::string header(WebKitURISchemeRequest* request, const char* name) {
+    return find_header(request, name).value_or("");
   }
 
   void handle_scheme_request(WebKitURISchemeRequest* request) {
-    const char* uri_text = webkit_uri_scheme_request_get_uri(request);
-    GUri* uri = g_uri_parse(uri_text ? uri_text : "", G_URI_FLAGS_ENCODED, nullptr);
-    if (!uri) return fail(request, "bad address");
-    const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-    const std::string path = g_uri_get_path(uri) ? g_uri_get_path(uri) : "";
-    g_uri_unref(uri);
+    auto address = parse_address(webkit_uri_scheme_request_get_uri(request));
+    if (!address) return fail(request, "bad address");
+    const std::string& path = address->path;
     // The handler sees every host of the scheme; only the app's own is served.
-    if (host != "localhost") return fail(request, "unknown host");
+    if (address->host != "localhost") return fail(request, "unknown host");
     if (path.rfind(kIpcPrefix, 0) == 0) return handle_ipc(request, path.substr(kIpcPrefix.size()));
     if (!context_.assets) return fail(request, "no web assets");
     auto served = serve_asset(*context_.assets, path, context_.csp);
@@ -586,9 +625,14 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     WindowRec* rec = caller_of(request);
     if (!rec) return fail(request, "not an app page");
     // Commands are posted by the bridge; an address loaded as a page, an
-    // image or a script never runs one.
+    // image or a script never runs one, nor does a form or a fetch of the
+    // page's own, which can't carry the bridge's header.
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || std::strcmp(method, "POST") != 0) return fail(request, "commands are posted");
+    if (!find_header(request, kBridgeHeader.data())) return fail(request, "not a call of the bridge");
+    if (auto origin = find_header(request, "Origin"); origin && *origin != kOrigin) {
+      return fail(request, "not the app's origin");
+    }
     char* decoded = g_uri_unescape_string(encoded_name.c_str(), nullptr);
     const std::string name = decoded ? decoded : "";
     g_free(decoded);
@@ -599,7 +643,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
       page_ready(*rec);
       return answer(request, rec->label, Answer{});
     }
-    if (name == "__channel_data") {
+    if (name == kChannelDataCommand) {
       const std::string slot_text = header(request, "X-Tessaloom-Slot");
       const std::uint64_t slot = std::strtoull(slot_text.c_str(), nullptr, 10);
       auto it = rec->parked.find(slot);
@@ -733,8 +777,8 @@ class GtkShell final : public ShellBuilder, public AppHandle {
       return shell_.on_main<std::optional<std::filesystem::path>>(
           [this, d] { return shell::run_save_dialog(shell_.parent(d.parent_label), d); });
     }
-    std::optional<std::filesystem::path> pick_folder(const FolderDialog& d) override {
-      return shell_.on_main<std::optional<std::filesystem::path>>(
+    Result<std::optional<std::filesystem::path>> pick_folder(const FolderDialog& d) override {
+      return shell_.on_main<Result<std::optional<std::filesystem::path>>>(
           [this, d] { return shell::run_folder_dialog(shell_.parent(d.parent_label), d); });
     }
 
@@ -757,12 +801,16 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
    private:
     Status launch(std::string uri) {
-      // Tests point this at a file so nothing real opens on their machine.
+#ifdef TESSALOOM_TEST_SEAMS
+      // Test build only: tests point this at a file so nothing real opens
+      // on their machine. It writes every address whole, sign-in state and
+      // challenge included, so no other build has it.
       if (const char* log = std::getenv("TESSALOOM_TEST_OPENER_LOG"); log && *log) {
         std::ofstream out(log, std::ios::app);
         out << uri << '\n';
         return out ? Status{} : Status(error("couldn't record the address"));
       }
+#endif
       return shell_.on_main<Status>([uri]() -> Status {
         GError* err = nullptr;
         if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) {
