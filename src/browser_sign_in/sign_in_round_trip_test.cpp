@@ -102,11 +102,16 @@ TEST(SignInRoundTrip, TheServiceSendsTheBrowserBackAndTheTokenNamesTheUser) {
 }
 
 TEST(SessionCommands, AllFiveAreInTheProgramsTable) {
-  for (const char* name :
-       {"browser_sign_in", "cancel_browser_sign_in", "session_token_load", "session_token_save", "session_token_clear"}) {
+  // The token commands wait for the credential store's own thread, not on the blocking pool.
+  const std::pair<const char*, Runs> commands[] = {
+      {"browser_sign_in", Runs::task},          {"cancel_browser_sign_in", Runs::task},
+      {"session_token_load", Runs::queued},     {"session_token_save", Runs::queued},
+      {"session_token_clear", Runs::queued},
+  };
+  for (const auto& [name, runs] : commands) {
     const Command* command = command_table().find(name);
     ASSERT_NE(command, nullptr) << name;
-    EXPECT_EQ(command->runs, Runs::task) << name;
+    EXPECT_EQ(command->runs, runs) << name;
   }
 }
 

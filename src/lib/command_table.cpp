@@ -3,6 +3,7 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -25,6 +26,22 @@ Result<Answer> run_body(const Body& body, Call& call) {
   }
 }
 
+// Runs a queued body so that its call gets exactly one answer: the first one
+// it gives, or the fault's text when it throws before giving any.
+void run_queued_body(const QueuedBody& body, Call& call, Responder respond) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Responder once = [answered, respond = std::move(respond)](Result<Answer> answer) {
+    if (!answered->exchange(true)) respond(std::move(answer));
+  };
+  try {
+    body(call, once);
+  } catch (const std::exception& ex) {
+    once(error(ex.what()));
+  } catch (...) {
+    once(error("the command failed"));
+  }
+}
+
 }  // namespace
 
 void CommandTable::add(std::string name, Body body) {
@@ -37,6 +54,10 @@ void CommandTable::add_task(std::string name, Body body) {
 
 void CommandTable::add_window_task(std::string name, Body body) {
   commands_[std::move(name)] = Command{Runs::window_task, std::move(body)};
+}
+
+void CommandTable::add_queued(std::string name, QueuedBody body) {
+  commands_[std::move(name)] = Command{Runs::queued, {}, std::move(body)};
 }
 
 const Command* CommandTable::find(std::string_view name) const {
@@ -59,6 +80,12 @@ bool dispatch_with(const CommandTable& table, AppHandle& app, CommandRequest req
   if (command->runs == Runs::main_thread) {
     Call call(app, std::move(request));
     respond(run_body(command->body, call));
+    return true;
+  }
+  if (command->runs == Runs::queued) {
+    // Started here, so calls reach their queue in the order they came.
+    Call call(app, std::move(request));
+    run_queued_body(command->queued, call, std::move(respond));
     return true;
   }
   // The task owns the call; no handle to it is kept. Arguments are read

@@ -13,7 +13,7 @@ namespace tessaloom {
 
 // A window task is a task whose calls from one window run one at a time, in
 // the order they arrived; calls from other windows run beside them.
-enum class Runs { main_thread, task, window_task };
+enum class Runs { main_thread, task, window_task, queued };
 
 // Both kinds of body are plain functions. A main-thread body runs at once on
 // the thread that delivered the call; a task body runs on the run time's
@@ -22,9 +22,17 @@ enum class Runs { main_thread, task, window_task };
 // temporaries that capture by value inside a co_await operand.)
 using Body = std::function<Result<Answer>(Call&)>;
 
+// A queued body runs at once on the thread that delivered the call, reads
+// its arguments, hands its work to a queue of its own subsystem and returns;
+// it answers through `respond` when that work ends, from whichever thread.
+// It never waits, so work that hangs holds no pool thread, and calls reach
+// their queue in the order they came. `respond` takes the first answer only.
+using QueuedBody = std::function<void(Call&, Responder respond)>;
+
 struct Command {
   Runs runs = Runs::main_thread;
   Body body;
+  QueuedBody queued{};
 };
 
 class CommandTable {
@@ -32,6 +40,7 @@ class CommandTable {
   void add(std::string name, Body body);
   void add_task(std::string name, Body body);
   void add_window_task(std::string name, Body body);
+  void add_queued(std::string name, QueuedBody body);
   const Command* find(std::string_view name) const;
   std::size_t size() const { return commands_.size(); }
 
@@ -49,7 +58,8 @@ void add_shell_commands(CommandTable& table);
 // Hands one call to its body. Answers false, without touching the responder,
 // when the name is not in the table: the shell then refuses the call.
 // Main-thread commands run before this returns; task commands are moved to
-// the blocking pool and answer later, from that thread.
+// the blocking pool and answer later, from that thread; queued commands
+// start before this returns and answer when their work ends.
 bool dispatch_command(AppHandle& app, CommandRequest request, Responder respond);
 
 // Runs one call against `table`; the seam the tests use.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
 
 #include "testing/fake_app.h"
 
@@ -142,12 +143,23 @@ TEST(CommandTable, ABodyThatThrowsStillAnswersOnceOnEitherThread) {
   };
   table.add("main_body", throwing);
   table.add_task("task_body", throwing);
-  for (const char* name : {"main_body", "task_body"}) {
+  table.add_queued("queued_body", [throwing](Call& c, Responder) { (void)throwing(c); });
+  for (const char* name : {"main_body", "task_body", "queued_body"}) {
     auto answer = run(app, table, name, R"({"n":5})");
     ASSERT_TRUE(answer) << name;
     ASSERT_FALSE(*answer) << name;
     EXPECT_NE(answer->error().text.find("type must be string"), std::string::npos) << answer->error().text;
   }
+  // A queued body's call keeps its first answer; the test's responder
+  // would throw at a second one.
+  table.add_queued("queued_twice", [](Call&, Responder respond) {
+    respond(Answer{Json(1)});
+    respond(Answer{Json(2)});
+    throw std::runtime_error("after answering");
+  });
+  auto first = run(app, table, "queued_twice", "{}");
+  ASSERT_TRUE(first && *first);
+  EXPECT_EQ((*first)->json(), Json(1));
 }
 
 TEST(CommandTable, NamesMatchExactly) {

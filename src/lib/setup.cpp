@@ -12,7 +12,7 @@
 #include "lib/screen_text.h"
 #include "logs/log.h"
 #include "logs/logging.h"
-#include "session_store/token_store.h"
+#include "session_store/store_selection.h"
 #include "system/system_report.h"
 
 namespace tessaloom {
@@ -30,8 +30,8 @@ Status setup(AppHandle& app) {
   logs::log_plugin(app);
   logs::log_start_line(kProductName, kVersion);
   stop_on(sysinfo::start_system_report(main_screen_text(app), app.web_runtime_version()));
-  // Before any window can call the session-token commands.
-  session_store::select_credential_store();
+  // Connects on the store's own thread; the token commands wait for it there.
+  stop_on(session_store::select_credential_store());
   levels::manage_levels(app);
   stop_on(start_game_watcher(app));
   return {};

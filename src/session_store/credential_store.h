@@ -1,6 +1,6 @@
-// The credential store layer over the desktop's Secret Service (libsecret):
-// one secret per (service, user) pair. libsecret connects lazily, so the
-// store is chosen explicitly at start; until then every entry fails.
+// The credential store layer: the store every credential entry uses, chosen
+// once at start, and the entries built in it. Until a store is chosen every
+// entry fails.
 #pragma once
 
 #include <memory>
@@ -9,18 +9,21 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "platform/credential_store.h"
 
 namespace tessaloom::session_store {
 
-// Connects to the Secret Service (opening a session with it) and makes it the
-// store every later entry uses. Nothing on success, else the failure's text.
+// Connects to the Secret Service and makes it the store every later entry
+// uses. Nothing on success, else the failure's text, which entries then
+// answer until a store is chosen.
 Status use_os_credential_store();
 
-struct StoreConnection;  // the chosen Secret Service, kept alive by its entries
+// Makes `store` the one every later entry uses.
+void use_credential_store(std::shared_ptr<platform::CredentialStore> store);
 
-// One credential's address in the chosen store.
+// One credential's address in a store.
 struct CredentialEntry {
-  std::shared_ptr<StoreConnection> store;
+  std::shared_ptr<platform::CredentialStore> store;
   std::string service;
   std::string user;
 };

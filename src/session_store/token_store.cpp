@@ -23,10 +23,14 @@ StoreLock& process_store_lock() {
 }
 
 TokenStore session_token_store() {
-  return TokenStore{std::string(kSessionService), std::string(kSessionUser), &process_store_lock()};
+  return TokenStore{std::string(kSessionService), std::string(kSessionUser), &process_store_lock(),
+                    &process_store_queue()};
 }
 
-Result<CredentialEntry> session_entry(const TokenStore& store) { return credential_entry(store.service, store.user); }
+Result<CredentialEntry> session_entry(const TokenStore& store) {
+  if (store.credentials) return CredentialEntry{store.credentials, store.service, store.user};
+  return credential_entry(store.service, store.user);
+}
 
 Result<std::optional<std::string>> load_token(const TokenStore& store) {
   return store.lock->run<std::optional<std::string>>([&]() -> Result<std::optional<std::string>> {
@@ -55,12 +59,6 @@ Status clear_token(const TokenStore& store) {
     if (!removed) return removed.error();
     return {};  // nothing kept counts as forgotten
   });
-}
-
-void select_credential_store() {
-  if (auto chosen = use_os_credential_store(); !chosen) {
-    logs::error("tessaloom_lib", fmt::format("credential store unavailable: {}", chosen.error().text));
-  }
 }
 
 }  // namespace tessaloom::session_store

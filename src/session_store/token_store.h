@@ -2,7 +2,9 @@
 // store. The token is opaque here: stored, read back and deleted as text.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "common/result.h"
 #include "session_store/credential_store.h"
+#include "session_store/store_queue.h"
 
 namespace tessaloom::session_store {
 
@@ -46,25 +49,27 @@ class StoreLock {
 // The one lock of the process.
 StoreLock& process_store_lock();
 
-// Which credential the token operations use, under which lock. The program
-// uses `session_token_store()`; tests use a service name of their own.
+// Which credential the token operations use, under which lock; and, for the
+// commands, the thread their store calls run on and how long they wait for
+// one. The program uses `session_token_store()`; tests use a service name,
+// and may use a store, queue and bound, of their own.
 struct TokenStore {
   std::string service;
   std::string user;
   StoreLock* lock = nullptr;
+  StoreQueue* queue = nullptr;  // none: the process's queue
+  std::chrono::milliseconds bound = kStoreAnswerBound;
+  std::shared_ptr<platform::CredentialStore> credentials{};  // none: the chosen store
 };
 
 TokenStore session_token_store();
 
-// The entry of the session credential in the chosen store.
+// The entry of the session credential in the store's credentials, else in
+// the chosen store.
 Result<CredentialEntry> session_entry(const TokenStore& store = session_token_store());
 
 Result<std::optional<std::string>> load_token(const TokenStore& store = session_token_store());
 Status save_token(std::string_view token, const TokenStore& store = session_token_store());
 Status clear_token(const TokenStore& store = session_token_store());
-
-// Start-up's choice of the store: on failure logs
-// "credential store unavailable: {e}" and carries on.
-void select_credential_store();
 
 }  // namespace tessaloom::session_store

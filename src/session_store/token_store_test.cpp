@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,13 +10,10 @@
 #include <vector>
 
 #include "lib/command_table.h"
-#include "lib/run.h"
 #include "session_store/session_commands.h"
 #include "testing/fake_app.h"
 #include "testing/recorded_log.h"
 #include "testing/table_call.h"
-
-extern char** environ;
 
 namespace tessaloom::session_store {
 namespace {
@@ -210,62 +205,6 @@ TEST(StoreLock, AFaultInsideBreaksItForEveryLaterOperation) {
   ASSERT_FALSE(cleared);
   EXPECT_EQ(cleared.error().text, poisoned);
   EXPECT_EQ(log.lines().size(), 1u) << "a broken lock logs nothing";
-}
-
-// The no-keyring case runs in a child process of this test program whose
-// session bus address leads nowhere, because libsecret and GDBus keep their
-// connection for the life of a process.
-TEST(SessionStoreWithoutKeyring, SetupLogsTheFailureAndTheCommandsAnswerIt) {
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    if (!std::string_view(*e).starts_with("DBUS_SESSION_BUS_ADDRESS=")) env_text.emplace_back(*e);
-  }
-  env_text.emplace_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tessaloom-test-bus");
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  std::string program = "/proc/self/exe";
-  std::string filter = "--gtest_filter=SessionStoreWithoutKeyring.DISABLED_ChildSide";
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  std::vector<char*> argv{program.data(), filter.data(), disabled.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), env.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child side failed; its output is above";
-}
-
-TEST(SessionStoreWithoutKeyring, DISABLED_ChildSide) {
-  ASSERT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/nonexistent/tessaloom-test-bus");
-  RecordedLog log;
-  FakeApp app;
-  // Before the choice: every operation says so.
-  auto early = load_token();
-  ASSERT_FALSE(early);
-  EXPECT_EQ(early.error().text, "no credential store has been chosen");
-
-  EXPECT_TRUE(setup(app)) << "setup carries on";
-  std::vector<testing::LogLine> unavailable;
-  const std::string prefix = "credential store unavailable: ";
-  for (const auto& line : log.lines()) {
-    if (line.message.starts_with(prefix)) unavailable.push_back(line);
-  }
-  ASSERT_EQ(unavailable.size(), 1u);
-  EXPECT_EQ(unavailable[0].level, logs::Level::error);
-  EXPECT_EQ(unavailable[0].target, "tessaloom_lib");
-  const std::string reason = unavailable[0].message.substr(prefix.size());
-  EXPECT_FALSE(reason.empty());
-
-  // No plain-file fallback: each command answers the store's failure.
-  for (const char* name : {"session_token_load", "session_token_save", "session_token_clear"}) {
-    auto answer = testing::call_command(app, name, Json{{"token", "t"}});
-    ASSERT_TRUE(answer) << name;
-    ASSERT_FALSE(*answer) << name;
-    EXPECT_EQ(answer->error().text, reason) << name;
-  }
-  EXPECT_EQ(count(log, "signed in: the session is kept"), 1u);
-  EXPECT_EQ(count(log, "signed out: the session is forgotten"), 1u);
 }
 
 }  // namespace

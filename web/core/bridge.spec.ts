@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { Channel, invoke, listen, runsInShell, windowLabel } from './bridge';
+import { Channel, invoke, listen, runsInShell, subscribe, windowLabel } from './bridge';
 
 type Handler = (e: { event: string; payload: unknown }) => void;
 
@@ -69,10 +69,17 @@ describe('Channel', () => {
     installFakeShell();
     const seen: unknown[] = [];
     let ended = false;
-    const channel = new Channel<number>((m) => seen.push(m), () => (ended = true));
-    expect(JSON.stringify({ steps: channel, name: 'x' })).toBe('{"steps":"__channel__:1","name":"x"}');
+    const channel = new Channel<number>(
+      (m) => seen.push(m),
+      () => (ended = true),
+    );
+    expect(JSON.stringify({ steps: channel, name: 'x' })).toBe(
+      '{"steps":"__channel__:1","name":"x"}',
+    );
     expect(FakeChannel.sent).toEqual([1]);
-    const inner = (channel as unknown as { inner: { onmessage: (d: unknown) => void; onend: () => void } }).inner;
+    const inner = (
+      channel as unknown as { inner: { onmessage: (d: unknown) => void; onend: () => void } }
+    ).inner;
     inner.onmessage(7);
     inner.onend();
     expect(seen).toEqual([7]);
@@ -93,5 +100,46 @@ describe('listen', () => {
     await Promise.resolve();
     expect(seen).toEqual([true]);
     expect(shell.unlisten).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('subscribe', () => {
+  it('should say it is installed once the shell confirms, and end it on stop', async () => {
+    const shell = installFakeShell();
+    const seen: unknown[] = [];
+    const subscription = subscribe('levels-changed', (p) => seen.push(p));
+    let installed: boolean | null = null;
+    void subscription.installed.then((v) => (installed = v));
+    await Promise.resolve();
+    expect(installed).toBeNull();
+    shell.confirm();
+    await expect(subscription.installed).resolves.toBe(true);
+    shell.handlers[0]({ event: 'levels-changed', payload: null });
+    subscription.stop();
+    subscription.stop();
+    shell.handlers[0]({ event: 'levels-changed', payload: null });
+    expect(seen).toEqual([null]);
+    expect(shell.unlisten).toHaveBeenCalledTimes(1);
+  });
+
+  it('should answer false for a subscription stopped before the confirmation, and still end it', async () => {
+    const shell = installFakeShell();
+    const subscription = subscribe('levels-changed', () => {});
+    subscription.stop();
+    shell.confirm();
+    await expect(subscription.installed).resolves.toBe(false);
+    expect(shell.unlisten).toHaveBeenCalledTimes(1);
+  });
+
+  it('should answer false with a warning when the shell refuses the subscription', async () => {
+    const shell = installFakeShell();
+    shell.fake.listen.mockImplementationOnce(() => Promise.reject('no such event'));
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    try {
+      await expect(subscribe('nothing', () => {}).installed).resolves.toBe(false);
+      expect(warn).toHaveBeenCalledWith("Couldn't listen to nothing.", 'no such event');
+    } finally {
+      warn.mockRestore();
+    }
   });
 });

@@ -8,7 +8,10 @@
 interface ShellBridge {
   readonly label: string;
   invoke(cmd: string, args?: unknown): Promise<unknown>;
-  listen(event: string, handler: (e: { event: string; payload: unknown }) => void): Promise<() => Promise<void>>;
+  listen(
+    event: string,
+    handler: (e: { event: string; payload: unknown }) => void,
+  ): Promise<() => Promise<void>>;
   readonly Channel: new (onmessage?: (data: unknown) => void) => ShellChannel;
 }
 
@@ -44,18 +47,32 @@ export function windowLabel(): string {
  * Calls a back-end command with named JSON arguments (or raw bytes). Resolves
  * with its result; rejects with the command's error text.
  */
-export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown> | Uint8Array): Promise<T> {
+export function invoke<T = unknown>(
+  cmd: string,
+  args?: Record<string, unknown> | Uint8Array,
+): Promise<T> {
   return requireBridge().invoke(cmd, args) as Promise<T>;
 }
 
+/** A subscription to a back-end event, usable at once, that tells when the shell has it in place. */
+export interface Subscription {
+  /** Ends the subscription; one stopped before the shell confirmed it ends once it is confirmed. */
+  stop(): void;
+  /**
+   * Resolves once the shell has confirmed the subscription: true while it is
+   * still wanted, false when it was stopped first or couldn't be made.
+   */
+  readonly installed: Promise<boolean>;
+}
+
 /**
- * Listens to a back-end event. Answers at once with a stop function; a stop
- * before the shell has confirmed the subscription ends it once it is confirmed.
+ * Listens to a back-end event and says when the listener is in place, for
+ * callers that must not miss a change made while it was being installed.
  */
-export function listen<T = unknown>(event: string, handler: (payload: T) => void): () => void {
+export function subscribe<T = unknown>(event: string, handler: (payload: T) => void): Subscription {
   let stopped = false;
   let unlisten: (() => Promise<void>) | null = null;
-  requireBridge()
+  const installed = requireBridge()
     .listen(event, (e) => {
       if (!stopped) handler(e.payload as T);
     })
@@ -63,14 +80,29 @@ export function listen<T = unknown>(event: string, handler: (payload: T) => void
       (fn) => {
         unlisten = fn;
         if (stopped) void fn().catch(() => {});
+        return !stopped;
       },
-      (e) => console.warn(`Couldn't listen to ${event}.`, e),
+      (e) => {
+        console.warn(`Couldn't listen to ${event}.`, e);
+        return false;
+      },
     );
-  return () => {
-    if (stopped) return;
-    stopped = true;
-    if (unlisten) void unlisten().catch(() => {});
+  return {
+    stop() {
+      if (stopped) return;
+      stopped = true;
+      if (unlisten) void unlisten().catch(() => {});
+    },
+    installed,
   };
+}
+
+/**
+ * Listens to a back-end event. Answers at once with a stop function; a stop
+ * before the shell has confirmed the subscription ends it once it is confirmed.
+ */
+export function listen<T = unknown>(event: string, handler: (payload: T) => void): () => void {
+  return subscribe(event, handler).stop;
 }
 
 /** A per-call channel: pass it as an argument, receive its messages in order, then its end. */
