@@ -45,10 +45,24 @@ bench: build
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)
 
-# Fuzz targets run for a bounded time each; not part of `make test`.
+# Fuzz targets run for a bounded time each, from the seeds in fuzz/corpus/
+# (which `make test` replays once); not part of `make test`. What a run
+# finds goes to build-fuzz/corpus/, never into the seeds. The readers whose
+# hostile shapes need room get a longer input than libFuzzer would guess.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = $(notdir $(basename $(wildcard fuzz/*_fuzz.cpp)))
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTESSALOOM_CORE_ONLY=ON -DTESSALOOM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all"
-	cmake --build build-fuzz -j $(JOBS)
-	for f in build-fuzz/*_fuzz; do $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 || exit 1; done
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	for f in build-fuzz/*_fuzz; do \
+	  t=$$(basename $$f); mkdir -p build-fuzz/corpus/$$t; \
+	  case $$t in \
+	    read_game_schema_fuzz) len=262144 ;; \
+	    entities_fuzz|package_index_fuzz) len=131072 ;; \
+	    parse_level_content_fuzz) len=65536 ;; \
+	    *) len=4096 ;; \
+	  esac; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -max_len=$$len \
+	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done

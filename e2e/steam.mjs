@@ -28,6 +28,16 @@ export function installSteamGame(home) {
   return { root, game, exe };
 }
 
+/** The user folder of the game's Proton prefix in Steam's root library. */
+export function prefixUserFolder(root) {
+  return join(root, 'steamapps', 'compatdata', '731950', 'pfx', 'drive_c', 'users', 'steamuser');
+}
+
+/** The game's save in the prefix (made with its user folder, as a game that ran once leaves it). */
+export function saveFolder(root) {
+  return join(prefixUserFolder(root), 'Saved Games', 'Gloamreach');
+}
+
 /** Starts the fake game; it ends with this process at the latest. */
 export function startFakeGame(exe) {
   return spawn(exe, ['polite'], { stdio: 'ignore' });

@@ -81,6 +81,23 @@ export async function startApp({ binary, args = [], env = {} }) {
     async url() {
       return request(base, 'GET', s('/url'));
     },
+    /** Handles of every window the session drives. */
+    windowHandles: () => request(base, 'GET', s('/window/handles')),
+    /** Makes the window with `handle` the one later commands go to. */
+    switchToWindow: (handle) => request(base, 'POST', s('/window'), { handle }),
+    /**
+     * Switches to the window whose page carries the bridge label `label` and
+     * answers its handle, or null (and the current window unknown) when no
+     * window has it.
+     */
+    async switchToLabel(label) {
+      for (const handle of await app.windowHandles()) {
+        await app.switchToWindow(handle);
+        const found = await app.exec('return window.__TESSALOOM__ ? window.__TESSALOOM__.label : null').catch(() => null);
+        if (found === label) return handle;
+      }
+      return null;
+    },
     async quit() {
       try {
         await request(base, 'DELETE', s(''));

@@ -58,13 +58,33 @@ FakeApp::FakeApp(std::filesystem::path data_dir)
     : data_dir_(std::move(data_dir)), work_(asio::make_work_guard(runtime_)) {
   windows_["main"] = WindowSpec{.label = "main", .url = "index.html", .title = "Tessaloom"};
   for (int i = 0; i < 2; ++i) runtime_threads_.emplace_back([this] { runtime_.run(); });
+  main_thread_ = std::thread([this] {
+    std::unique_lock lock(main_mutex_);
+    while (true) {
+      main_wake_.wait(lock, [this] { return main_stopping_ || !main_work_.empty(); });
+      if (main_work_.empty()) return;
+      auto work = std::move(main_work_.front());
+      main_work_.pop_front();
+      lock.unlock();
+      work();
+      lock.lock();
+    }
+  });
 }
 
 FakeApp::~FakeApp() {
   work_.reset();
   runtime_.stop();
   for (auto& t : runtime_threads_) t.join();
+  // Tasks may still wait for work on the main thread, so it ends last, after
+  // running what was posted.
   pool_.join();
+  {
+    std::lock_guard lock(main_mutex_);
+    main_stopping_ = true;
+  }
+  main_wake_.notify_all();
+  main_thread_.join();
 }
 
 Status FakeApp::emit_all(std::string_view event, const Json& payload) {
@@ -102,6 +122,7 @@ std::vector<std::string> FakeApp::window_labels() {
 
 Status FakeApp::create_window(const WindowSpec& spec) {
   std::lock_guard lock(mutex_);
+  if (fail_create_window) return error(*fail_create_window);
   if (windows_.count(spec.label)) return error("a window with label `" + spec.label + "` already exists");
   windows_[spec.label] = spec;
   titles_[spec.label] = spec.title;
@@ -135,9 +156,15 @@ Status FakeApp::bring_forward(std::string_view label) {
   return {};
 }
 
-Result<std::optional<MonitorInfo>> FakeApp::current_monitor(std::string_view) {
+Result<std::optional<MonitorInfo>> FakeApp::current_monitor(std::string_view label) {
   std::lock_guard lock(mutex_);
+  if (!windows_.count(std::string(label))) return error("window `" + std::string(label) + "` not found");
   return monitor;
+}
+
+Result<std::optional<MonitorInfo>> FakeApp::primary_monitor() {
+  std::lock_guard lock(mutex_);
+  return primary;
 }
 
 void FakeApp::exit(int code) {
@@ -145,7 +172,13 @@ void FakeApp::exit(int code) {
   exit_code_ = code;
 }
 
-void FakeApp::run_on_main(std::function<void()> work) { work(); }
+void FakeApp::run_on_main(std::function<void()> work) {
+  {
+    std::lock_guard lock(main_mutex_);
+    main_work_.push_back(std::move(work));
+  }
+  main_wake_.notify_one();
+}
 
 Result<std::filesystem::path> FakeApp::data_dir() {
   if (data_dir_failure) return error(*data_dir_failure);

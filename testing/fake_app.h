@@ -7,6 +7,7 @@
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -89,8 +90,11 @@ class FakeApp : public AppHandle {
   Status set_title(std::string_view label, std::string_view title) override;
   Status bring_forward(std::string_view label) override;
   Result<std::optional<MonitorInfo>> current_monitor(std::string_view label) override;
+  Result<std::optional<MonitorInfo>> primary_monitor() override;
 
   void exit(int code) override;
+  // One thread stands for the main thread: work posted here runs there, one
+  // piece at a time and in posting order, as on the real event loop.
   void run_on_main(std::function<void()> work) override;
 
   Result<std::filesystem::path> data_dir() override;
@@ -113,7 +117,9 @@ class FakeApp : public AppHandle {
 
   void add_window(std::string label);  // a window that exists without create_window
   std::optional<std::string> fail_emit;   // makes every emit fail with this text
-  std::optional<MonitorInfo> monitor;     // what current_monitor answers
+  std::optional<MonitorInfo> monitor;     // what current_monitor answers for a window that exists
+  std::optional<MonitorInfo> primary;     // what primary_monitor answers
+  std::optional<std::string> fail_create_window;  // makes create_window fail with this text
   std::optional<std::string> data_dir_failure;
 
   FakeDialogs dialogs_;
@@ -134,6 +140,12 @@ class FakeApp : public AppHandle {
   std::vector<std::string> close_requests_;
   std::vector<std::string> forward_;
   std::optional<int> exit_code_;
+
+  std::mutex main_mutex_;
+  std::condition_variable main_wake_;
+  std::deque<std::function<void()>> main_work_;
+  bool main_stopping_ = false;
+  std::thread main_thread_;
 };
 
 // Sends one call through the program's table (or `table`) as the window

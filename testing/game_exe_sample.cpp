@@ -114,4 +114,27 @@ std::vector<std::uint8_t> large_game_exe(std::size_t struct_count, std::size_t f
   return b.build();
 }
 
+std::vector<std::uint8_t> records_sharing_one_array(bool enums, int records, int shared) {
+  GameExeBuilder b;
+  const auto u32 = b.int_type(4, false);
+  if (enums) {
+    std::vector<ExeEnumValue> values;
+    for (int i = 0; i < shared; ++i) values.push_back({"", static_cast<std::uint64_t>(i)});
+    const auto first = b.enum_type("E0", u32, values);
+    for (int i = 1; i < records; ++i) {
+      const auto e = b.enum_type("E" + std::to_string(i), u32, {});
+      for (const std::uint64_t field : {40, 48, 64}) b.write_u64(e + field, b.read_u64(first + field));
+    }
+  } else {
+    std::vector<ExeMember> members;
+    for (int i = 0; i < shared; ++i) members.push_back({"", u32, static_cast<std::uint64_t>(4 * i)});
+    const auto first = b.struct_type({"S0", 4, members});
+    for (int i = 1; i < records; ++i) {
+      const auto s = b.struct_type({"S" + std::to_string(i), 4});
+      for (const std::uint64_t field : {64, 72}) b.write_u64(s + field, b.read_u64(first + field));
+    }
+  }
+  return b.build();
+}
+
 }  // namespace tessaloom::testing

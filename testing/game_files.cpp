@@ -202,4 +202,11 @@ TestEntityRecord entity_record(std::uint32_t id, std::uint16_t type_index, ByteV
   return r;
 }
 
+ByteVector entities_with_one_long_type_name(std::size_t name_bytes, std::uint32_t records) {
+  TestEntities file;
+  file.types = {entity_type(std::string(name_bytes, 'T'), 1)};
+  for (std::uint32_t id = 0; id < records; ++id) file.records.push_back(entity_record(id, 0, {}));
+  return entities_bytes(file);
+}
+
 }  // namespace tessaloom::testing

@@ -81,6 +81,11 @@ struct TestEntities {
 
 ByteVector entities_bytes(const TestEntities& file);
 
+// A hostile file: one type whose name is `name_bytes` long and `records`
+// empty records of it, so that a reader copying the name into each record
+// holds records x name.
+ByteVector entities_with_one_long_type_name(std::size_t name_bytes, std::uint32_t records);
+
 // Shorthands for the records tests list.
 TestEntityType entity_type(std::string name, std::uint64_t version);
 TestEntityRecord entity_record(std::uint32_t id, std::uint16_t type_index, ByteVector body);

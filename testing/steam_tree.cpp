@@ -79,6 +79,12 @@ fs::path SteamTree::install_game(const fs::path& library, std::string_view folde
   return game;
 }
 
+fs::path SteamTree::write_save(const fs::path& library, const FileMap& files) {
+  const fs::path save = platform::prefix_user_folder(library) / "Saved Games" / "Gloamreach";
+  write_files(save, files);
+  return save;
+}
+
 StandardSteamTree build_standard_tree(SteamTree& tree) {
   StandardSteamTree t;
   t.root = tree.native_root();

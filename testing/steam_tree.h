@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/steam_paths.h"
+#include "testing/save_trees.h"
 
 namespace tessaloom::testing {
 
@@ -34,6 +35,10 @@ class SteamTree {
   // steamapps/common/<folder> with the fake game program as `file_name`.
   std::filesystem::path install_game(const std::filesystem::path& library, std::string_view folder = "Gloamreach",
                                      std::string_view file_name = "gloamreach.exe");
+  // The game's save in the Proton prefix below `library` (its user folder
+  // made, as a game that ran once leaves it), holding `files`; answers the
+  // save folder.
+  std::filesystem::path write_save(const std::filesystem::path& library, const FileMap& files);
 
  private:
   std::filesystem::path home_;

@@ -12,5 +12,21 @@ TEST(Sha256Hex, GivesTheKnownDigestsInLowerCase) {
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+TEST(Sha256Stream, PiecesInAnyCutGiveTheOneShotDigestAndFinishStartsOver) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text.push_back(static_cast<char>(i * 7));
+  const std::string whole = sha256_hex(text);
+  Sha256Stream stream;
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{4999}}) {
+    stream.update(std::string_view(text).substr(0, cut));
+    stream.update(std::string_view(text).substr(cut));
+    EXPECT_EQ(stream.finish_hex(), whole) << "cut at " << cut;
+  }
+  EXPECT_EQ(stream.finish_hex(), sha256_hex(std::string_view()));
+  Sha256Stream moved(std::move(stream));
+  moved.update(std::string_view("abc"));
+  EXPECT_EQ(moved.finish(), sha256(std::string_view("abc")));
+}
+
 }  // namespace
 }  // namespace tessaloom

@@ -157,6 +157,13 @@ Result<Transaction> Transaction::begin(Connection& connection) {
   return Transaction(connection);
 }
 
+Result<Transaction> Transaction::begin_immediate(Connection& connection) {
+  auto begin = connection.cached("BEGIN IMMEDIATE");
+  if (!begin) return begin.error();
+  if (auto done = begin->run(); !done) return done.error();
+  return Transaction(connection);
+}
+
 Status Transaction::commit() {
   auto commit = connection_->cached("COMMIT");
   if (!commit) return commit.error();

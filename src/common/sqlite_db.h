@@ -96,7 +96,12 @@ class Connection {
 // failed, it rolls back.
 class Transaction {
  public:
+  // A read transaction: it takes the write lock only at its first write.
   static Result<Transaction> begin(Connection& connection);
+  // A write transaction: it takes the write lock at once, waiting the busy
+  // timeout for another writer. A deferred one that read first can't wait:
+  // its snapshot would be stale, so SQLite fails it at once instead.
+  static Result<Transaction> begin_immediate(Connection& connection);
 
   Transaction(Transaction&& other) noexcept : connection_(other.connection_) { other.connection_ = nullptr; }
   Transaction& operator=(Transaction&&) = delete;

@@ -27,47 +27,45 @@ bool is_level_id(std::string_view id) {
 }
 
 std::vector<std::string> list_editor_levels(EditorWindows& windows) {
-  std::vector<std::string> ids;
-  {
-    std::lock_guard lock(windows.mutex);
-    if (windows.poisoned) return ids;
-    for (const auto& [label, id] : windows.levels) ids.push_back(id);
-  }
+  auto ids = with_editor_map(windows, std::vector<std::string>(), [](const EditorMap& map) {
+    std::vector<std::string> held;
+    held.reserve(map.size());
+    for (const auto& [label, id] : map) held.push_back(id);
+    return held;
+  });
   std::sort(ids.begin(), ids.end());
   return ids;
 }
 
 bool register_editor_window(EditorWindows& windows, const std::string& label, const std::string& id) {
-  std::lock_guard lock(windows.mutex);
-  if (windows.poisoned) return false;
-  auto [it, inserted] = windows.levels.try_emplace(label, id);
-  if (inserted) return true;
-  if (it->second == id) return false;
-  it->second = id;
-  return true;
+  return with_editor_map(windows, false, [&](EditorMap& map) {
+    auto [it, inserted] = map.try_emplace(label, id);
+    if (inserted) return true;
+    if (it->second == id) return false;
+    it->second = id;
+    return true;
+  });
 }
 
 std::optional<std::string> editor_window_for_level(EditorWindows& windows, const std::string& label,
                                                    const std::string& id) {
-  std::lock_guard lock(windows.mutex);
-  if (windows.poisoned) return std::nullopt;
-  for (const auto& [holder, held] : windows.levels) {
-    if (held == id) return holder;
-  }
-  windows.levels[label] = id;
-  return std::nullopt;
+  return with_editor_map(windows, std::optional<std::string>(), [&](EditorMap& map) -> std::optional<std::string> {
+    for (const auto& [holder, held] : map) {
+      if (held == id) return holder;
+    }
+    map[label] = id;
+    return std::nullopt;
+  });
 }
 
 bool level_in_editor(EditorWindows& windows, std::string_view id) {
-  std::lock_guard lock(windows.mutex);
-  if (windows.poisoned) return false;
-  return std::any_of(windows.levels.begin(), windows.levels.end(), [&](const auto& e) { return e.second == id; });
+  return with_editor_map(windows, false, [&](const EditorMap& map) {
+    return std::any_of(map.begin(), map.end(), [&](const auto& entry) { return entry.second == id; });
+  });
 }
 
 bool forget_editor_window(EditorWindows& windows, std::string_view label) {
-  std::lock_guard lock(windows.mutex);
-  if (windows.poisoned) return false;
-  return windows.levels.erase(std::string(label)) > 0;
+  return with_editor_map(windows, false, [&](EditorMap& map) { return map.erase(std::string(label)) > 0; });
 }
 
 void announce_level_editors(AppHandle& app) {
@@ -99,10 +97,18 @@ void close_level_editors(AppHandle& app) {
   }
 }
 
+bool window_exists(AppHandle& app, std::string_view label) {
+  const auto labels = app.window_labels();
+  return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
 void track_editor_window(AppHandle& app, std::string_view label, std::string_view id) {
   if (!is_editor_label(label) || !is_level_id(id)) return;
   auto windows = app.states().get<EditorWindows>();
   if (!windows) return;
+  // A save that arrives after its window has gone would leave an entry that
+  // no destroy will ever remove, keeping the level marked open.
+  if (!window_exists(app, label)) return;
   if (register_editor_window(*windows, std::string(label), std::string(id))) announce_level_editors(app);
 }
 

@@ -24,6 +24,23 @@ struct EditorWindows {
   bool poisoned = false;
 };
 
+using EditorMap = std::unordered_map<std::string, std::string>;
+
+// Runs `use` on the map under its lock and answers what it answers. A
+// poisoned map answers `fallback` untouched; a `use` that throws may have
+// left the map half-changed, so it poisons the map and answers `fallback`.
+template <class R, class Use>
+R with_editor_map(EditorWindows& windows, R fallback, Use&& use) {
+  std::lock_guard lock(windows.mutex);
+  if (windows.poisoned) return fallback;
+  try {
+    return use(windows.levels);
+  } catch (...) {
+    windows.poisoned = true;
+    return fallback;
+  }
+}
+
 bool is_editor_label(std::string_view label);
 // 36 characters, hyphens at 8, 13, 18 and 23, lowercase hexadecimal elsewhere.
 bool is_level_id(std::string_view id);
@@ -35,10 +52,14 @@ std::optional<std::string> editor_window_for_level(EditorWindows& windows, const
 bool level_in_editor(EditorWindows& windows, std::string_view id);
 bool forget_editor_window(EditorWindows& windows, std::string_view label);
 
+// Whether a window with that label is open now.
+bool window_exists(AppHandle& app, std::string_view label);
+
 void announce_level_editors(AppHandle& app);
 void announce_home_activated(AppHandle& app);
 void close_level_editors(AppHandle& app);
-// Called before a save: records that an editor window holds the level.
+// Called before a save: records that an editor window holds the level, when
+// that window still exists.
 void track_editor_window(AppHandle& app, std::string_view label, std::string_view id);
 
 }  // namespace tessaloom

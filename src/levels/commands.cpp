@@ -31,7 +31,7 @@ Result<Answer> level_get(Call& call) {
   return guarded([&]() -> Result<Answer> {
     auto record = get_level(**levels, *id);
     if (!record) return record.error();
-    return Answer{level_record_json(*record)};
+    return Answer{JsonText{level_record_json_text(*record)}};
   });
 }
 
@@ -94,9 +94,9 @@ Result<Answer> level_save(Call& call) {
     if (record->created_at == record->updated_at) {
       logs::info(kLevelsTarget, fmt::format("level {} created ({})", record->id, *window));
     }
-    Json answer = level_record_json(*record);
+    std::string answer = level_record_json_text(*record);
     announce_levels_changed(app);
-    return Answer{std::move(answer)};
+    return Answer{JsonText{std::move(answer)}};
   });
 }
 

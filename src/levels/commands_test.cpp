@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "level_editor/windows.h"
+#include "levels/content_write.h"
 #include "levels/database.h"
 #include "levels/manage_levels.h"
 #include "levels/records_json.h"
@@ -33,6 +34,7 @@ class LevelCommands : public ::testing::Test {
  protected:
   LevelCommands() {
     app.states().manage(std::make_shared<EditorWindows>());
+    app.add_window(kEditor);
     manage_levels(app);
   }
 
@@ -85,7 +87,12 @@ TEST_F(LevelCommands, SaveAnswersTheRecordLogsACreationOnceAndAnnouncesEverySave
   EXPECT_EQ(levels_changed(), 1);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  const Json again = ok("level_save", save_args(level), kEditor);
+  const auto answer = call("level_save", save_args(level), kEditor);
+  ASSERT_TRUE(answer) << answer.error().text;
+  // The level's text goes out as the writer wrote it for the database.
+  EXPECT_NE(answer->json_text().find(R"("content":)" + serialize_level_content(level) + R"(,"createdAt":)"),
+            std::string::npos);
+  const Json again = answer->json();
   EXPECT_EQ(again["createdAt"], record["createdAt"]);
   EXPECT_NE(again["updatedAt"], record["updatedAt"]);
   EXPECT_EQ(levels_changed(), 2);

@@ -60,11 +60,16 @@ void write_json_double(std::string& out, double value) {
     out += "null";
     return;
   }
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  // Fixed notation, never scientific: 100000 is "100000.0", as every other
+  // whole number, and 1e-4 is "0.0001". The digits stay the fewest that read
+  // back (a whole number past 2^53 keeps its exact digits). The longest
+  // finite double in this form is the smallest subnormal's 327 characters:
+  // "-0.", 323 zeros, "5".
+  char buffer[330];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
   const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
   out += text;
-  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+  if (text.find('.') == std::string_view::npos) out += ".0";
 }
 
 void serialize_size(std::string& out, const Size& size) {

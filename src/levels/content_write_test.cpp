@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "levels/content_read.h"
 #include "levels/parse_level_content.h"
 #include "testing/level_samples.h"
@@ -60,18 +63,38 @@ TEST(LevelContentWriter, EscapesOnlyQuotesBackslashesAndControlCharacters) {
   }
 }
 
-TEST(LevelContentWriter, WritesTheSunAsTheShortestDecimalThatReadsBack) {
+TEST(LevelContentWriter, WritesTheSunAsTheShortestPlainDecimalThatReadsBack) {
   struct Case {
     double sun;
-    const char* text;
+    std::string text;
   };
-  const Case cases[] = {{16.5, "16.5"}, {18, "18.0"}, {6.25, "6.25"}, {0.1, "0.1"}, {-0.0, "-0.0"},
-                        {1.0 / 3, "0.3333333333333333"}, {1e300, "1e+300"}};
+  const Case cases[] = {
+      {16.5, "16.5"},
+      {18, "18.0"},
+      {6.25, "6.25"},
+      {0.1, "0.1"},
+      {-0.0, "-0.0"},
+      {1.0 / 3, "0.3333333333333333"},
+      {100000, "100000.0"},
+      {1e-4, "0.0001"},
+      // Past 2^53 the whole digits are the double's exact value, which
+      // fixed notation can't shorten: still no exponent, and ".0" after.
+      {1e300,
+       "10000000000000000525047602552044202487044685811081591549158541155118024579889081957863713750804478640437044438"
+       "32883878176942523235360430575644792184786706982848387200926575803737830233794788090059368953234970799945081119"
+       "038967640880074652742780142494579258788820056842838115669472196386865459400540160.0"},
+      // The longest texts a finite double takes in this form.
+      {-std::numeric_limits<double>::denorm_min(), "-0." + std::string(323, '0') + "5"},
+      {-std::numeric_limits<double>::max(),
+       "-1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781715404589"
+       "53514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583"
+       "236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.0"},
+  };
   for (const auto& c : cases) {
     std::string out;
     write_json_double(out, c.sun);
     EXPECT_EQ(out, c.text);
-    EXPECT_EQ(Json::parse(out).get<double>(), c.sun);
+    EXPECT_EQ(Json::parse(out).get<double>(), c.sun) << c.text;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/hex.h"
@@ -11,6 +12,7 @@
 #include "levels/content_write.h"
 #include "levels/parse_level_content.h"
 #include "levels/validation.h"
+#include "levels/with_connection.h"
 
 namespace tessaloom::levels {
 namespace {
@@ -20,22 +22,6 @@ using sqlite::Statement;
 using sqlite::Transaction;
 
 constexpr std::string_view kNotFound = "level_not_found";
-
-// Runs `work` with the connection under the lock. An exception that escapes
-// `work` leaves the lock broken for the rest of the run, as a thread that
-// died holding it would.
-template <class Work>
-auto with_connection(Levels& levels, Work&& work) -> decltype(work(std::declval<Connection&>())) {
-  std::lock_guard lock(levels.mutex);
-  if (levels.poisoned) return error("the levels database is unusable");
-  if (!levels.connection) return error("the levels database couldn't be opened");
-  try {
-    return work(*levels.connection);
-  } catch (const std::exception& ex) {
-    levels.poisoned = true;
-    return error(ex.what());
-  }
-}
 
 Result<LevelContent> stored_content(std::string_view text) {
   auto content = parse_level_content(text);
@@ -47,7 +33,7 @@ Result<LevelRecord> record_from(std::string_view id, std::string_view content, s
                                 std::string_view updated_at) {
   auto parsed = stored_content(content);
   if (!parsed) return parsed.error();
-  return LevelRecord{std::string(id), std::move(*parsed), std::string(created_at), std::string(updated_at)};
+  return LevelRecord{std::string(id), std::move(*parsed), std::string(created_at), std::string(updated_at), {}};
 }
 
 bool history_change_fits(const HistoryChanges& h) {
@@ -66,7 +52,14 @@ std::string compact_json(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Result<LevelRecord> upsert_level(Connection& db, const LevelContent& content, const std::string& text) {
+struct SavedTimes {
+  std::string created_at;
+  std::string updated_at;
+};
+
+// Only the two times come back: the content is the one just validated, so
+// reading and parsing it again would double a large level's save.
+Result<SavedTimes> upsert_level(Connection& db, const LevelContent& content, const std::string& text) {
   // An upsert, never INSERT OR REPLACE: replacing would delete the row first
   // and cascade to its history and slot.
   auto upsert = db.cached(R"sql(
@@ -74,7 +67,7 @@ INSERT INTO levels (id, content, name, columns, "rows") VALUES (?1, ?2, ?3, ?4, 
 ON CONFLICT (id) DO UPDATE SET
   content = excluded.content, name = excluded.name, columns = excluded.columns, "rows" = excluded."rows",
   updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now')
-RETURNING id, content, name, columns, "rows", history_step, created_at, updated_at)sql");
+RETURNING created_at, updated_at)sql");
   if (!upsert) return upsert.error();
   if (auto b = upsert->bind(1, content.id); !b) return b.error();
   if (auto b = upsert->bind(2, text); !b) return b.error();
@@ -84,11 +77,9 @@ RETURNING id, content, name, columns, "rows", history_step, created_at, updated_
   auto row = upsert->step();
   if (!row) return row.error();
   if (!*row) return error("the saved level row didn't come back");
-  auto record = record_from(upsert->column_text(0), upsert->column_text(1), upsert->column_text(6),
-                            upsert->column_text(7));
-  if (!record) return record.error();
+  SavedTimes times{std::string(upsert->column_text(0)), std::string(upsert->column_text(1))};
   if (auto rest = upsert->run(); !rest) return rest.error();
-  return record;
+  return times;
 }
 
 Status apply_history(Connection& db, const std::string& id, const HistoryChanges& history,
@@ -134,7 +125,7 @@ Result<LevelRecord> save_checked(Levels& levels, LevelContent content, const std
   if (history && !history_change_fits(*history)) {
     return error("a level's history change must keep its present and written steps");
   }
-  const std::string text = serialize_level_content(*valid);
+  std::string text = serialize_level_content(*valid);
   std::vector<std::string> states;
   if (history) {
     states.reserve(history->write.size());
@@ -142,15 +133,18 @@ Result<LevelRecord> save_checked(Levels& levels, LevelContent content, const std
   }
 
   return with_connection(levels, [&](Connection& db) -> Result<LevelRecord> {
-    auto transaction = Transaction::begin(db);
+    levels.screenshot_keys.erase(valid->id);
+    auto transaction = Transaction::begin_immediate(db);
     if (!transaction) return transaction.error();
-    auto record = upsert_level(db, *valid, text);
-    if (!record) return record.error();
+    auto times = upsert_level(db, *valid, text);
+    if (!times) return times.error();
     if (history) {
       if (auto applied = apply_history(db, valid->id, *history, states); !applied) return applied.error();
     }
     if (auto committed = transaction->commit(); !committed) return committed.error();
-    return record;
+    std::string id = valid->id;
+    return LevelRecord{std::move(id), std::move(*valid), std::move(times->created_at), std::move(times->updated_at),
+                       std::move(text)};
   });
 }
 
@@ -177,44 +171,65 @@ Result<LevelRecord> get_level(Levels& levels, std::string_view id) {
 }
 
 Result<std::vector<LevelSummary>> list_levels(Levels& levels, std::span<const std::string> known) {
-  auto rows = with_connection(levels, [&](Connection& db) -> Result<std::vector<LevelSummary>> {
-    auto select = db.cached(R"sql(
-SELECT l.id, l.name, l.columns, l."rows", l.created_at, l.updated_at, s.slot, json_extract(l.content, '$.screenshot')
+  return with_connection(levels, [&](Connection& db) -> Result<std::vector<LevelSummary>> {
+    // One read transaction, so the rows and the screenshots read for some of
+    // them are of one moment even when another process writes the file.
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return transaction.error();
+    std::vector<LevelSummary> out;
+    {
+      auto select = db.cached(R"sql(
+SELECT l.id, l.name, l.columns, l."rows", l.created_at, l.updated_at, s.slot
 FROM levels AS l LEFT JOIN game_slots AS s ON s.level_id = l.id
 ORDER BY l.updated_at DESC, l.id DESC)sql");
-    if (!select) return select.error();
-    std::vector<LevelSummary> out;
-    for (;;) {
-      auto row = select->step();
-      if (!row) return row.error();
-      if (!*row) break;
-      LevelSummary s;
-      s.id = select->column_text(0);
-      s.name = select->column_text(1);
-      s.columns = static_cast<std::uint32_t>(select->column_int(2));
-      s.rows = static_cast<std::uint32_t>(select->column_int(3));
-      s.created_at = select->column_text(4);
-      s.updated_at = select->column_text(5);
-      if (!select->column_is_null(6)) s.slot = static_cast<std::uint8_t>(select->column_int(6));
-      if (select->column_is_text(7)) s.screenshot = std::string(select->column_text(7));
-      out.push_back(std::move(s));
+      if (!select) return select.error();
+      for (;;) {
+        auto row = select->step();
+        if (!row) return row.error();
+        if (!*row) break;
+        LevelSummary s;
+        s.id = select->column_text(0);
+        s.name = select->column_text(1);
+        s.columns = static_cast<std::uint32_t>(select->column_int(2));
+        s.rows = static_cast<std::uint32_t>(select->column_int(3));
+        s.created_at = select->column_text(4);
+        s.updated_at = select->column_text(5);
+        if (!select->column_is_null(6)) s.slot = static_cast<std::uint8_t>(select->column_int(6));
+        out.push_back(std::move(s));
+      }
     }
+
+    // Keys of levels no longer listed, or listed as changed, are let go.
+    std::unordered_map<std::string, HeldScreenshotKey> held;
+    held.reserve(out.size());
+    const std::unordered_set<std::string_view> known_keys(known.begin(), known.end());
+    for (auto& summary : out) {
+      const auto it = levels.screenshot_keys.find(summary.id);
+      const bool is_held = it != levels.screenshot_keys.end() && it->second.updated_at == summary.updated_at;
+      if (is_held) summary.screenshot_key = it->second.key;
+      // A screenshot is read only when its key isn't held, or when the
+      // caller doesn't know the key and so needs the screenshot itself.
+      const bool caller_knows = summary.screenshot_key && known_keys.contains(*summary.screenshot_key);
+      if (!is_held || (summary.screenshot_key && !caller_knows)) {
+        auto select = db.cached("SELECT json_extract(content, '$.screenshot') FROM levels WHERE id = ?1");
+        if (!select) return select.error();
+        if (auto b = select->bind(1, summary.id); !b) return b.error();
+        auto row = select->step();
+        if (!row) return row.error();
+        if (!*row) return error("a listed level's row didn't come back");
+        if (select->column_is_text(0)) summary.screenshot = std::string(select->column_text(0));
+        if (!is_held) summary.screenshot_key = summary.screenshot ? std::optional(screenshot_key(*summary.screenshot))
+                                                                 : std::nullopt;
+        if (summary.screenshot_key && !known_keys.empty() && known_keys.contains(*summary.screenshot_key)) {
+          summary.screenshot.reset();
+        }
+      }
+      held.emplace(summary.id, HeldScreenshotKey{summary.updated_at, summary.screenshot_key});
+    }
+    if (auto committed = transaction->commit(); !committed) return committed.error();
+    levels.screenshot_keys = std::move(held);
     return out;
   });
-  if (!rows) return rows;
-  // The keys are computed after the lock is given back: they need only the
-  // texts already read.
-  try {
-    const std::unordered_set<std::string_view> known_keys(known.begin(), known.end());
-    for (auto& summary : *rows) {
-      if (!summary.screenshot) continue;
-      summary.screenshot_key = screenshot_key(*summary.screenshot);
-      if (!known_keys.empty() && known_keys.contains(*summary.screenshot_key)) summary.screenshot.reset();
-    }
-  } catch (const std::exception& ex) {
-    return error(ex.what());
-  }
-  return rows;
 }
 
 Result<LevelRecord> save_level(Levels& levels, LevelContent content, const std::optional<HistoryChanges>& history) {
@@ -227,6 +242,7 @@ Result<LevelRecord> save_level(Levels& levels, LevelContent content, const std::
 
 Status delete_level(Levels& levels, std::string_view id) {
   return with_connection(levels, [&](Connection& db) -> Status {
+    levels.screenshot_keys.erase(std::string(id));
     // The cascade takes the level's history rows and its slot with it.
     auto remove = db.cached("DELETE FROM levels WHERE id = ?1");
     if (!remove) return remove.error();
@@ -292,7 +308,7 @@ SELECT s.slot, l.content FROM game_slots AS s JOIN levels AS l ON l.id = s.level
 Status set_level_slot(Levels& levels, std::string_view id, std::optional<std::uint8_t> slot) {
   if (slot && (*slot < 1 || *slot > kSlotCount)) return error(fmt::format("a slot is 1 to {}", kSlotCount));
   return with_connection(levels, [&](Connection& db) -> Status {
-    auto transaction = Transaction::begin(db);
+    auto transaction = Transaction::begin_immediate(db);
     if (!transaction) return transaction.error();
     {
       auto exists = db.cached("SELECT 1 FROM levels WHERE id = ?1");

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/json.h"
@@ -27,6 +28,13 @@ inline constexpr std::uint8_t kSlotCount = 12;
 inline constexpr std::int64_t kMaxHistorySteps = 10'000;
 inline constexpr int kBusyTimeoutMs = 5'000;
 
+// A level's screenshot key as a listing computed it, for the level as it
+// was at `updated_at`; none when that level had no screenshot.
+struct HeldScreenshotKey {
+  std::string updated_at;
+  std::optional<std::string> key;
+};
+
 // The managed state: empty when the database couldn't be opened at start.
 // `poisoned` is set when an operation was aborted while it held the lock;
 // every later operation then refuses.
@@ -34,6 +42,11 @@ struct Levels {
   std::mutex mutex;
   std::optional<sqlite::Connection> connection;
   bool poisoned = false;
+  // By level id. Finding a screenshot and hashing it means parsing the whole
+  // level's text, megabytes for a large level, and every window re-lists on
+  // each change; a key is held until its level is saved or deleted, or a
+  // listing sees the level changed by another process.
+  std::unordered_map<std::string, HeldScreenshotKey> screenshot_keys;
 };
 
 struct LevelRecord {
@@ -41,6 +54,10 @@ struct LevelRecord {
   LevelContent content;
   std::string created_at;
   std::string updated_at;
+  // The stored JSON text of `content` when the operation wrote it (a save),
+  // so that answering the record doesn't write the level again; empty when
+  // the record was read.
+  std::string content_text;
 };
 
 struct LevelSummary {

@@ -47,14 +47,17 @@ Result<std::int64_t> user_version(sqlite::Connection& db) {
 }
 
 Status migrate(sqlite::Connection& db) {
+  // The version is read inside the write transaction: read before it, two
+  // processes opening a fresh file together would both see version 0, and
+  // the second would fail on tables the first had just made.
+  auto transaction = sqlite::Transaction::begin_immediate(db);
+  if (!transaction) return transaction.error();
   auto version = user_version(db);
   if (!version) return version.error();
   // A negative version is no version this program wrote: treat it as newer.
   if (*version < 0 || *version > static_cast<std::int64_t>(kMigrations.size())) {
     return error("the levels database is from a newer version of Tessaloom");
   }
-  auto transaction = sqlite::Transaction::begin(db);
-  if (!transaction) return transaction.error();
   for (auto i = static_cast<std::size_t>(*version); i < kMigrations.size(); ++i) {
     if (auto done = db.execute(kMigrations[i]); !done) return done.error();
     if (auto done = db.execute(fmt::format("PRAGMA user_version = {}", i + 1)); !done) return done.error();

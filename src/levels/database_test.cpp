@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -46,6 +48,39 @@ std::string stored_cursor(const std::filesystem::path& file, const std::string& 
   return sql_value(file, "SELECT history_step FROM levels WHERE id = '" + id + "'");
 }
 
+// The exit code of a child process, or -1 when it didn't exit by itself.
+int exit_code_of(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Another process that takes the file's write lock, runs `sql` in that
+// transaction, and commits after `hold`. Returns once the lock is held.
+pid_t hold_write_lock_elsewhere(const std::filesystem::path& file, const std::string& sql,
+                                std::chrono::milliseconds hold) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(2);
+    if (sqlite3_exec(db, ("BEGIN IMMEDIATE; " + sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
+    if (::write(ready[1], "L", 1) != 1) ::_exit(4);
+    std::this_thread::sleep_for(hold);
+    ::_exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 5);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  if (pid < 0 || ::read(ready[0], &byte, 1) != 1) {
+    ::close(ready[0]);
+    return -1;
+  }
+  ::close(ready[0]);
+  return pid;
+}
+
 // --- opening -------------------------------------------------------------------
 
 TEST(OpenLevelsDb, CreatesMissingFoldersAndTheSchemaAtVersionOne) {
@@ -75,6 +110,38 @@ TEST(OpenLevelsDb, OpensAnExistingFileWithoutMigratingAgain) {
   EXPECT_EQ(sql_value(db.file(), "SELECT name FROM levels"), "Kept");
   EXPECT_EQ(sql_value(db.file(), "PRAGMA user_version"), "1");
   EXPECT_EQ(sql_value(db.file(), "PRAGMA foreign_keys"), "0");  // per connection: ours sets it, this one doesn't
+}
+
+TEST(OpenLevelsDb, TwoProcessesOpeningAFreshFileTogetherBothGetAWorkingDatabase) {
+  // Each round starts both openers at one moment on a file that doesn't
+  // exist yet, so that both would find version 0 if either read it too early.
+  for (int round = 0; round < 20; ++round) {
+    testing::ScratchFolder scratch;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> openers;
+    for (std::uint64_t n = 1; n <= 2; ++n) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(go[1]);
+        char byte = 0;
+        (void)::read(go[0], &byte, 1);  // returns when the parent closes its end
+        auto db = open_levels_db(scratch.path());
+        if (!db) ::_exit(1);
+        Levels levels;
+        levels.connection = std::move(*db);
+        if (!save_level(levels, named_level(level_id(n), "Both"), std::nullopt)) ::_exit(2);
+        ::_exit(list_levels(levels, {}) ? 0 : 3);
+      }
+      ASSERT_GT(pid, 0);
+      openers.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t pid : openers) EXPECT_EQ(exit_code_of(pid), 0) << "round " << round;
+    EXPECT_EQ(sql_value(scratch / "levels.db", "PRAGMA user_version"), "1");
+    EXPECT_EQ(sql_value(scratch / "levels.db", "SELECT count(*) FROM levels"), "2");
+  }
 }
 
 TEST(OpenLevelsDb, RefusesAFileFromANewerVersionAndLeavesItAlone) {
@@ -435,6 +502,22 @@ TEST(SetLevelSlot, PutsMovesAndTakesOutLevels) {
   ASSERT_TRUE(set_level_slot(*db.levels, level_id(1), std::nullopt));
   ASSERT_TRUE(set_level_slot(*db.levels, level_id(3), std::nullopt));  // never slotted: nothing to do
   EXPECT_EQ(slots(), (Strings{"12:2"}));
+}
+
+TEST(SetLevelSlot, WaitsForAnotherProcessesWriteAndThenSucceeds) {
+  LevelsFixture db;
+  save_ok(*db.levels, named_level(level_id(1), "Slotted"));
+  save_ok(*db.levels, named_level(level_id(2), "Renamed elsewhere"));
+  const pid_t other = hold_write_lock_elsewhere(
+      db.file(), "UPDATE levels SET name = 'Renamed' WHERE id = '" + level_id(2) + "'", std::chrono::milliseconds(300));
+  ASSERT_GT(other, 0);
+  // The slot change reads before it writes; it must wait for the lock like
+  // any writer rather than fail at once on a snapshot the other commit ages.
+  const auto slotted = set_level_slot(*db.levels, level_id(1), 5);
+  EXPECT_EQ(exit_code_of(other), 0);
+  ASSERT_TRUE(slotted) << slotted.error().text;
+  EXPECT_EQ(sql_value(db.file(), "SELECT level_id FROM game_slots WHERE slot = 5"), level_id(1));
+  EXPECT_EQ(sql_value(db.file(), "SELECT name FROM levels WHERE id = '" + level_id(2) + "'"), "Renamed");
 }
 
 TEST(SetLevelSlot, RefusesSlotsOutsideOneToTwelveAndUnknownLevels) {

@@ -81,12 +81,23 @@ Json level_content_json(const LevelContent& content) {
   return Json::parse(serialize_level_content(content));
 }
 
-Json level_record_json(const LevelRecord& record) {
-  Json out = Json::object();
-  out["id"] = record.id;
-  out["content"] = level_content_json(record.content);
-  out["createdAt"] = record.created_at;
-  out["updatedAt"] = record.updated_at;
+std::string level_record_json_text(const LevelRecord& record) {
+  // The level's text is spliced in as written: a maximum level's text is
+  // megabytes, which parsing into a value only to write it out again costs
+  // tens of milliseconds on every save.
+  const std::string written = record.content_text.empty() ? serialize_level_content(record.content) : std::string();
+  const std::string& content = record.content_text.empty() ? written : record.content_text;
+  std::string out;
+  out.reserve(content.size() + record.id.size() + 96);
+  out += R"({"id":)";
+  out += Json(record.id).dump();
+  out += R"(,"content":)";
+  out += content;
+  out += R"(,"createdAt":)";
+  out += Json(record.created_at).dump();
+  out += R"(,"updatedAt":)";
+  out += Json(record.updated_at).dump();
+  out += '}';
   return out;
 }
 

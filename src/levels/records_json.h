@@ -14,8 +14,9 @@ namespace tessaloom::levels {
 // The level in its stored JSON form, as a value.
 Json level_content_json(const LevelContent& content);
 
-// {id, content, createdAt, updatedAt}
-Json level_record_json(const LevelRecord& record);
+// {id, content, createdAt, updatedAt} as compact JSON text, the content as
+// the writer writes it (the record's own text when it carries one).
+std::string level_record_json_text(const LevelRecord& record);
 // {id, name, columns, rows, createdAt, updatedAt, slot, screenshot, screenshotKey}; absent ones null.
 Json level_summary_json(const LevelSummary& summary);
 // {steps: [{step, state}], cursor}, or null.

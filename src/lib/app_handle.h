@@ -34,14 +34,31 @@ struct WindowSpec {
   int min_width = 0;
   int min_height = 0;
   bool centered = false;
+  // Where the window's top-left corner goes, in logical pixels of the
+  // desktop; it wins over `centered`. The window is moved before it shows.
+  std::optional<std::array<int, 2>> position{};
+  // Of the window and of its web view, shown until the page paints.
   std::optional<std::array<std::uint8_t, 3>> background{};
   std::optional<std::string> theme{};  // "light", "dark", or none for the system's
 };
 
+struct PixelRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// Every length and place in device pixels.
 struct MonitorInfo {
-  std::uint32_t width = 0;   // physical pixels
-  std::uint32_t height = 0;  // physical pixels
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
   double scale = 1.0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  // The part that panels and docks leave free; the whole monitor where the
+  // desktop names no such part.
+  PixelRect work_area{};
 };
 
 struct FileFilter {
@@ -116,7 +133,11 @@ class AppHandle {
   virtual Status set_title(std::string_view label, std::string_view title) = 0;
   // Un-minimises and focuses the window.
   virtual Status bring_forward(std::string_view label) = 0;
+  // The monitor a window is on; an error when no window has that label.
   virtual Result<std::optional<MonitorInfo>> current_monitor(std::string_view label) = 0;
+  // The display's primary monitor, its first one when it names none, or
+  // none without monitors.
+  virtual Result<std::optional<MonitorInfo>> primary_monitor() = 0;
 
   // Ends the event loop; the process exits with `code`.
   virtual void exit(int code) = 0;

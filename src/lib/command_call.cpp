@@ -14,6 +14,18 @@ std::string quoted(const std::string& s) { return Json(s).dump(); }
 
 }  // namespace
 
+Json Answer::json() const {
+  if (const auto* text = std::get_if<JsonText>(&body)) return Json::parse(text->text);
+  return std::get<Json>(body);
+}
+
+std::string Answer::json_text() const {
+  if (const auto* text = std::get_if<JsonText>(&body)) return text->text;
+  // Values read from the page or a file are valid UTF-8; replacing keeps a
+  // value built elsewhere from throwing while the answer is written.
+  return std::get<Json>(body).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null: return "null";

@@ -24,15 +24,26 @@ struct CommandRequest {
   Bytes body;
 };
 
-// A command's success: a JSON value, or raw bytes for the commands that
-// answer with bytes.
+// JSON text a body has already written, sent to the page as it is (as
+// application/json, unlike bytes): a large answer whose parts are text
+// already need not be parsed into a value only to be written out again.
+struct JsonText {
+  std::string text;
+};
+
+// A command's success: a JSON value, JSON text, or raw bytes for the
+// commands that answer with bytes.
 struct Answer {
-  std::variant<Json, Bytes> body;
+  std::variant<Json, Bytes, JsonText> body;
   Answer() : body(Json(nullptr)) {}
   Answer(Json value) : body(std::move(value)) {}
   Answer(Bytes bytes) : body(std::move(bytes)) {}
+  Answer(JsonText text) : body(std::move(text)) {}
   bool is_bytes() const { return body.index() == 1; }
-  const Json& json() const { return std::get<0>(body); }
+  // The answer as a value; JSON text is parsed for it.
+  Json json() const;
+  // The answer's JSON as the page receives it.
+  std::string json_text() const;
   const Bytes& bytes() const { return std::get<1>(body); }
 };
 

@@ -162,6 +162,20 @@ TEST(CommandTable, ABodyThatThrowsStillAnswersOnceOnEitherThread) {
   EXPECT_EQ((*first)->json(), Json(1));
 }
 
+TEST(CommandAnswer, JsonTextIsSentAsWrittenAndReadsAsItsValue) {
+  // Written text goes to the page unchanged, a value as compact JSON; both
+  // are JSON answers, not bytes.
+  const std::string written = R"({"id":"x", "content":{"b":1,"a":[2.0]}})";
+  const Answer text{JsonText{written}};
+  EXPECT_FALSE(text.is_bytes());
+  EXPECT_EQ(text.json_text(), written);
+  EXPECT_EQ(text.json(), Json::parse(written));
+  const Answer value{Json::parse(written)};
+  EXPECT_EQ(value.json_text(), R"({"id":"x","content":{"b":1,"a":[2.0]}})");
+  EXPECT_EQ(Answer{}.json_text(), "null");
+  EXPECT_TRUE((Answer{Bytes{1, 2}}.is_bytes()));
+}
+
 TEST(CommandTable, NamesMatchExactly) {
   FakeApp app;
   for (const char* name : {"APP_EXIT", "app_exit ", "nope", "", "level_save_files_pick"}) {

@@ -127,7 +127,7 @@ std::optional<GameInstallation> game_in_library(const fs::path& library) {
   const fs::path folder = library / "steamapps" / "common" / name;
   auto executable = game_executable_in(folder);
   if (!executable) return std::nullopt;
-  return GameInstallation{library, folder, std::move(*executable)};
+  return GameInstallation{library, folder, std::move(*executable), {}};
 }
 
 std::optional<GameInstallation> find_game_installation(const SteamEnvironment& env) {
@@ -145,14 +145,17 @@ std::optional<GameInstallation> find_game_installation(const SteamEnvironment& e
     for (const auto& library : library_roots(steam_root)) add_once(seen, libraries, library);
   }
   for (const auto& library : libraries) {
-    if (auto found = game_in_library(library)) return found;
+    if (auto found = game_in_library(library)) {
+      found->libraries = libraries;
+      return found;
+    }
   }
 
   if (!fallback) return std::nullopt;
   const fs::path folder = *fallback / "steamapps" / "common" / kGameFolderName;
   auto executable = game_executable_in(folder);
   if (!executable) return std::nullopt;
-  return GameInstallation{*fallback, folder, std::move(*executable)};
+  return GameInstallation{*fallback, folder, std::move(*executable), std::move(libraries)};
 }
 
 std::optional<GameInstallation> find_game_installation() { return find_game_installation(steam_environment()); }
@@ -163,9 +166,20 @@ std::optional<fs::path> find_game_folder() {
   return std::move(found->folder);
 }
 
-fs::path saved_games_folder(const GameInstallation& installation) {
-  return installation.library / "steamapps" / "compatdata" / kSteamAppId / "pfx" / "drive_c" / "users" /
-         "steamuser" / "Saved Games" / kGameFolderName;
+fs::path prefix_user_folder(const fs::path& library) {
+  return library / "steamapps" / "compatdata" / kSteamAppId / "pfx" / "drive_c" / "users" / "steamuser";
+}
+
+std::optional<fs::path> saved_games_folder(const GameInstallation& installation) {
+  std::vector<fs::path> candidates{installation.library};
+  for (const auto& library : installation.libraries) {
+    if (identity(library) != identity(installation.library)) candidates.push_back(library);
+  }
+  for (const auto& library : candidates) {
+    const fs::path user = prefix_user_folder(library);
+    if (names_directory(user)) return user / "Saved Games" / kGameFolderName;
+  }
+  return std::nullopt;
 }
 
 std::optional<fs::path> saved_games_folder() {

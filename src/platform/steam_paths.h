@@ -48,6 +48,9 @@ struct GameInstallation {
   std::filesystem::path library;     // the Steam library root that holds it
   std::filesystem::path folder;      // the folder that holds the executable
   std::filesystem::path executable;  // the executable itself, as named on disk
+  // Every library the search went through, in its order: Steam may keep the
+  // game's Proton prefix in another library than the game's own.
+  std::vector<std::filesystem::path> libraries{};
 };
 
 // The game in one library: its manifest's install folder (or the default
@@ -64,10 +67,16 @@ std::optional<GameInstallation> find_game_installation(const SteamEnvironment& e
 std::optional<GameInstallation> find_game_installation();
 std::optional<std::filesystem::path> find_game_folder();
 
-// The game's Saved Games folder in its Proton prefix:
-// <library>/steamapps/compatdata/731950/pfx/drive_c/users/steamuser/Saved Games/Gloamreach.
-// Its existence is not tested.
-std::filesystem::path saved_games_folder(const GameInstallation& installation);
+// The Proton prefix's user folder below a library:
+// <library>/steamapps/compatdata/731950/pfx/drive_c/users/steamuser.
+std::filesystem::path prefix_user_folder(const std::filesystem::path& library);
+
+// The game's Saved Games folder, "Saved Games/Gloamreach" in the user folder
+// of the first prefix that has one, looking in the game's own library first
+// and then in the others. None when no library has it: the game never ran,
+// and writing there would leave a partial prefix. The save folder itself
+// need not exist.
+std::optional<std::filesystem::path> saved_games_folder(const GameInstallation& installation);
 // The same for the installation the search finds; none without one.
 std::optional<std::filesystem::path> saved_games_folder();
 

@@ -47,8 +47,34 @@ TEST(FindGameInstallation, FindsTheGameInTheSecondLibraryOfTheStandardTree) {
   EXPECT_EQ(found->library, t.second_library);
   EXPECT_EQ(found->folder, t.game_folder);
   EXPECT_EQ(found->executable, t.game_folder / "gloamreach.exe");
-  EXPECT_EQ(saved_games_folder(*found), t.second_library / "steamapps/compatdata/731950/pfx/drive_c/users/steamuser" /
-                                            "Saved Games" / "Gloamreach");
+  // The root as the search first spelled it.
+  EXPECT_EQ(found->libraries, (std::vector<fs::path>{tree.home() / ".steam/root", t.first_library, t.second_library}));
+}
+
+TEST(SavedGamesFolder, IsInTheFirstPrefixWithAUserFolderTheGamesOwnLibraryFirst) {
+  SteamTree tree;
+  const auto t = testing::build_standard_tree(tree);
+  const auto found = find_game_installation(tree.environment());
+  ASSERT_TRUE(found);
+  const auto saves_in = [](const fs::path& library) {
+    return library / "steamapps/compatdata/731950/pfx/drive_c/users/steamuser" / "Saved Games" / "Gloamreach";
+  };
+  // The game never ran: no prefix anywhere, or one without its user folder.
+  EXPECT_EQ(saved_games_folder(*found), std::nullopt);
+  fs::create_directories(t.second_library / "steamapps/compatdata/731950/pfx/drive_c/users");
+  EXPECT_EQ(saved_games_folder(*found), std::nullopt);
+  // Steam put the prefix in another library than the game's.
+  fs::create_directories(prefix_user_folder(t.first_library));
+  EXPECT_EQ(saved_games_folder(*found), saves_in(t.first_library));
+  fs::create_directories(prefix_user_folder(t.root));
+  EXPECT_EQ(saved_games_folder(*found), saves_in(found->libraries.front()));
+  // The game's own library wins once it has one.
+  fs::create_directories(prefix_user_folder(t.second_library));
+  EXPECT_EQ(saved_games_folder(*found), saves_in(t.second_library));
+  // A file where the user folder goes doesn't count.
+  fs::remove_all(prefix_user_folder(t.second_library));
+  tree.write_file(prefix_user_folder(t.second_library), "not a folder");
+  EXPECT_EQ(saved_games_folder(*found), saves_in(found->libraries.front()));
 }
 
 TEST(FindGameInstallation, TriesEachPlaceInOrderAndEndsAtTheDefaultFolder) {
@@ -144,6 +170,7 @@ TEST(FindGameInstallation, ReadsNothingWithoutAHome) {
 TEST(FindGameFolder, ReadsThisProcessHome) {
   SteamTree tree;
   const auto t = testing::build_standard_tree(tree);
+  fs::create_directories(prefix_user_folder(t.second_library));
   {
     testing::ProcessHome home(tree.home());
     EXPECT_EQ(find_game_folder(), t.game_folder);

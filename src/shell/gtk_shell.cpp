@@ -22,6 +22,8 @@
 #include "logs/log.h"
 #include "shell/bridge_script.h"
 #include "shell/dialogs.h"
+#include "shell/monitors.h"
+#include "shell/window_look.h"
 
 namespace tessaloom {
 namespace {
@@ -205,19 +207,18 @@ class GtkShell final : public ShellBuilder, public AppHandle {
         [this, label = std::string(label)]() -> Result<std::optional<MonitorInfo>> {
           auto* rec = find(label);
           if (!rec) return error(fmt::format("window `{}` not found", label));
-          GdkDisplay* display = gtk_widget_get_display(rec->window);
-          GdkWindow* gdk_window = gtk_widget_get_window(rec->window);
-          GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
-                                           : gdk_display_get_primary_monitor(display);
-          if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+          GdkMonitor* monitor = shell::monitor_of_window(rec->window);
           if (!monitor) return std::optional<MonitorInfo>();
-          GdkRectangle geometry;
-          gdk_monitor_get_geometry(monitor, &geometry);
-          const int scale = gdk_monitor_get_scale_factor(monitor);
-          return std::optional<MonitorInfo>(MonitorInfo{static_cast<std::uint32_t>(geometry.width * scale),
-                                                        static_cast<std::uint32_t>(geometry.height * scale),
-                                                        static_cast<double>(scale)});
+          return std::optional<MonitorInfo>(shell::monitor_info(monitor));
         });
+  }
+
+  Result<std::optional<MonitorInfo>> primary_monitor() override {
+    return on_main<Result<std::optional<MonitorInfo>>>([]() -> Result<std::optional<MonitorInfo>> {
+      GdkMonitor* monitor = shell::primary_monitor_of(gdk_display_get_default());
+      if (!monitor) return std::optional<MonitorInfo>();
+      return std::optional<MonitorInfo>(shell::monitor_info(monitor));
+    });
   }
 
   void exit(int code) override {
@@ -351,19 +352,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
     rec->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(rec->window);
-    gtk_window_set_title(window, spec.title.c_str());
-    gtk_window_set_default_size(window, spec.width, spec.height);
-    if (spec.min_width > 0 || spec.min_height > 0) {
-      GdkGeometry hints{};
-      hints.min_width = spec.min_width;
-      hints.min_height = spec.min_height;
-      gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    }
-    if (spec.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    if (spec.background) {
-      GdkRGBA color{(*spec.background)[0] / 255.0, (*spec.background)[1] / 255.0, (*spec.background)[2] / 255.0, 1.0};
-      webkit_web_view_set_background_color(rec->view, &color);
-    }
+    shell::apply_window_look(window, rec->view, spec);
     gtk_container_add(GTK_CONTAINER(rec->window), GTK_WIDGET(rec->view));
 
     auto* tag = new ViewTag{this, spec.label};
@@ -616,8 +605,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
     } else if (result->is_bytes()) {
       finish(request, 200, "application/octet-stream", result->bytes(), extra);
     } else {
-      finish(request, 200, "application/json",
-             text_bytes(result->json().dump(-1, ' ', false, Json::error_handler_t::replace)), extra);
+      finish(request, 200, "application/json", text_bytes(result->json_text()), extra);
     }
   }
 

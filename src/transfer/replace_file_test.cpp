@@ -1,6 +1,9 @@
 #include "transfer/replace_file.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +89,30 @@ TEST(ReplaceFile, LeavesTheOldFileWholeWhenTheWriteFails) {
   ASSERT_FALSE(locked);
   EXPECT_EQ(locked.error().text, "Permission denied");
   EXPECT_EQ(read_bytes(folder / "locked.json"), "locked");
+}
+
+TEST(ReplaceFile, AWriteThatFailsPartWayKeepsTheOldFileAndLeavesNoTemporary) {
+  // A file size limit binds root as well: in a child whose files may not
+  // grow past 1 KiB (and which ignores the signal that would end it), the
+  // temporary file's write stops part-way with EFBIG.
+  testing::ScratchFolder folder;
+  const fs::path target = folder / "level.json";
+  write_bytes(target, "the old level");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {1024, 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    const auto written = replace_file(target, std::string(64 * 1024, 'n'));
+    ::_exit(!written && written.error().text == "File too large" ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write didn't fail with \"File too large\"";
+  EXPECT_EQ(read_bytes(target), "the old level");
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"level.json"});
 }
 
 TEST(ReplaceFile, RefusesAFifoWithoutWaitingOnIt) {

@@ -35,8 +35,8 @@ void append_record(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint16
 
 DecodedEntity decode_entity(const EntitySchema& schema, std::span<const std::uint8_t> bytes, const EntitiesFile& file,
                             const EntityRecord& record) {
-  return decode_entity_body(schema, record.type_name, record.id, entity_record_body(bytes, record),
-                            type_versions(file.types));
+  return decode_entity_body(schema, entity_record_type_name(file, record), record.id,
+                            entity_record_body(bytes, record), type_versions(file.types));
 }
 
 Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes) {
@@ -46,10 +46,14 @@ Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<cons
   DecodedEntities document;
   document.header_u16 = file->header_u16;
   document.header_u64 = file->header_u64;
+  // One shared name per listed type, handed to every entity of that type.
+  std::vector<EntityTypeName> names;
+  names.reserve(file->types.size());
+  for (const auto& type : file->types) names.emplace_back(type.name);
   document.entities.reserve(file->records.size());
   for (const auto& record : file->records) {
     document.entities.push_back(
-        decode_entity_body(schema, record.type_name, record.id, entity_record_body(bytes, record), versions));
+        decode_entity_body(schema, names[record.type_index], record.id, entity_record_body(bytes, record), versions));
   }
   document.types = std::move(file->types);
   return document;

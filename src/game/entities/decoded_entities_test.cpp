@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/entities/game_entity.h"
+#include "testing/allocation_meter.h"
 #include "testing/game_files.h"
 
 namespace tessaloom::game {
@@ -182,6 +184,25 @@ TEST(AppendEntities, ReturnsNothingWhenAnEntityCanNotBeAdded) {
   auto appended = append_entities(schema, broken, {});
   ASSERT_FALSE(appended);
   EXPECT_EQ(appended.error().text, "1 bytes after the last record");
+}
+
+TEST(ReadEntities, OneLongTypeNameIsHeldOnceNotOncePerRecord) {
+  // A type name of 64 KiB and 2,000 empty records of that type: each entity
+  // holding its own copy would be 2,000 times the name.
+  const std::string name(64 * 1024, 'T');
+  const ByteVector bytes = testing::entities_with_one_long_type_name(name.size(), 2000);
+  EntitySchema schema;
+  schema.types[name] = {};
+
+  const testing::AllocationPeak peak;
+  auto document = read_entities(schema, bytes);
+  ASSERT_TRUE(document) << document.error().text;
+  auto entities = read_entities_file(schema, *document);
+  ASSERT_TRUE(entities) << entities.error().text;
+  ASSERT_EQ(entities->size(), 2000u);
+  EXPECT_EQ(entities->back().type_name, name);
+  EXPECT_EQ(document->entities.front().type_name, name);
+  EXPECT_LE(peak.bytes(), 16 * bytes.size()) << "file " << bytes.size();
 }
 
 }  // namespace

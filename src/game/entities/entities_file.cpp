@@ -61,7 +61,7 @@ Result<EntitiesFile> parse_entities(std::span<const std::uint8_t> bytes) {
     if (type_index >= file.types.size()) return error("a record of an unlisted type");
     at += kEntityRecordFixedSize;
     if (record.body_len > left()) return error(kCutShort);
-    record.type_name = file.types[type_index].name;
+    record.type_index = type_index;
     record.body_offset = at;
     at += record.body_len;
     file.records.push_back(std::move(record));
@@ -69,6 +69,10 @@ Result<EntitiesFile> parse_entities(std::span<const std::uint8_t> bytes) {
 
   if (left() > 0) return error(fmt::format("{} bytes after the last record", left()));
   return file;
+}
+
+const std::string& entity_record_type_name(const EntitiesFile& file, const EntityRecord& record) {
+  return file.types.at(record.type_index).name;
 }
 
 std::span<const std::uint8_t> entity_record_body(std::span<const std::uint8_t> bytes, const EntityRecord& record) {

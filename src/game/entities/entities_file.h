@@ -30,7 +30,9 @@ struct TypeEntry {
 };
 
 struct EntityRecord {
-  std::string type_name;  // the name of the type that the record's index selects
+  // The record's position in the file's type table: one long type name is
+  // kept once, not once per record.
+  std::uint16_t type_index = 0;
   std::uint32_t id = 0;
   std::uint64_t body_offset = 0;  // within the file's bytes
   std::uint32_t body_len = 0;
@@ -49,6 +51,10 @@ struct EntitiesFile {
 // message: the tag, the fixed header, each type entry, the entity count, each
 // record, and that nothing follows the last record.
 Result<EntitiesFile> parse_entities(std::span<const std::uint8_t> bytes);
+
+// The name of the type that a record of a file that `parse_entities`
+// accepted selects.
+const std::string& entity_record_type_name(const EntitiesFile& file, const EntityRecord& record);
 
 // The body of one record of a file that `parse_entities` accepted.
 std::span<const std::uint8_t> entity_record_body(std::span<const std::uint8_t> bytes, const EntityRecord& record);

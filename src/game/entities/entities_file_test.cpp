@@ -48,13 +48,13 @@ TEST(EntitiesFile, ParsesTypesAndRecordsWithoutDecodingBodies) {
   EXPECT_EQ(file->types[1], (TypeEntry{"Door", 3}));
   EXPECT_EQ(file->count_offset, 22u + (8 + 3 + 8) + (8 + 4 + 8));
   ASSERT_EQ(file->records.size(), 3u);
-  EXPECT_EQ(file->records[0].type_name, "Guy");
+  EXPECT_EQ(entity_record_type_name(*file, file->records[0]), "Guy");
   EXPECT_EQ(file->records[0].id, 0x30900001u);
   EXPECT_EQ(file->records[0].body_offset, file->count_offset + 4 + 10);
   EXPECT_EQ(file->records[0].body_len, 8u);
-  EXPECT_EQ(file->records[1].type_name, "Door");
+  EXPECT_EQ(entity_record_type_name(*file, file->records[1]), "Door");
   EXPECT_EQ(file->records[1].body_len, 0u);
-  EXPECT_EQ(file->records[2].type_name, "Guy");
+  EXPECT_EQ(entity_record_type_name(*file, file->records[2]), "Guy");
   const auto body = entity_record_body(bytes, file->records[0]);
   EXPECT_EQ(ByteVector(body.begin(), body.end()), bytes_of("guy body"));
   const auto last = entity_record_body(bytes, file->records[2]);

@@ -7,12 +7,12 @@
 
 namespace tessaloom::game {
 
-DecodedEntity decode_entity_body(const EntitySchema& schema, std::string_view type_name, std::uint32_t id,
+DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type_name, std::uint32_t id,
                                  std::span<const std::uint8_t> body, const TypeVersions& versions) {
   DecodedEntity entity;
-  entity.type_name = std::string(type_name);
+  entity.type_name = std::move(type_name);
   entity.id = id;
-  const FieldResolver resolver = field_resolver(schema, type_name, versions);
+  const FieldResolver resolver = field_resolver(schema, entity.type_name, versions);
   const std::size_t len = body.size();
 
   std::size_t h = 0;

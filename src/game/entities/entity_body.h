@@ -13,6 +13,7 @@
 
 #include "common/result.h"
 #include "game/entities/entity_fields.h"
+#include "game/entities/entity_type_name.h"
 #include "game/entities/property_value.h"
 #include "game/schema/entity_schema.h"
 
@@ -34,7 +35,7 @@ struct UndecodedField {
 using EntityField = std::variant<DecodedField, UndecodedField>;
 
 struct DecodedEntity {
-  std::string type_name;
+  EntityTypeName type_name;
   std::vector<EntityField> fields;  // in body order; an undecoded field only last
   std::uint32_t id = 0;
   // The body ended with a 0xFD right after a decoded field.
@@ -42,7 +43,7 @@ struct DecodedEntity {
 };
 
 // Never fails: at worst the whole body is one undecoded field.
-DecodedEntity decode_entity_body(const EntitySchema& schema, std::string_view type_name, std::uint32_t id,
+DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type_name, std::uint32_t id,
                                  std::span<const std::uint8_t> body, const TypeVersions& versions);
 
 Result<std::vector<std::uint8_t>> encode_entity_body(const EntitySchema& schema, const DecodedEntity& entity,

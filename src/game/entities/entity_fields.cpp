@@ -102,4 +102,10 @@ Result<FieldTable> entity_field_table(const EntitySchema& schema, std::string_vi
   return table;
 }
 
+FieldNames invert(const FieldTable& table) {
+  FieldNames names;
+  for (const auto& [name, slot] : table) names.emplace(slot.index, name);
+  return names;
+}
+
 }  // namespace tessaloom::game

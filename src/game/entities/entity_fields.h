@@ -68,4 +68,9 @@ using FieldTable = std::map<std::string, FieldSlot>;
 Result<FieldTable> entity_field_table(const EntitySchema& schema, std::string_view type_name, bool listed,
                                       std::uint64_t listed_version);
 
+// Field index to property name: a field table turned around, for naming the
+// fields of records as they are read.
+using FieldNames = std::unordered_map<std::uint16_t, std::string>;
+FieldNames invert(const FieldTable& table);
+
 }  // namespace tessaloom::game

@@ -8,19 +8,6 @@
 
 namespace tessaloom::game {
 
-namespace {
-
-// Field index to property name: a type's field table turned around.
-using FieldNames = std::unordered_map<std::uint16_t, std::string>;
-
-FieldNames invert(const FieldTable& table) {
-  FieldNames names;
-  for (const auto& [name, slot] : table) names.emplace(slot.index, name);
-  return names;
-}
-
-}  // namespace
-
 Result<std::vector<GameEntity>> read_entities_file(const EntitySchema& schema, const DecodedEntities& document) {
   const TypeVersions versions = type_versions(document.types);
   // Built once per type within this call, not once per entity.

@@ -11,13 +11,14 @@
 
 #include "common/result.h"
 #include "game/entities/decoded_entities.h"
+#include "game/entities/entity_type_name.h"
 #include "game/entities/property_value.h"
 #include "game/schema/entity_schema.h"
 
 namespace tessaloom::game {
 
 struct GameEntity {
-  std::string type_name;
+  EntityTypeName type_name;  // shared with the decoded entity it was read from
   std::map<std::string, PropertyValue> properties;  // ordered by name
   // The stored default beside each value, only where it isn't zero.
   std::map<std::string, PropertyValue> defaults;

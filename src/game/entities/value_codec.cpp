@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -64,6 +65,23 @@ std::optional<DecodedValue> decode_number(std::span<const std::uint8_t> body, st
   return std::nullopt;
 }
 
+// Past any body's length: element sizes saturate here rather than overflow.
+constexpr std::uint64_t kPastAnyBody = std::numeric_limits<std::uint32_t>::max();
+
+// The fewest bytes a value of the kind can take.
+std::size_t smallest_encoding(const ValueKind& kind) {
+  struct Least {
+    std::uint64_t operator()(const kind::Num& k) const { return width_of(k.number); }
+    std::uint64_t operator()(const kind::Enum& k) const { return width_of(k.number); }
+    std::uint64_t operator()(const kind::Bool&) const { return 1; }
+    std::uint64_t operator()(const kind::Str&) const { return 8; }
+    std::uint64_t operator()(const kind::Floats& k) const { return k.count > kPastAnyBody / 4 ? kPastAnyBody : 4 * k.count; }
+    std::uint64_t operator()(const kind::Raw& k) const { return std::min(k.count, kPastAnyBody); }
+    std::uint64_t operator()(const kind::Array&) const { return 8; }
+  };
+  return static_cast<std::size_t>(std::visit(Least{}, kind.value));
+}
+
 struct Decoder {
   std::span<const std::uint8_t> body;
   std::size_t pos;
@@ -104,7 +122,11 @@ struct Decoder {
     // Refused before anything is reserved for it.
     if (count > left() - 8) return std::nullopt;
     PropertyList elements;
-    elements.reserve(static_cast<std::size_t>(count));
+    // A list element is far larger in memory than its smallest encoding, so
+    // the count alone would reserve many times the body; reserve only what
+    // the bytes left could hold, and nothing for elements that take none.
+    const std::size_t least = smallest_encoding(*k.element);
+    if (least > 0) elements.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, (left() - 8) / least)));
     std::size_t at = pos + 8;
     for (std::uint64_t i = 0; i < count; ++i) {
       auto element = decode_value(body, at, *k.element);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/little_endian.h"
+#include "testing/allocation_meter.h"
 #include "testing/game_files.h"
 #include "testing/scratch_folder.h"
 
@@ -231,6 +232,41 @@ TEST(PackageEntryRead, RefusesAMissingNameAndDataOutsideTheFile) {
   auto gone = read_package_entry(*index, "past");
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().text, "can't read past from " + p + ": No such file or directory");
+}
+
+TEST(PackageIndex, AHostileTableIsRefusedOrReadWithinAFixedMultipleOfTheFile) {
+  ScratchFolder dir;
+  // Many entries recorded past the end of the file, an absurd count, and a
+  // table that lies past the end: none may size an allocation by itself.
+  TestPackage past_the_end;
+  for (int i = 0; i < 5000; ++i) {
+    TestPackageEntry entry = package_entry(std::to_string(i), "");
+    entry.recorded_offset = std::uint64_t{1} << 40;
+    entry.recorded_size = std::uint64_t{1} << 40;
+    past_the_end.entries.push_back(entry);
+  }
+  TestPackage counted = past_the_end;
+  counted.recorded_count = std::uint64_t{1} << 60;
+  TestPackage table_past_the_end = past_the_end;
+  table_past_the_end.recorded_toc_offset = std::uint64_t{1} << 40;
+  const struct {
+    const char* what;
+    const TestPackage& package;
+    bool reads;
+  } cases[] = {{"entries past the end", past_the_end, true},
+               {"an absurd count", counted, false},
+               {"a table past the end", table_past_the_end, false}};
+  for (const auto& c : cases) {
+    const auto path = write_test_package(dir / "levels.package", c.package);
+    const auto size = std::filesystem::file_size(path);
+    const testing::AllocationPeak peak;
+    auto index = read_package_index(path);
+    EXPECT_EQ(static_cast<bool>(index), c.reads) << c.what;
+    if (index) {
+      EXPECT_FALSE(read_package_entry(*index, "0")) << c.what;
+    }
+    EXPECT_LE(peak.bytes(), 32 * size) << c.what << ", file " << size;
+  }
 }
 
 }  // namespace

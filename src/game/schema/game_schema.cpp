@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -242,9 +243,7 @@ class Emitter {
   std::unordered_map<std::uint64_t, Described> described_;
 };
 
-}  // namespace
-
-Result<GameSchema> read_game_schema(std::span<const std::uint8_t> exe, std::string_view exe_sha256) {
+Result<GameSchema> read_schema(std::span<const std::uint8_t> exe, std::string_view exe_sha256) {
   auto image = read_exe_image(exe);
   if (!image) return image.error();
   const auto rdata = std::find_if(image->sections.begin(), image->sections.end(),
@@ -278,6 +277,19 @@ Result<GameSchema> read_game_schema(std::span<const std::uint8_t> exe, std::stri
   schema["format"] = kGameSchemaFormat;
   schema["structs"] = emitter.take_structs();
   return schema;
+}
+
+}  // namespace
+
+Result<GameSchema> read_game_schema(std::span<const std::uint8_t> exe, std::string_view exe_sha256) {
+  // The budgets bound what a file can make the reader keep, but the output
+  // itself still grows with the file; running out of memory is this file's
+  // types being unreadable here, not a failure that may end the pool thread.
+  try {
+    return read_schema(exe, exe_sha256);
+  } catch (const std::bad_alloc&) {
+    return Error{kUnreadableTypes};
+  }
 }
 
 }  // namespace tessaloom::game

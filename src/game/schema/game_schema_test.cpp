@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "testing/allocation_meter.h"
 #include "testing/game_exe.h"
+#include "testing/game_exe_sample.h"
 
 namespace tessaloom::game {
 namespace {
@@ -309,6 +311,28 @@ TEST(ReadGameSchema, FailsWhenAFoundRecordCantBeReadInFull) {
   // The member's name points outside every section.
   b.write_string_record(b.read_u64(broken + 72), 4, 0x10);
   EXPECT_EQ(error_of(b.build()), kUnreadable);
+}
+
+// Many records pointing at one shared array, each of which the reader would
+// otherwise read and keep on its own: memory as records x array, not file.
+TEST(ReadGameSchema, RecordsSharingOneArrayCantMakeItHoldManyTimesTheFile) {
+  for (const bool enums : {false, true}) {
+    const auto exe = testing::records_sharing_one_array(enums, 400, 400);
+    const testing::AllocationPeak peak;
+    const auto schema = read(exe);
+    // Past what the file could hold unshared, a record is unreadable.
+    if (schema) {
+      ADD_FAILURE() << (enums ? "enums" : "structs") << " read in full";
+    }
+    EXPECT_EQ(schema ? "" : schema.error().text, kUnreadable);
+    EXPECT_LE(peak.bytes(), 32 * exe.size()) << (enums ? "enums" : "structs") << ", file " << exe.size();
+  }
+  // Sharing within that bound still reads: a type defined twice, say.
+  for (const bool enums : {false, true}) {
+    const auto schema = read(testing::records_sharing_one_array(enums, 3, 40));
+    ASSERT_TRUE(schema) << schema.error().text;
+    EXPECT_EQ((*schema)[enums ? "enums" : "structs"].size(), 3u);
+  }
 }
 
 TEST(ReadGameSchema, ReadsTextsInAnySectionThroughTheSectionTable) {

@@ -24,17 +24,18 @@ constexpr std::size_t kDigestDigits = 64;
 
 std::string reason(int error_number) { return std::generic_category().message(error_number); }
 
-// Reads a whole file of at most `limit` bytes; the errno of the failure
-// otherwise (EFBIG past the limit).
-Result<std::string> read_file_bounded(const std::filesystem::path& path, std::uintmax_t limit,
-                                      int& failure) {
+// Reads a whole file of at most `limit` bytes into the container it answers,
+// so that a large file is held once; the errno of the failure otherwise
+// (EFBIG past the limit).
+template <class Bytes>
+Result<Bytes> read_file_bounded(const std::filesystem::path& path, std::uintmax_t limit, int& failure) {
   failure = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     failure = errno;
     return Error{reason(failure)};
   }
-  std::string out;
+  Bytes out;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     failure = errno;
@@ -55,7 +56,7 @@ Result<std::string> read_file_bounded(const std::filesystem::path& path, std::ui
         failure = EFBIG;
         break;
       }
-      out.append(buffer, static_cast<std::size_t>(n));
+      out.insert(out.end(), buffer, buffer + n);
     }
   }
   ::close(fd);
@@ -87,7 +88,7 @@ std::filesystem::path schema_cache_path(const std::filesystem::path& work_folder
 std::optional<GameSchema> read_cached_schema(const std::filesystem::path& file,
                                              std::string_view exe_sha256) {
   int failure = 0;
-  const auto text = read_file_bounded(file, kMaxCacheBytes, failure);
+  const auto text = read_file_bounded<std::string>(file, kMaxCacheBytes, failure);
   if (!text) return std::nullopt;
   auto document = parse_json_strict(*text, kCacheMaxDepth);
   if (!document || !document->is_object()) return std::nullopt;
@@ -134,11 +135,11 @@ Result<GameSchema> cached_game_schema(std::span<const std::uint8_t> exe,
 
 Result<std::vector<std::uint8_t>> read_game_exe(const std::filesystem::path& exe_path) {
   int failure = 0;
-  auto text = read_file_bounded(exe_path, kMaxExeBytes, failure);
-  if (!text) {
-    return Error{fmt::format("can't read the game's {}: {}", "gloamreach.exe", text.error().text)};
+  auto bytes = read_file_bounded<std::vector<std::uint8_t>>(exe_path, kMaxExeBytes, failure);
+  if (!bytes) {
+    return Error{fmt::format("can't read the game's {}: {}", "gloamreach.exe", bytes.error().text)};
   }
-  return std::vector<std::uint8_t>(text->begin(), text->end());
+  return bytes;
 }
 
 Result<EntitySchema> entity_schema_for(std::span<const std::uint8_t> exe,

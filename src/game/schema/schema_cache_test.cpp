@@ -152,13 +152,25 @@ TEST_F(SchemaCache, ValidFileIsUsedUnchangedEvenWhenItLacksTheTypes) {
 }
 
 TEST_F(SchemaCache, UnwritableFolderStillGivesTheSchema) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions don't bind root";
-  fs::create_directories(root_ / "locked");
-  fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  const fs::path work = root_ / "locked" / "game";
-  const auto r = load_entity_schema(exe_path_, work, counting_reader());
-  ASSERT_TRUE(r) << r.error().text;
-  EXPECT_FALSE(fs::exists(work));
+  // A regular file where the work folder goes can't be made a folder, by
+  // root either; each load then reads the executable again.
+  std::ofstream(root_ / "game") << "x";
+  for (int load = 1; load <= 2; ++load) {
+    const auto r = load_entity_schema(exe_path_, root_ / "game", counting_reader());
+    ASSERT_TRUE(r) << r.error().text;
+    EXPECT_EQ(reads_, load);
+  }
+  EXPECT_TRUE(fs::is_regular_file(root_ / "game"));
+
+  // A folder the user may not write to; permissions don't bind root.
+  if (::geteuid() != 0) {
+    fs::create_directories(root_ / "locked");
+    fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path work = root_ / "locked" / "game";
+    const auto r = load_entity_schema(exe_path_, work, counting_reader());
+    ASSERT_TRUE(r) << r.error().text;
+    EXPECT_FALSE(fs::exists(work));
+  }
 }
 
 TEST_F(SchemaCache, FolderThatIsAFileStillGivesTheSchema) {
@@ -180,10 +192,26 @@ TEST_F(SchemaCache, ReportsAnExecutableThatCantBeRead) {
   EXPECT_FALSE(fs::exists(work_));
 }
 
+// A well-formed cache document whose one member's type is a chain of
+// `links` pointers, nested as the reader writes them.
+std::string chained_document(const std::string& sha, int links) {
+  std::string type;
+  for (int i = 0; i < links; ++i) type += R"({"k":"ptr","size":8,"tag":4,"to":)";
+  type += R"({"k":"int","signed":false,"size":4,"tag":0})";
+  type += std::string(static_cast<std::size_t>(links), '}');
+  return R"({"enums":{},"exe_sha256":")" + sha + R"(","format":1,"structs":{"Chains":{"members":[)" +
+         R"({"flags":0,"name":"deep","notes":[],"off":0,"type":)" + type +
+         R"(}],"name":"Chains","size":8,"version":null}}})";
+}
+
 TEST_F(SchemaCache, DeepCacheDocumentsAreRefusedNotRecursedInto) {
-  std::string deep = R"({"enums":{},"exe_sha256":")" + sha_ + R"(","format":1,"structs":)";
-  for (int i = 0; i < 10000; ++i) deep += "[";
-  write_cache(deep);
+  // As deep as the longest chain the reader describes: read back whole.
+  write_cache(chained_document(sha_, kMaxTypeDepth));
+  const auto longest = read_cached_schema(cache_file(), sha_);
+  ASSERT_TRUE(longest);
+  EXPECT_EQ(compact_sorted_text(*longest), chained_document(sha_, kMaxTypeDepth));
+  // Far deeper, and closed: refused before the reader recurses that far.
+  write_cache(chained_document(sha_, 10000));
   EXPECT_FALSE(read_cached_schema(cache_file(), sha_));
 }
 

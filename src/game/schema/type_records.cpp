@@ -25,6 +25,12 @@ std::optional<std::uint64_t> add(std::uint64_t a, u128 b) {
 
 }  // namespace
 
+bool TypeRecordReader::charge(std::uint64_t file_bytes) {
+  if (file_bytes > record_budget_) return false;
+  record_budget_ -= file_bytes;
+  return true;
+}
+
 std::optional<std::string> TypeRecordReader::read_string_record(std::uint64_t address) {
   const auto record = read_at(image_, address, kStringRecordSize);
   if (!record) return std::nullopt;
@@ -107,7 +113,7 @@ std::optional<StructRecord> TypeRecordReader::read_struct_record(std::uint64_t a
   // so the loop ends at the first member past the mapped bytes.
   for (std::uint64_t i = 0; i < *count; ++i) {
     const auto base = add(*array, u128{i} * kMemberRecordSize);
-    if (!base) return std::nullopt;
+    if (!base || !charge(kMemberRecordSize)) return std::nullopt;
     MemberRecord member;
     auto name = read_string_record(*base + kMemberName);
     const auto type = u64_at(*base, kMemberType);
@@ -125,7 +131,8 @@ std::optional<StructRecord> TypeRecordReader::read_struct_record(std::uint64_t a
       if (!notes) return std::nullopt;
       for (std::uint64_t n = 0; n < *note_count; ++n) {
         const auto at = add(*notes, u128{n} * kStringRecordSize);
-        auto note = at ? read_string_record(*at) : std::nullopt;
+        if (!at || !charge(kStringRecordSize)) return std::nullopt;
+        auto note = read_string_record(*at);
         if (!note) return std::nullopt;
         member.notes.push_back(std::move(*note));
       }
@@ -176,6 +183,7 @@ std::optional<EnumRecord> TypeRecordReader::read_enum_record(std::uint64_t addre
   // The count is compared as signed: a count with the top bit set means none.
   const auto signed_count = static_cast<std::int64_t>(*count);
   for (std::int64_t i = 0; i < signed_count; ++i) {
+    if (!charge(kStringRecordSize + 8)) return std::nullopt;
     const auto name_record = add(*names, u128(static_cast<std::uint64_t>(i)) * kStringRecordSize);
     auto value_name = name_record ? read_string_record(*name_record) : std::nullopt;
     const auto value = u64_at(*values, u128(static_cast<std::uint64_t>(i)) * 8);

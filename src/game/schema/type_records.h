@@ -99,7 +99,8 @@ struct TypeShape {
 // address so that the many members naming one type read it once.
 class TypeRecordReader {
  public:
-  explicit TypeRecordReader(const ExeImage& image) : image_(image) {}
+  explicit TypeRecordReader(const ExeImage& image)
+      : image_(image), record_budget_(image.bytes.size()) {}
 
   const ExeImage& image() const { return image_; }
 
@@ -124,6 +125,13 @@ class TypeRecordReader {
   // many records may point at the same long texts; past this budget string
   // reads fail, so a crafted file can't make the reader hold gigabytes.
   std::uint64_t text_budget_ = 256ull << 20;
+  // File bytes of the member, note and enum value records kept so far. Many
+  // struct or enum records may point at one member or value array, and each
+  // is read and kept on its own; charging every record kept against the file's
+  // size means a read never keeps more records than the file could hold
+  // unshared, so memory grows with the file and not with records x array.
+  std::uint64_t record_budget_;
+  bool charge(std::uint64_t file_bytes);
 };
 
 }  // namespace tessaloom::game

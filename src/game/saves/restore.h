@@ -1,0 +1,45 @@
+// Putting a backup back: the backup is copied beside the save and verified,
+// the save is backed up, and the copy is swapped in by renaming folders, so
+// the save is at every moment the old one or the restored one. Where the
+// save can't be renamed, its files are overwritten one by one instead, and
+// put back from the safety backup when that fails midway.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "common/result.h"
+#include "game/saves/save_files.h"
+#include "platform/files.h"
+#include "platform/game_process.h"
+
+namespace tessaloom::game::saves {
+
+inline constexpr std::string_view kBackupNotFound = "backup_not_found";
+inline constexpr std::string_view kPartlyRestored = "save_partly_restored";
+inline constexpr std::string_view kGameIsRunning = "the game is running";
+
+// Asked again just before the save is moved: Linux lets a folder be renamed
+// under a running game, which would then write into the wrong one.
+using GameProbe = std::function<platform::GameRunning()>;
+
+// `clean` and `now` go to the safety backup.
+Status restore_save(platform::Files& files, const std::filesystem::path& save, const std::filesystem::path& backups,
+                    std::string_view name, bool clean, std::chrono::system_clock::time_point now,
+                    const GameProbe& game_running);
+
+// The save's files overwritten from `copy` (whose files are `list`), with a
+// check first that every file of the save can be changed, and the safety
+// backup (none without one) written back when the overwrite fails midway.
+Status restore_in_place(platform::Files& files, const std::filesystem::path& save, const std::filesystem::path& copy,
+                        const SaveFileList& list, const std::optional<std::filesystem::path>& safety);
+
+// Makes the save hold exactly `list` from `source`: other files removed,
+// listed ones copied over, empty subfolders removed.
+Status overwrite_save(platform::Files& files, const std::filesystem::path& save, const std::filesystem::path& source,
+                      const SaveFileList& list);
+
+}  // namespace tessaloom::game::saves
