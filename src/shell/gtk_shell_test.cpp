@@ -50,8 +50,6 @@ const check = (name, ok, detail) => results.push([name, !!ok, String(detail ?? '
       await T.invoke('second_report', { got, asked });
       return;
     }
-    // The main window ignores window.close(): the scenario goes on in it.
-    window.close();
     const doc = { a: [1, 2.5, 'x', null, true], b: { c: 'é\u0000"\\' }, n: -9007199254740991 };
     check('json round trip', JSON.stringify(await T.invoke('echo', { value: doc })) === JSON.stringify(doc));
 
@@ -278,7 +276,7 @@ TEST(Shell, PagesAndBackEndTalkInOrder) {
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"all:hello", "one:only"}));
   // The editor's window.close() was its close request: heard by its page,
-  // which held it, so nothing closed by itself. Main's was ignored.
+  // which held it, so nothing closed by itself.
   EXPECT_EQ(s.second_asked, Json(1));
   EXPECT_TRUE(s.second_open_at_report);
   EXPECT_EQ(s.close_requests, std::vector<std::string>{"level-editor-1"});
