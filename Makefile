@@ -4,6 +4,8 @@ BUILD ?= build
 # on this loopback port.
 TEST_BUILD ?= build-test
 TEST_API_URL ?= http://127.0.0.1:18765
+# Its updates are signed with the test key pair kept in testing/update-key.
+TEST_UPDATER_PUBKEY := $(shell cat testing/update-key/test-update-key.pub.b64)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -25,7 +27,7 @@ run: build
 
 test-build: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=ON \
-	  -DTESSALOOM_API_URL=$(TEST_API_URL) $(CMAKE_FLAGS)
+	  -DTESSALOOM_API_URL=$(TEST_API_URL) -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 unit-test: test-build

@@ -38,25 +38,8 @@ Synthetic& synthetic() {
   return s;
 }
 
-// The synthetic package: 1024 entries of 1 MiB with names like the game's.
-// Sixteen distinct bodies of pseudo-random bytes take turns, so the file is
-// not all alike while its making holds only 16 MiB in memory.
 void make_synthetic_package() {
-  std::vector<std::vector<std::uint8_t>> bodies(16, std::vector<std::uint8_t>(kEntrySize));
-  std::uint64_t x = 0x9E3779B97F4A7C15ull;
-  for (auto& body : bodies) {
-    for (auto& b : body) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      b = static_cast<std::uint8_t>(x);
-    }
-  }
-  std::vector<game::PackageItem> items;
-  for (std::size_t i = 0; i < kEntries; ++i)
-    items.push_back({"data-common/level_" + std::to_string(i) + ".entities",
-                     game::PackageSource::bytes(bodies[i % bodies.size()])});
-  const auto status = game::write_package(synthetic().source, testing::test_package_header(), items, nullptr);
+  const auto status = testing::make_synthetic_package(synthetic().source, kEntries, kEntrySize);
   if (!status) {
     std::fprintf(stderr, "couldn't make the synthetic package: %s\n", status.error().text.c_str());
     std::exit(1);

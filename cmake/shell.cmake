@@ -70,3 +70,7 @@ foreach(src ${SHELL_BENCHES})
   target_link_libraries(${name} PRIVATE tessaloom_shell)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endforeach()
+
+# --- the memory benchmark's reference: a bare WebKitGTK window -----------------
+add_executable(bare_view ${CMAKE_SOURCE_DIR}/bench/memory/bare_view.cpp)
+target_link_libraries(bare_view PRIVATE PkgConfig::SHELL_DEPS)

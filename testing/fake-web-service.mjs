@@ -9,9 +9,16 @@
 //
 // Test controls (not part of the real service):
 //   POST /__fake/session {token, user?}  keeps a session for that token
-//   POST /__fake/config {startError?, meStatus?, takenNicknames?}
+//   POST /__fake/config {startError?, meStatus?, takenNicknames?, update?, downloads?}
+//        update: {status?, body?} answers GET /api/update/... (204 without it)
+//        downloads: {NAME: {path, contentLength?, pieceSize?, paceMs?, cutAfter?, stallAfter?}}
+//          serves the file at `path` as GET /__fake/download/NAME: with a
+//          Content-Length header unless contentLength is false, in pieces of
+//          pieceSize bytes pacing paceMs between them, cut off (connection
+//          destroyed) or stalled for good once cutAfter / stallAfter bytes are out
 //   GET  /__fake/requests                every request seen so far
 import { createHash, randomBytes } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 
@@ -30,7 +37,7 @@ export async function startFakeWebService({ port = 0, sessions = {} } = {}) {
     codes: new Map(), // code -> {challenge, user}
     tokens: new Map(), // token -> user
     requests: [],
-    config: { startError: null, meStatus: null, takenNicknames: ['taken'] },
+    config: { startError: null, meStatus: null, takenNicknames: ['taken'], update: null, downloads: {} },
     users: 0,
   };
   for (const [token, nickname] of Object.entries(sessions)) {
@@ -87,6 +94,33 @@ function reply(res, req, status, body, headers = {}) {
   res.end(text);
 }
 
+// Writes the file piece by piece, as a slow or broken server would.
+function sendDownload(res, download) {
+  const bytes = readFileSync(download.path);
+  const headers = { 'Content-Type': 'application/octet-stream', 'Cache-Control': 'no-store' };
+  if (download.contentLength !== false) headers['Content-Length'] = bytes.length;
+  res.writeHead(200, headers);
+  const pieceSize = download.pieceSize ?? 64 * 1024;
+  const pace = download.paceMs ?? 0;
+  let at = 0;
+  const next = () => {
+    if (download.cutAfter !== undefined && at >= download.cutAfter) return res.destroy();
+    if (download.stallAfter !== undefined && at >= download.stallAfter) return;
+    if (at >= bytes.length) return res.end();
+    let end = Math.min(at + pieceSize, bytes.length);
+    for (const limit of [download.cutAfter, download.stallAfter]) {
+      if (limit !== undefined && at < limit) end = Math.min(end, limit);
+    }
+    const piece = bytes.subarray(at, end);
+    at = end;
+    const more = res.write(piece);
+    const go = () => (pace > 0 ? setTimeout(next, pace) : setImmediate(next));
+    if (more) go();
+    else res.once('drain', go);
+  };
+  next();
+}
+
 function bearer(req) {
   const header = req.headers.authorization ?? '';
   return header.startsWith('Bearer ') ? header.slice(7) : '';
@@ -112,11 +146,30 @@ function nicknameProblem(nickname) {
 function handle(state, req, res, text) {
   const url = new URL(req.url, 'http://127.0.0.1');
   const path = url.pathname;
-  state.requests.push({ method: req.method, path, query: url.search, authorization: req.headers.authorization ?? null, body: text });
+  state.requests.push({
+    method: req.method,
+    path,
+    query: url.search,
+    authorization: req.headers.authorization ?? null,
+    accept: req.headers.accept ?? null,
+    userAgent: req.headers['user-agent'] ?? null,
+    at: Date.now(),
+    body: text,
+  });
   if (req.method === 'OPTIONS') return reply(res, req, 204);
   const body = parseJson(text);
   if (!body.ok) return reply(res, req, 400, { error: 'bad_json' });
   const route = `${req.method} ${path}`;
+  if (req.method === 'GET' && path.startsWith('/api/update/')) {
+    const update = state.config.update;
+    if (!update) return reply(res, req, 204);
+    return reply(res, req, update.status ?? 200, update.body);
+  }
+  if (req.method === 'GET' && path.startsWith('/__fake/download/')) {
+    const download = state.config.downloads[decodeURIComponent(path.slice('/__fake/download/'.length))];
+    if (!download) return reply(res, req, 404, { error: 'not_found' });
+    return sendDownload(res, download);
+  }
 
   switch (route) {
     case 'GET /auth/steam/start': {

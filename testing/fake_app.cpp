@@ -103,12 +103,14 @@ Status FakeApp::emit_to(std::string_view label, std::string_view event, const Js
 
 Status FakeApp::channel_send(const Channel& channel, const Json& message) {
   std::lock_guard lock(mutex_);
+  if (fail_channel) return error(*fail_channel);
   channel_.push_back({channel, message, std::nullopt});
   return {};
 }
 
 Status FakeApp::channel_send_bytes(const Channel& channel, Bytes message) {
   std::lock_guard lock(mutex_);
+  if (fail_channel) return error(*fail_channel);
   channel_.push_back({channel, std::nullopt, std::move(message)});
   return {};
 }

@@ -117,6 +117,8 @@ class FakeApp : public AppHandle {
 
   void add_window(std::string label);  // a window that exists without create_window
   std::optional<std::string> fail_emit;   // makes every emit fail with this text
+  // Makes every channel send fail with this text, as a page that has gone.
+  std::optional<std::string> fail_channel;
   std::optional<MonitorInfo> monitor;     // what current_monitor answers for a window that exists
   std::optional<MonitorInfo> primary;     // what primary_monitor answers
   std::optional<std::string> fail_create_window;  // makes create_window fail with this text

@@ -66,6 +66,11 @@ Result<platform::EntryKind> FaultyFiles::kind(const fs::path& path) {
   return real_.kind(path);
 }
 
+Result<platform::FileStatus> FaultyFiles::status(const fs::path& path) {
+  if (auto failure = check(FileOp::status, path)) return *failure;
+  return real_.status(path);
+}
+
 Result<std::vector<platform::FolderEntry>> FaultyFiles::list(const fs::path& folder) {
   if (auto failure = check(FileOp::list, folder)) return *failure;
   return real_.list(folder);

@@ -17,7 +17,7 @@
 namespace tessaloom::testing {
 
 enum class FileOp {
-  kind, list, open_read, open_write, size, read, write, copy, flush, create_folder, create_folders,
+  kind, status, list, open_read, open_write, size, read, write, copy, flush, create_folder, create_folders,
   rename, remove, remove_all, flush_folder, flush_file_system, can_delete,
 };
 
@@ -43,6 +43,7 @@ class FaultyFiles : public platform::Files {
   int calls(FileOp op, std::string_view path_ends_with = {});
 
   Result<platform::EntryKind> kind(const std::filesystem::path& path) override;
+  Result<platform::FileStatus> status(const std::filesystem::path& path) override;
   Result<std::vector<platform::FolderEntry>> list(const std::filesystem::path& folder) override;
   Result<platform::OpenFile> open(const std::filesystem::path& path, platform::OpenMode mode) override;
   Result<std::uint64_t> size(const platform::OpenFile& file) override;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/little_endian.h"
+#include "game/package/package_writer.h"
 
 namespace tessaloom::testing {
 
@@ -207,6 +208,27 @@ ByteVector entities_with_one_long_type_name(std::size_t name_bytes, std::uint32_
   file.types = {entity_type(std::string(name_bytes, 'T'), 1)};
   for (std::uint32_t id = 0; id < records; ++id) file.records.push_back(entity_record(id, 0, {}));
   return entities_bytes(file);
+}
+
+Status make_synthetic_package(const std::filesystem::path& path, std::size_t entries, std::size_t entry_size,
+                              const std::vector<TestPackageEntry>& extra) {
+  std::vector<ByteVector> bodies(16, ByteVector(entry_size));
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (auto& body : bodies) {
+    for (auto& b : body) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      b = static_cast<std::uint8_t>(x);
+    }
+  }
+  std::vector<game::PackageItem> items;
+  for (std::size_t i = 0; i < entries; ++i) {
+    items.push_back({"data-common/level_" + std::to_string(i) + ".entities",
+                     game::PackageSource::bytes(bodies[i % bodies.size()])});
+  }
+  for (const auto& entry : extra) items.push_back({entry.name, game::PackageSource::bytes(entry.data)});
+  return game::write_package(path, test_package_header(), items, nullptr);
 }
 
 }  // namespace tessaloom::testing

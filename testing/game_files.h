@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "game/package/package_format.h"
 #include "game/schema/entity_schema.h"
 
@@ -51,6 +52,13 @@ ByteVector package_bytes(const TestPackage& package);
 std::filesystem::path write_test_package(const std::filesystem::path& path, const TestPackage& package);
 void write_file_bytes(const std::filesystem::path& path, const ByteVector& bytes);
 ByteVector read_file_bytes(const std::filesystem::path& path);
+
+// A large package for benchmarks: `entries` entries of `entry_size` bytes
+// with names like the game's, then `extra`. Sixteen distinct bodies of
+// pseudo-random bytes take turns, so the file is not all alike while its
+// making holds only sixteen bodies in memory. Written with `write_package`.
+Status make_synthetic_package(const std::filesystem::path& path, std::size_t entries, std::size_t entry_size,
+                              const std::vector<TestPackageEntry>& extra = {});
 
 // ---- entities files --------------------------------------------------------
 

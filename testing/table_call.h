@@ -13,5 +13,8 @@ namespace tessaloom::testing {
 // None means the name isn't in `table`.
 std::optional<Result<Answer>> call_on_table(const CommandTable& table, FakeApp& app, std::string name,
                                             const Json& args, std::string label = "main");
+// The same with a raw-bytes body.
+std::optional<Result<Answer>> call_on_table_bytes(const CommandTable& table, FakeApp& app, std::string name,
+                                                  Bytes body, std::string label = "main");
 
 }  // namespace tessaloom::testing

@@ -13,13 +13,20 @@ namespace {
 // each open object so a repeated key stops the parse.
 class StrictBuilder : public nlohmann::json_sax<Json> {
  public:
-  explicit StrictBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+  StrictBuilder(std::size_t max_depth, bool big_integers_as_digits)
+      : max_depth_(max_depth), big_integers_as_digits_(big_integers_as_digits) {}
 
   bool null() override { return put(Json(nullptr)); }
   bool boolean(bool v) override { return put(Json(v)); }
   bool number_integer(number_integer_t v) override { return put(Json(v)); }
   bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
-  bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t& text) override {
+    if (big_integers_as_digits_ && !text.empty() &&
+        text.find_first_not_of("0123456789") == string_t::npos) {
+      return put(Json::binary(Json::binary_t::container_type(text.begin(), text.end())));
+    }
+    return put(Json(v));
+  }
   bool string(string_t& v) override { return put(Json(std::move(v))); }
   bool binary(binary_t& v) override { return put(Json::binary(std::move(v))); }
 
@@ -96,6 +103,7 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
   }
 
   std::size_t max_depth_;
+  bool big_integers_as_digits_;
   Json root_;
   std::vector<Json*> stack_;
   std::vector<std::set<std::string>> keys_;
@@ -105,8 +113,8 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
-  StrictBuilder builder(max_depth);
+Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth, bool big_integers_as_digits) {
+  StrictBuilder builder(max_depth, big_integers_as_digits);
   bool ok = false;
   try {
     ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);

@@ -6,7 +6,9 @@
 #include "levels/commands.h"
 #include "lib/command_table.h"
 #include "logs/commands.h"
+#include "screenshot/commands.h"
 #include "session_store/session_commands.h"
+#include "update/commands.h"
 
 namespace tessaloom {
 
@@ -19,6 +21,8 @@ void register_all_commands(CommandTable& table) {
   add_session_commands(table);
   levels::add_level_commands(table);
   add_level_editor_commands(table);
+  screenshot::add_screenshot_commands(table);
+  add_update_commands(table);
 }
 
 }  // namespace tessaloom

@@ -5,13 +5,15 @@
 #include <charconv>
 
 namespace tessaloom {
-namespace {
 
-// The update service's public key (a minisign public-key file, Base64). The
-// signing key never ships with the application.
-constexpr std::string_view kUpdaterPubkey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDVBMjE2QjNDMEQ0NDc4RTAKUldUZ2VFUU5QR3NoV2pQb2hJOFNuZ"
-    "FJkY1ZRMkc4QlVtbXdXUlRsUTBzV1lGY0x6bXdqT0dYUgo=";
+const std::string_view kUpdaterPubkey = TESSALOOM_UPDATER_PUBKEY;
+#ifdef TESSALOOM_TEST_SEAMS
+const bool kLoopbackTestBuild = true;
+#else
+const bool kLoopbackTestBuild = false;
+#endif
+
+namespace {
 
 bool parse_number(std::string_view s, int& out) {
   if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;

@@ -18,6 +18,15 @@ inline constexpr std::string_view kVersion = TESSALOOM_VERSION;
 inline constexpr std::string_view kIdentifier = "com.tessaloom.desktop";
 inline constexpr std::string_view kMainLabel = "main";
 
+// The update service's public key (a minisign public-key file, Base64), a
+// build setting checked when the build is configured. The signing key never
+// ships with the application.
+extern const std::string_view kUpdaterPubkey;
+
+// The test build talks to a fake web service over http on 127.0.0.1; only
+// that build lets the updater use plain http, and only to that address.
+extern const bool kLoopbackTestBuild;
+
 // The origin ("https://host[:port]") of an absolute address.
 std::string origin_of(std::string_view url);
 

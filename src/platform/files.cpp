@@ -190,6 +190,13 @@ class SystemFiles final : public Files {
     return {};
   }
 
+  Result<FileStatus> status(const fs::path& path) override {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return last_error();
+    return FileStatus{static_cast<std::uint64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                      static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+  }
+
   Status can_delete(const fs::path& path) override {
     const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (::access(parent.c_str(), W_OK | X_OK) != 0) return last_error();

@@ -31,6 +31,14 @@ struct FolderEntry {
   std::string failure;  // why the entry couldn't be read, for `unreadable`
 };
 
+// A path's size and last-write time as its metadata holds them, the time in
+// seconds and nanoseconds since 1970 (seconds below 0 before it).
+struct FileStatus {
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+};
+
 enum class OpenMode {
   read,
   create_new,  // a new file; an existing one is a failure
@@ -62,6 +70,8 @@ class Files {
   virtual ~Files() = default;
 
   virtual Result<EntryKind> kind(const std::filesystem::path& path) = 0;
+  // Without following a link.
+  virtual Result<FileStatus> status(const std::filesystem::path& path) = 0;
   // The folder's entries, without "." and "..", in no particular order. An
   // entry whose kind can't be read comes as `unreadable`.
   virtual Result<std::vector<FolderEntry>> list(const std::filesystem::path& folder) = 0;

@@ -7,7 +7,7 @@ import { CommunityLevels, DONATION_PAGE_URL } from './community-levels';
 describe('the community page', () => {
   afterEach(() => vi.restoreAllMocks());
 
-  function render(updates: UpdatesService | null) {
+  function render(updates: Partial<UpdatesService> | null) {
     TestBed.configureTestingModule({ providers: [{ provide: UPDATES, useValue: updates }] });
     const fixture = TestBed.createComponent(CommunityLevels);
     fixture.detectChanges();

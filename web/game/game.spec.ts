@@ -76,3 +76,48 @@ describe('following the running state', () => {
     expect(seen).toEqual([]);
   });
 });
+
+describe('a launch', () => {
+  const close = { step: 'close', state: 'running' } as const;
+
+  it('should follow the steps before it asks, pass them on, and stop once the game has started', async () => {
+    let following = -1;
+    const shell = installFakeShell({
+      game_launch: () => {
+        following = shell.listeners('game-launch-step');
+        shell.emit('game-launch-step', close);
+        return null;
+      },
+    });
+    const seen: unknown[] = [];
+    const launched = gameService().launch((s) => seen.push(s));
+    await flush();
+    // The shell hasn't confirmed the subscription yet: the command must wait.
+    expect(shell.argsOf('game_launch')).toEqual([]);
+    shell.confirm('game-launch-step');
+    await launched;
+    expect(following).toBe(1);
+    expect(seen).toEqual([close]);
+    expect(shell.unlisten).toHaveBeenCalledWith('game-launch-step');
+    expect(shell.listeners('game-launch-step')).toBe(0);
+  });
+
+  it('should stop following and reject with the command error when the launch fails', async () => {
+    const shell = installFakeShell(
+      {
+        game_launch: () => {
+          throw 'game_not_started';
+        },
+      },
+      { autoConfirm: true },
+    );
+    await expect(gameService().launch(() => {})).rejects.toBe('game_not_started');
+    expect(shell.listeners('game-launch-step')).toBe(0);
+  });
+
+  it('should say "Command game_launch not found" while the back end has no launch', async () => {
+    const shell = installFakeShell({}, { autoConfirm: true });
+    await expect(gameService().launch(() => {})).rejects.toBe('Command game_launch not found');
+    expect(shell.listeners('game-launch-step')).toBe(0);
+  });
+});

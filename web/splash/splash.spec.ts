@@ -61,6 +61,7 @@ describe('Splash', () => {
         return { installed, running: false };
       },
       onRunning: () => () => {},
+      launch: async () => {},
       openStore: async () => {
         storeOpens++;
         if (storeFails) throw storeFails;

@@ -112,6 +112,16 @@ export function installFakeShell(
       return subscriptions.filter((s) => s.event === event && !s.removed).length;
     },
     channels: FakeChannel.made,
+    /**
+     * The channel a command received as its argument `key`, so an answer can
+     * send messages before it settles, or after.
+     */
+    channelIn(args: unknown, key: string): FakeChannel {
+      const ref = JSON.parse(JSON.stringify((args as Record<string, unknown>)[key]));
+      const channel = FakeChannel.made.find((c) => c.toJSON() === ref);
+      if (!channel) throw new Error(`fake shell: no channel in the argument ${key}`);
+      return channel;
+    },
   };
 }
 

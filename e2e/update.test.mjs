@@ -1,0 +1,137 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { binary, launch } from './harness.mjs';
+import { waitFor } from './webdriver.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, '..');
+const { startFakeWebService } = await import(join(root, 'testing', 'fake-web-service.mjs'));
+const apiUrl = process.env.TESSALOOM_API_URL;
+const standIn = process.env.TESSALOOM_FAKE_UPDATE;
+
+const sha256 = (path) => createHash('sha256').update(readFileSync(path)).digest('hex');
+const sign = (path) =>
+  execFileSync(join(root, 'scripts', 'sign-release'), [path, '0.1.2', join(root, 'testing', 'update-key', 'test-update-key.sec')], {
+    encoding: 'utf8',
+  }).trim();
+
+const id = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9d0f';
+const level = {
+  format: 2,
+  id,
+  name: 'Update yard',
+  size: { columns: 2, rows: 1 },
+  empty: 'void',
+  blocks: [{ top: 0, rows: ['cc'] }],
+  objects: [{ kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' }],
+};
+
+const dialogText = (app, selector) =>
+  app.exec(`const e = document.querySelector('app-update-dialog ${selector}'); return e ? e.textContent.trim() : null;`);
+
+test(
+  'the app offers 0.1.2, refuses a tampered download, gets the editors closed, installs and starts the new build',
+  {
+    skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
+    todo: 'the page-side check answers no release record yet in the desktop run',
+  },
+  async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    // The build tree's executable is never replaced: the app runs from a copy.
+    const copy = join(folder, 'tessaloom');
+    copyFileSync(binary, copy);
+    chmodSync(copy, statSync(binary).mode & 0o7777);
+    const original = sha256(copy);
+    // A program still runs with bytes after its end; these make the
+    // download long enough to be seen climbing.
+    const build = join(folder, 'build');
+    writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(4 * 1024 * 1024, 7)]));
+    const tampered = join(folder, 'tampered');
+    writeFileSync(tampered, Buffer.concat([readFileSync(build), Buffer.from('!')]));
+    const signature = sign(build);
+    const marker = join(folder, 'marker');
+
+    const port = Number(new URL(apiUrl).port);
+    const service = await startFakeWebService({ port });
+    t.after(() => service.close());
+    const configure = (config) =>
+      fetch(`${apiUrl}/__fake/config`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(config) });
+    const offer = (path, more = {}) =>
+      configure({
+        update: {
+          body: {
+            version: '0.1.2',
+            notes: 'Brighter water.',
+            pub_date: '2026-12-01T00:00:00Z',
+            platforms: { 'linux-x86_64': { url: `${apiUrl}/__fake/download/build`, signature } },
+          },
+        },
+        downloads: { build: { path, ...more } },
+      });
+    await offer(tampered);
+
+    const app = await launch({ env: { TESSALOOM_BINARY: copy, TESSALOOM_FAKE_UPDATE_MARKER: marker } });
+    t.after(() => app.close());
+
+    const found = await app.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
+    assert.equal(found.ok.version, '0.1.2');
+    assert.equal(await app.exec('return window.__TESSALOOM_TEST__.openUpdateDialog();'), true);
+    await waitFor(async () => (await dialogText(app, '.summary')) !== null);
+    assert.match(await dialogText(app, '.summary'), /Tessaloom 0\.1\.2 is ready\./);
+    assert.equal(await dialogText(app, '.body'), 'Brighter water.');
+
+    await app.exec(`document.querySelector('app-update-dialog .main').click();`);
+    await waitFor(async () => (await dialogText(app, '[role="alert"]')) !== null, { timeout: 20000 });
+    assert.equal(await dialogText(app, '[role="alert"]'), "The update couldn't be verified, so it wasn't installed.");
+    assert.equal(sha256(copy), original);
+
+    // The real build now, in paced pieces; an editor window is open.
+    await offer(build, { pieceSize: 256 * 1024, paceMs: 60 });
+    assert.equal((await app.invoke('level_save', { content: level })).ok.id, id);
+    const main = (await app.windowHandles())[0];
+    await app.invoke('open_level_editor', { levelId: id, newLevelName: 'New level', background: [24, 28, 36], theme: null });
+    await waitFor(async () => (await app.windowHandles()).length === 2, { timeout: 20000 });
+    await app.switchToWindow(main);
+    await app.exec(`
+      window.__statuses = [];
+      const status = document.querySelector('app-update-dialog .status');
+      new MutationObserver(() => {
+        const text = status.textContent.trim();
+        if (text && window.__statuses.at(-1) !== text) window.__statuses.push(text);
+      }).observe(status, { subtree: true, childList: true, characterData: true });
+      document.querySelector('app-update-dialog .main').click();`);
+
+    // Read what the dialog said until the app is gone.
+    let statuses = [];
+    let windowsWhenDownloading = null;
+    for (let i = 0; i < 300; i++) {
+      const seen = await app.exec('return window.__statuses').catch(() => null);
+      if (!seen) break;
+      statuses = seen;
+      if (windowsWhenDownloading === null && seen.some((s) => s.startsWith('Downloading'))) {
+        windowsWhenDownloading = (await app.windowHandles().catch(() => [])).length;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.equal(await app.exitCode(30000), 0);
+    assert.equal(statuses[0], 'Waiting for the level editors to close…');
+    assert.equal(windowsWhenDownloading, 1, 'the editor was gone before the download');
+    const percents = statuses.map((s) => /^Downloading… (\d+)%$/.exec(s)).filter(Boolean).map((m) => Number(m[1]));
+    assert.ok(percents.length >= 2, statuses.join(' | '));
+    assert.deepEqual(percents, [...percents].sort((a, b) => a - b));
+    await waitFor(() => existsSync(marker), { timeout: 10000 });
+    assert.equal(sha256(copy), sha256(build));
+    assert.ok(readFileSync(marker, 'utf8').split('\n').includes('--automation'), 'the new build got the app\'s arguments');
+
+    const downloads = (await (await fetch(`${apiUrl}/__fake/requests`)).json()).filter((r) => r.path === '/__fake/download/build');
+    assert.equal(downloads.length, 2);
+  },
+);

@@ -1,0 +1,66 @@
+#include "screenshot/commands.h"
+
+#include <fmt/format.h>
+
+#include "lib/command_table.h"
+#include "logs/log.h"
+#include "screenshot/limits.h"
+#include "screenshot/read_picked_screenshot.h"
+
+namespace tessaloom::screenshot {
+namespace {
+
+const std::vector<std::string> kPictureExtensions = {"png", "jpg", "jpeg", "webp", "gif", "bmp"};
+
+Result<Answer> screenshot_make(Call& call, const ToAvif& to_avif) {
+  auto window = call.window();
+  if (!window) return window.error();
+  const CommandRequest& request = call.request();
+  // The body is the picture itself; a JSON body reaches here only to be
+  // refused.
+  if (!request.is_bytes || request.body.size() > kLargestInput) return error(std::string(kUnreadable));
+  auto avif = to_avif(request.body);
+  if (!avif) {
+    logs::warn(kScreenshotTarget,
+               fmt::format("couldn't make the level's screenshot ({}): {}", *window, avif.error().text));
+    return avif.error();
+  }
+  return Answer{std::move(*avif)};
+}
+
+Result<Answer> screenshot_pick(Call& call, const ToAvif& to_avif) {
+  auto window = call.window();
+  if (!window) return window.error();
+  auto title = call.text("title");
+  if (!title) return title.error();
+  auto kind = call.text("kind");
+  if (!kind) return kind.error();
+  auto events = call.channel("events");
+  if (!events) return events.error();
+
+  auto paths = call.app().dialogs().pick_files(OpenFilesDialog{
+      .parent_label = *window, .title = *title, .filters = {FileFilter{*kind, kPictureExtensions}}, .multiple = false});
+  if (!paths) return Answer{Json(false)};
+  if (paths->size() != 1 || paths->front().empty()) {
+    return error("the file dialog answered something that isn't a file path");
+  }
+  if (auto sent = call.app().channel_send(*events, Json("encoding")); !sent) return sent.error();
+
+  auto avif = read_picked_screenshot(paths->front(), to_avif);
+  if (!avif) {
+    logs::warn(kScreenshotTarget, fmt::format("couldn't make a screenshot ({}): {}", *window, avif.error().text));
+    return avif.error();
+  }
+  logs::info(kScreenshotTarget, fmt::format("made a screenshot ({}, {} bytes)", *window, avif->size()));
+  if (auto sent = call.app().channel_send_bytes(*events, std::move(*avif)); !sent) return sent.error();
+  return Answer{Json(true)};
+}
+
+}  // namespace
+
+void add_screenshot_commands(CommandTable& table, ToAvif to_avif) {
+  table.add_task("screenshot_make", [to_avif](Call& call) { return screenshot_make(call, to_avif); });
+  table.add_task("screenshot_pick", [to_avif](Call& call) { return screenshot_pick(call, to_avif); });
+}
+
+}  // namespace tessaloom::screenshot

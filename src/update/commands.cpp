@@ -1,0 +1,92 @@
+#include "update/commands.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+#include "common/utf8_check.h"
+#include "game/mod.h"
+#include "level_editor/windows.h"
+#include "lib/command_table.h"
+#include "logs/log.h"
+#include "session_store/states.h"
+#include "update/check.h"
+#include "update/endpoint.h"
+#include "update/install.h"
+
+namespace tessaloom {
+namespace {
+
+constexpr std::string_view kLog = "tessaloom_lib::update";
+
+std::optional<std::string> env_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+Result<Answer> check(Call& call, const update::UpdateSettings& settings) {
+  auto pending = call.state<PendingUpdate>("pending");
+  if (!pending) return pending.error();
+  // Overrides are not allowed: the variable is read, and has no effect.
+  auto endpoint = update::update_endpoint(false, env_text("VQZ_UPDATE_ENDPOINT"), env_text("VQZ_UPDATE_PREVIEW"),
+                                          settings.api_url);
+  if (!endpoint) return Answer{Json(nullptr)};
+  auto found = update::check_for_update(settings, *endpoint);
+  if (!found) {
+    logs::error(kLog, fmt::format("couldn't check for an update: {}", found.error().text));
+    return found.error();
+  }
+  Json answer(nullptr);
+  if (*found) {
+    logs::info(kLog, fmt::format("version {} is available", (*found)->version));
+    answer = update::update_info(**found);
+  } else {
+    logs::info(kLog, "no newer version");
+  }
+  std::lock_guard lock((*pending)->mutex);
+  (*pending)->update = std::move(*found);
+  return Answer{std::move(answer)};
+}
+
+Result<Answer> install(Call& call, const update::UpdateSettings& settings) {
+  auto pending = call.state<PendingUpdate>("pending");
+  if (!pending) return pending.error();
+  auto game = call.state<Game>("game");
+  if (!game) return game.error();
+  auto progress = call.channel("progress");
+  if (!progress) return progress.error();
+
+  for (const auto& label : call.app().window_labels()) {
+    if (is_editor_label(label)) return error("editors_open");
+  }
+  std::optional<update::Update> update;
+  {
+    std::lock_guard lock((*pending)->mutex);
+    update = (*pending)->update;
+  }
+  if (!update) return error("no_update");
+  if ((*game)->busy.exchange(true)) return error("game_busy");
+
+  logs::info(kLog, fmt::format("updating to version {}", update->version));
+  auto failure = update::install_update(call.app(), settings, *update, *progress);
+  // After a successful install the app is ending: the flag stays on so that
+  // nothing starts the game in its last moments.
+  if (!failure) return Answer{Json(nullptr)};
+  (*game)->busy.store(false);
+  {
+    logs::error(kLog, fmt::format("couldn't install the update: {}", failure->text));
+    return error(update::update_error_code(*failure));
+  }
+}
+
+}  // namespace
+
+void add_update_commands(CommandTable& table, update::UpdateSettings settings) {
+  table.add_task("update_check", [settings](Call& call) { return check(call, settings); });
+  table.add_task("update_install", [settings](Call& call) { return install(call, settings); });
+}
+
+void add_update_commands(CommandTable& table) { add_update_commands(table, update::build_update_settings()); }
+
+}  // namespace tessaloom

@@ -1,0 +1,350 @@
+// The update commands through a table of their own, against the fake web
+// service, with a target in a temporary folder, a recording restarter and
+// short limits.
+#include "update/commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+
+#include "game/mod.h"
+#include "lib/command_table.h"
+#include "lib/config.h"
+#include "session_store/states.h"
+#include "testing/fake_app.h"
+#include "testing/fake_web_service.h"
+#include "testing/loopback_http.h"
+#include "testing/minisign_keys.h"
+#include "testing/recorded_log.h"
+#include "testing/scratch_folder.h"
+#include "testing/table_call.h"
+
+namespace tessaloom {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::call_on_table;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class UpdateCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = testing::FakeWebService::start();
+    ASSERT_TRUE(started) << started.error().text;
+    service_ = std::move(*started);
+    keys_ = testing::make_minisign_keys(folder_.path());
+    // The old build: any program; the new one: the stand-in, which is an
+    // executable for this machine like a real build.
+    target_ = folder_ / "bin" / "tessaloom";
+    std::filesystem::create_directories(target_.parent_path());
+    std::filesystem::copy_file("/bin/true", target_);
+    chmod(target_.c_str(), 0751);
+    download_ = folder_ / "download";
+    std::filesystem::copy_file(TESSALOOM_FAKE_UPDATE, download_);
+    // A build of tens of MB comes in many pieces.
+    std::ofstream(download_, std::ios::binary | std::ios::app) << std::string(3 * 1024 * 1024 + 17, 'x');
+
+    settings_.api_url = service_->url();
+    settings_.pubkey = keys_.public_base64;
+    settings_.check_limit = 2s;
+    settings_.connect_limit = 2s;
+    settings_.stall_limit = 500ms;
+    settings_.loopback_http = true;
+    settings_.target = target_;
+    settings_.start_restarter = [this](const std::filesystem::path& target) -> Result<update::Restarter> {
+      restarted_target_ = target;
+      ++restarters_;
+      return update::Restarter{[this]() -> Status {
+        // The new build is in place by the time the restarter is told to go.
+        go_saw_new_build_ = read_file(target_) == read_file(download_);
+        ++gone_;
+        return {};
+      }};
+    };
+    add_update_commands(table_, settings_);
+    app_.states().manage(pending_);
+    app_.states().manage(game_);
+  }
+
+  void configure(const Json& config) {
+    auto reply = testing::http_request("POST", service_->url() + "/__fake/config",
+                                       {{"Content-Type", "application/json"}}, config.dump());
+    ASSERT_TRUE(reply && reply->status == 204);
+  }
+  // What the updater asked, without the test's own calls to the fake.
+  Json requests() {
+    auto reply = testing::http_request("GET", service_->url() + "/__fake/requests");
+    Json seen = Json::array();
+    if (!reply) return seen;
+    for (auto& r : Json::parse(reply->body)) {
+      if (!r["path"].get<std::string>().starts_with("/__fake/config") &&
+          !r["path"].get<std::string>().starts_with("/__fake/requests")) {
+        seen.push_back(r);
+      }
+    }
+    return seen;
+  }
+  // Offers 0.1.2 from /__fake/download/build, signed for `version`.
+  void offer(const Json& download = Json::object(), const std::string& signed_for = "0.1.2") {
+    Json d = download;
+    d["path"] = download_.string();
+    auto signature = testing::minisign_signature(keys_, download_, "timestamp:1\tversion:" + signed_for);
+    configure(Json{{"update",
+                    {{"body",
+                      {{"version", "0.1.2"},
+                       {"notes", "Faster."},
+                       {"platforms",
+                        {{"linux-x86_64", {{"url", service_->url() + "/__fake/download/build"},
+                                           {"signature", signature}}}}}}}}},
+                   {"downloads", {{"build", d}}}});
+  }
+  Result<Answer> call(const std::string& name, const Json& args = Json::object()) {
+    auto answer = call_on_table(table_, app_, name, args);
+    if (!answer) return error("not found");
+    return std::move(*answer);
+  }
+  Result<Answer> install() { return call("update_install", Json{{"progress", "__channel__:3"}}); }
+  std::vector<Json> messages() {
+    std::vector<Json> out;
+    for (const auto& m : app_.channel_messages()) out.push_back(*m.json);
+    return out;
+  }
+  void expect_untouched() {
+    EXPECT_EQ(read_file(target_), read_file("/bin/true"));
+    EXPECT_EQ(testing::names_in(target_.parent_path()), std::set<std::string>{"tessaloom"});
+    EXPECT_FALSE(game_->busy.load());
+    EXPECT_EQ(gone_, 0);
+    EXPECT_FALSE(app_.exit_code());
+  }
+
+  testing::ScratchFolder folder_{"tessaloom-update"};
+  std::unique_ptr<testing::FakeWebService> service_;
+  testing::MinisignKeys keys_;
+  std::filesystem::path target_, download_;
+  update::UpdateSettings settings_;
+  CommandTable table_;
+  testing::FakeApp app_;
+  std::shared_ptr<PendingUpdate> pending_ = std::make_shared<PendingUpdate>();
+  std::shared_ptr<Game> game_ = std::make_shared<Game>();
+  std::filesystem::path restarted_target_;
+  std::atomic<int> restarters_{0}, gone_{0};
+  std::atomic<bool> go_saw_new_build_{false};
+};
+
+TEST_F(UpdateCommands, CheckAsksTheServiceAndKeepsWhatItFound) {
+  setenv("VQZ_UPDATE_PREVIEW", "a b&c", 1);
+  setenv("VQZ_UPDATE_ENDPOINT", "https://elsewhere.test/", 1);
+  testing::RecordedLog log;
+  auto none = call("update_check");
+  ASSERT_TRUE(none) << none.error().text;
+  EXPECT_TRUE(none->json().is_null());
+  auto seen = requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]["path"], "/api/update/linux/x86_64/" + std::string(kVersion));
+  EXPECT_EQ(seen[0]["query"], "?preview=a+b%26c");
+  EXPECT_EQ(seen[0]["accept"], "application/json");
+  EXPECT_EQ(seen[0]["userAgent"], "tessaloom/" + std::string(kVersion));
+  unsetenv("VQZ_UPDATE_PREVIEW");
+  unsetenv("VQZ_UPDATE_ENDPOINT");
+
+  offer();
+  auto found = call("update_check");
+  ASSERT_TRUE(found) << found.error().text;
+  EXPECT_EQ(found->json().dump(), Json({{"version", "0.1.2"},
+                                        {"currentVersion", kVersion},
+                                        {"releases", {{{"version", "0.1.2"}, {"date", ""}, {"notes", "Faster."}}}}})
+                                      .dump());
+  ASSERT_TRUE(pending_->update);
+  EXPECT_EQ(pending_->update->version, "0.1.2");
+
+  // A failure keeps the earlier update; 204 empties it.
+  configure(Json{{"update", {{"status", 500}, {"body", {{"error", "down"}}}}}});
+  EXPECT_FALSE(call("update_check"));
+  EXPECT_TRUE(pending_->update);
+  configure(Json{{"update", nullptr}});
+  EXPECT_TRUE(call("update_check"));
+  EXPECT_FALSE(pending_->update);
+
+  std::vector<testing::LogLine> expected{
+      {logs::Level::info, "tessaloom_lib::update", "no newer version"},
+      {logs::Level::info, "tessaloom_lib::update", "version 0.1.2 is available"},
+      {logs::Level::error, "tessaloom_lib::update",
+       "couldn't check for an update: the update service answered with status 500"},
+      {logs::Level::info, "tessaloom_lib::update", "no newer version"},
+  };
+  EXPECT_EQ(log.lines(), expected);
+}
+
+TEST_F(UpdateCommands, RefusalsComeInTheirOrder) {
+  struct Case {
+    const char* name;
+    bool editor;
+    bool pending;
+    bool busy;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"editor open, nothing pending", true, false, false, "editors_open"},
+      {"editor open, all else wrong", true, false, true, "editors_open"},
+      {"nothing pending, game busy", false, false, true, "no_update"},
+      {"game busy", false, true, true, "game_busy"},
+  };
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  auto found = pending_->update;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeApp app;
+    app.states().manage(pending_);
+    app.states().manage(game_);
+    if (c.editor) app.add_window("level-editor-1");
+    pending_->update = c.pending ? found : std::nullopt;
+    game_->busy = c.busy;
+    auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
+    ASSERT_TRUE(answer && !*answer);
+    EXPECT_EQ((*answer).error().text, c.error);
+    EXPECT_EQ(game_->busy.load(), c.busy) << "a refusal leaves the flag alone";
+  }
+  EXPECT_TRUE(requests().size() == 1u) << "no refusal downloads";
+}
+
+TEST_F(UpdateCommands, InstallReplacesTheTargetAndRestarts) {
+  for (bool with_length : {true, false}) {
+    SCOPED_TRACE(with_length ? "Content-Length" : "no Content-Length");
+    std::filesystem::copy_file("/bin/true", target_, std::filesystem::copy_options::overwrite_existing);
+    chmod(target_.c_str(), 0751);
+    testing::FakeApp app;
+    app.states().manage(pending_);
+    app.states().manage(game_);
+    game_->busy = false;
+    gone_ = 0;
+    offer(Json{{"contentLength", with_length}, {"pieceSize", 256 * 1024}});
+    ASSERT_TRUE(call("update_check"));
+    testing::RecordedLog log;
+    auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
+    ASSERT_TRUE(answer && *answer) << (answer ? (*answer).error().text : "");
+
+    EXPECT_EQ(read_file(target_), read_file(download_));
+    struct stat st {};
+    stat(target_.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    EXPECT_EQ(testing::names_in(target_.parent_path()), std::set<std::string>{"tessaloom"});
+    EXPECT_EQ(restarted_target_, target_);
+    EXPECT_EQ(gone_, 1);
+    EXPECT_TRUE(go_saw_new_build_);
+    EXPECT_EQ(app.exit_code(), 0);
+
+    const auto size = std::filesystem::file_size(download_);
+    auto sent = app.channel_messages();
+    ASSERT_GE(sent.size(), 3u);
+    std::uint64_t last = 0;
+    for (std::size_t i = 0; i + 1 < sent.size(); ++i) {
+      const Json& m = *sent[i].json;
+      EXPECT_EQ(m["step"], "downloading");
+      EXPECT_GT(m["downloaded"].get<std::uint64_t>(), last);
+      last = m["downloaded"].get<std::uint64_t>();
+      EXPECT_EQ(m["total"], with_length ? Json(size) : Json(nullptr));
+    }
+    EXPECT_EQ(last, size);
+    EXPECT_EQ(*sent.back().json, Json({{"step", "installing"}}));
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].message, "updating to version 0.1.2");
+    EXPECT_EQ(lines[1].message, "downloaded the update (" + std::to_string(size) + " bytes): installing");
+  }
+}
+
+TEST_F(UpdateCommands, FailedDownloadsLeaveTheTargetAlone) {
+  struct Case {
+    const char* name;
+    Json download;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"cut off halfway", Json{{"cutAfter", 1024 * 1024}}, "download_failed"},
+      {"stalls", Json{{"stallAfter", 1024 * 1024}}, "download_failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    offer(c.download);
+    ASSERT_TRUE(call("update_check"));
+    testing::RecordedLog log;
+    auto answer = install();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, c.error);
+    expect_untouched();
+    EXPECT_FALSE(messages().empty()) << "the page saw the download start";
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_TRUE(log.lines().back().message.starts_with("couldn't install the update: "));
+  }
+}
+
+TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {
+  settings_.check_limit = 300ms;
+  CommandTable table;
+  add_update_commands(table, settings_);
+  table_ = std::move(table);
+  // About a second in all, every piece well within the stall limit.
+  offer(Json{{"pieceSize", 512 * 1024}, {"paceMs", 150}});
+  ASSERT_TRUE(call("update_check"));
+  auto answer = install();
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(read_file(target_), read_file(download_));
+}
+
+TEST_F(UpdateCommands, ASignatureThatDoesNotHoldIsBadSignature) {
+  struct Case {
+    const char* name;
+    std::string signed_for;
+    bool tamper;
+  };
+  const Case cases[] = {{"tampered file", "0.1.2", true}, {"signed for another version", "0.1.3", false}};
+  const auto original = read_file(download_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(download_, std::ios::binary | std::ios::trunc) << original;
+    offer(Json::object(), c.signed_for);
+    if (c.tamper) std::ofstream(download_, std::ios::binary | std::ios::app) << "!";
+    ASSERT_TRUE(call("update_check"));
+    auto answer = install();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, "bad_signature");
+    expect_untouched();
+    EXPECT_EQ(restarters_, 0);
+  }
+}
+
+TEST_F(UpdateCommands, AClosedChannelLetsTheInstallGoOn) {
+  app_.fail_channel = "the page has gone";
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  auto answer = install();
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(read_file(target_), read_file(download_));
+  EXPECT_EQ(app_.exit_code(), 0);
+}
+
+TEST_F(UpdateCommands, AnUnwritableFolderFailsBeforeAnyDownload) {
+  // /proc takes no new files, even from root.
+  settings_.target = "/proc/version";
+  CommandTable table;
+  add_update_commands(table, settings_);
+  table_ = std::move(table);
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  auto answer = install();
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().text.starts_with("couldn't write beside the program")) << answer.error().text;
+  EXPECT_EQ(requests().size(), 1u) << "only the check reached the service";
+  EXPECT_FALSE(game_->busy.load());
+}
+
+}  // namespace
+}  // namespace tessaloom

@@ -1,0 +1,22 @@
+// An updater failure, by the kind the page is told about.
+#pragma once
+
+#include <string>
+
+namespace tessaloom::update {
+
+enum class FailureKind {
+  signature,  // the signature doesn't decode, verify or name the announced version
+  download,   // the HTTP client failed, a non-2xx status, a protocol error
+  other,      // the file system, unusable release data, the restart
+};
+
+struct Failure {
+  FailureKind kind = FailureKind::other;
+  std::string text;
+};
+
+// "bad_signature", "download_failed", or the failure's own text.
+std::string update_error_code(const Failure& failure);
+
+}  // namespace tessaloom::update

@@ -1,0 +1,167 @@
+#include "update/install.h"
+
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "level_editor/windows.h"
+#include "logs/log.h"
+#include "update/http_get.h"
+#include "update/signature.h"
+
+namespace tessaloom::update {
+namespace {
+
+constexpr std::string_view kLog = "tessaloom_lib::update";
+// With libcurl's 16 KiB pieces a build of tens of MB would be thousands of
+// messages, each a script evaluation in the page.
+constexpr std::size_t kPieceSize = 512 * 1024;
+
+Failure other(std::string text) { return Failure{FailureKind::other, std::move(text)}; }
+
+std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::size_t editor_count(AppHandle& app) {
+  std::size_t n = 0;
+  for (const auto& label : app.window_labels()) n += is_editor_label(label) ? 1 : 0;
+  return n;
+}
+
+// The temporary file beside the target; removed unless it was renamed.
+struct TempFile {
+  std::string path;
+  int fd = -1;
+  bool keep = false;
+  ~TempFile() {
+    if (fd >= 0) close(fd);
+    if (!keep && !path.empty()) unlink(path.c_str());
+  }
+};
+
+Status fsync_folder(const std::filesystem::path& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return error(errno_text("couldn't open the program's folder"));
+  int rc = fsync(fd);
+  close(fd);
+  if (rc != 0) return error(errno_text("couldn't flush the program's folder"));
+  return {};
+}
+
+}  // namespace
+
+Result<std::filesystem::path> install_target(const UpdateSettings& settings) {
+  if (settings.target) return *settings.target;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return error("couldn't find the running program: " + ec.message());
+  if (exe.string().ends_with(" (deleted)")) return error("the running program's file has been removed");
+  return exe;
+}
+
+bool is_native_executable(std::span<const std::uint8_t> h) {
+  if (h.size() < sizeof(Elf64_Ehdr)) return false;
+  Elf64_Ehdr header;
+  std::memcpy(&header, h.data(), sizeof header);
+  return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+         header.e_ident[EI_DATA] == ELFDATA2LSB && (header.e_type == ET_EXEC || header.e_type == ET_DYN) &&
+         header.e_machine == EM_X86_64;
+}
+
+std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& settings, const Update& update,
+                                      const Channel& progress) {
+  auto target = install_target(settings);
+  if (!target) return other(target.error().text);
+  struct stat old {};
+  if (stat(target->c_str(), &old) != 0) return other(errno_text("couldn't read the program's file"));
+
+  TempFile temp;
+  temp.path = (target->parent_path() / ".tessaloom-update-XXXXXX").string();
+  temp.fd = mkostemp(temp.path.data(), O_CLOEXEC);
+  if (temp.fd < 0) {
+    temp.path.clear();
+    return other(errno_text("couldn't write beside the program"));
+  }
+
+  auto verifier = begin_verify(settings.pubkey, update.signature, update.version);
+  if (!verifier) return Failure{FailureKind::signature, verifier.error().text};
+
+  std::optional<std::string> write_failure;
+  std::array<std::uint8_t, sizeof(Elf64_Ehdr)> header{};
+  std::size_t header_size = 0;
+  std::uint64_t downloaded = 0;
+  HttpGet get;
+  get.url = update.url;
+  get.accept = "application/octet-stream";
+  // A whole-request limit like the check's would fail every download of a
+  // build that takes longer than that; only connecting and stalling are bounded.
+  get.limits = HttpLimits{std::chrono::milliseconds(0), settings.connect_limit, settings.stall_limit};
+  get.loopback_http = settings.loopback_http;
+  get.buffer_size = kPieceSize;
+  get.on_piece = [&](std::span<const std::uint8_t> piece, std::optional<std::uint64_t> total) {
+    if (!write_all(temp.fd, piece)) {
+      write_failure = errno_text("couldn't write the download");
+      return false;
+    }
+    auto take = std::min(piece.size(), header.size() - header_size);
+    std::memcpy(header.data() + header_size, piece.data(), take);
+    header_size += take;
+    feed(*verifier, piece);
+    downloaded += piece.size();
+    // A page that has gone doesn't stop the install.
+    (void)app.channel_send(progress, Json{{"step", "downloading"},
+                                          {"downloaded", downloaded},
+                                          {"total", total ? Json(*total) : Json(nullptr)}});
+    return true;
+  };
+  auto got = http_get(get);
+  if (write_failure) return other(*write_failure);
+  if (!got) return Failure{FailureKind::download, got.error().text};
+
+  if (fsync(temp.fd) != 0) return other(errno_text("couldn't flush the download"));
+  if (auto verified = finish_verify(*verifier, temp.path); !verified) {
+    return Failure{FailureKind::signature, verified.error().text};
+  }
+  if (!is_native_executable(std::span(header.data(), header_size))) {
+    return other("the download isn't a program for this machine");
+  }
+  if (fchmod(temp.fd, old.st_mode & 07777) != 0) return other(errno_text("couldn't set the download's mode"));
+  close(temp.fd);
+  temp.fd = -1;
+
+  (void)app.channel_send(progress, Json{{"step", "installing"}});
+  logs::info(kLog, fmt::format("downloaded the update ({} bytes): installing", downloaded));
+  // An editor may have opened during the download; its unsaved work would
+  // go with this process.
+  if (editor_count(app) > 0) return other("editors_open");
+
+  if (!settings.start_restarter) return other("no restarter is configured");
+  auto restarter = settings.start_restarter(*target);
+  if (!restarter) return other(restarter.error().text);
+  if (rename(temp.path.c_str(), target->c_str()) != 0) return other(errno_text("couldn't put the update in place"));
+  temp.keep = true;
+  if (auto flushed = fsync_folder(target->parent_path()); !flushed) {
+    logs::warn(kLog, flushed.error().text);
+  }
+  if (auto went = restarter->go(); !went) logs::error(kLog, fmt::format("couldn't restart: {}", went.error().text));
+  app.exit(0);
+  return std::nullopt;
+}
+
+}  // namespace tessaloom::update

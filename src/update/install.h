@@ -1,0 +1,28 @@
+// Downloads the pending update beside the running executable, checks it,
+// and puts it in that executable's place.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "lib/app_handle.h"
+#include "update/failure.h"
+#include "update/release.h"
+#include "update/settings.h"
+
+namespace tessaloom::update {
+
+// The executable to replace: the settings' target, else /proc/self/exe; an
+// error when the running file has been removed.
+Result<std::filesystem::path> install_target(const UpdateSettings& settings);
+
+// Whether `header` starts an ELF executable for this machine.
+bool is_native_executable(std::span<const std::uint8_t> header);
+
+// Runs the install after its refusals: download with a message per piece on
+// `progress`, verify, replace `target`, start the restarter and end the
+// app with 0. None means the app was told to exit.
+std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& settings, const Update& update,
+                                      const Channel& progress);
+
+}  // namespace tessaloom::update
