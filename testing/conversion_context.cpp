@@ -13,6 +13,9 @@ game::EntityTemplates level_templates() {
   templates.emplace("Settings", entity("Settings")
                                     .set("grid.squares_x", 40)
                                     .set("grid.corner.x", 3)
+                                    .set("grid.corner.y", 4)
+                                    .set("sound_level_name", "heroes1_17")
+                                    .set("special_level", 2)
                                     .set("ambient", 0.25, 0.5)
                                     .at(4.0, 5.0, 6.0));
   // Look fields that the named template's replace, one it lacks, and names
@@ -38,6 +41,11 @@ game::EntityTemplates level_templates() {
   templates.emplace("Guy", entity("Guy")
                                .set("mesh", "HERO_Warrior_A")
                                .set("barks.count", 3)
+                               .set("initial_bark", "hello")
+                               .set("initial_bark_delay", 0.5)
+                               .set("win_bark", "huzzah")
+                               .set("pre_move_position.x", 9.0)
+                               .set("silhouette_intensity", 0.3)
                                .set("tint_color_a.w", 0.5, 1.0));
   templates.emplace("floor", entity("Wall_Set")
                                  .set("wall_data.bits.count", 2)
@@ -77,8 +85,13 @@ game::BuildContext conversion_context() {
   for (const game::TemplateKey& key : game::template_keys()) {
     const auto look = game::object_template(key.color, key.kind);
     if (!look) continue;
-    context.object_templates.emplace(
-        key, entity(std::string(look->entity_type)).set("mesh", std::string(look->mesh)).build());
+    auto source = entity(std::string(look->entity_type)).set("mesh", std::string(look->mesh));
+    // Every other template carries the bounds fields the game no longer
+    // reads, which a copy drops.
+    if (context.object_templates.size() % 2 == 1) {
+      source.set("XXX_Deprecated_bounding_center.x", 0.5).set("XXX_Deprecated_bounding_center.z", 0.25);
+    }
+    context.object_templates.emplace(key, source.build());
   }
   return context;
 }

@@ -1,8 +1,12 @@
 // Opening the levels database and bringing its schema up to date.
 #include <fmt/format.h>
 
+#include <sqlite3.h>
+
 #include <array>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "levels/database.h"
 
@@ -65,6 +69,22 @@ Status migrate(sqlite::Connection& db) {
   return transaction->commit();
 }
 
+// Turning a fresh file to WAL upgrades a read lock to a write lock, and
+// SQLite fails that upgrade at once rather than wait, since waiting could
+// deadlock: two processes opening a new file together would see one of them
+// fail with "database is locked". Retried here within the busy timeout.
+Status use_wal(sqlite::Connection& db) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  while (true) {
+    auto wal = db.execute("PRAGMA journal_mode = WAL");
+    if (wal || (sqlite3_extended_errcode(db.raw()) & 0xff) != SQLITE_BUSY ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return wal;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 }  // namespace
 
 Result<sqlite::Connection> open_levels_db(const std::filesystem::path& data_folder) {
@@ -75,7 +95,7 @@ Result<sqlite::Connection> open_levels_db(const std::filesystem::path& data_fold
   auto db = sqlite::Connection::open(data_folder / kLevelsFileName);
   if (!db) return db.error();
   if (auto set = db->set_busy_timeout(kBusyTimeoutMs); !set) return set.error();
-  if (auto wal = db->execute("PRAGMA journal_mode = WAL"); !wal) return wal.error();
+  if (auto wal = use_wal(*db); !wal) return wal.error();
   if (auto on = db->execute("PRAGMA foreign_keys = ON"); !on) return on.error();
   if (auto migrated = migrate(*db); !migrated) return migrated.error();
   return db;

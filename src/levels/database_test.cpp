@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -126,12 +127,21 @@ TEST(OpenLevelsDb, TwoProcessesOpeningAFreshFileTogetherBothGetAWorkingDatabase)
         ::close(go[1]);
         char byte = 0;
         (void)::read(go[0], &byte, 1);  // returns when the parent closes its end
+        // Each failure says what it was, so that a rare one can be read.
+        const auto fail = [](int code, const std::string& text) {
+          std::fprintf(stderr, "opener failed at step %d: %s\n", code, text.c_str());
+          std::fflush(stderr);
+          ::_exit(code);
+        };
         auto db = open_levels_db(scratch.path());
-        if (!db) ::_exit(1);
+        if (!db) fail(1, db.error().text);
         Levels levels;
         levels.connection = std::move(*db);
-        if (!save_level(levels, named_level(level_id(n), "Both"), std::nullopt)) ::_exit(2);
-        ::_exit(list_levels(levels, {}) ? 0 : 3);
+        if (auto saved = save_level(levels, named_level(level_id(n), "Both"), std::nullopt); !saved) {
+          fail(2, saved.error().text);
+        }
+        if (auto listed = list_levels(levels, {}); !listed) fail(3, listed.error().text);
+        ::_exit(0);
       }
       ASSERT_GT(pid, 0);
       openers.push_back(pid);

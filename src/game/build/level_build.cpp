@@ -4,12 +4,16 @@
 
 #include <fmt/format.h>
 
+#include "game/build/height_layers.h"
 #include "game/build/level_camera.h"
 #include "game/build/level_cells.h"
+#include "game/build/level_floors.h"
 #include "game/build/level_grids.h"
 #include "game/build/level_lighting.h"
 #include "game/build/level_objects.h"
+#include "game/build/level_ocean.h"
 #include "game/build/level_refusals.h"
+#include "game/build/level_walls.h"
 
 namespace tessaloom::game {
 
@@ -22,6 +26,22 @@ BuildError step_failure(const EntityBuilder& builder, const levels::LevelContent
     return BuildFailed{fmt::format("{} is too big for the game: more than {} entities", level.id, builder.id_limit)};
   }
   return BuildFailed{failure.text};
+}
+
+// The catalogues' own texture lists for the theme pieces placed, then the
+// island ground of every beach variant met, variants and their levels in
+// ascending order so that the list comes out the same every time.
+void add_theme_textures(const ThemeBuilders* themes, const ThemeRecords& records,
+                        std::vector<std::string>& textures) {
+  if (themes == nullptr) return;
+  const auto append = [&](const std::vector<std::string>& more) {
+    textures.insert(textures.end(), more.begin(), more.end());
+  };
+  if (records.garden_dressed) append(themes->garden_textures());
+  if (records.planters_built) append(themes->planter_textures());
+  if (records.quarries_built) append(themes->quarry_textures());
+  if (themes->island_error()) return;
+  for (const auto& [variant, levels] : records.beach_levels) append(themes->island_ground_textures(variant, levels));
 }
 
 std::vector<std::string> mesh_list(const BuildContext& context, const std::vector<GameEntity>& entities) {
@@ -61,9 +81,8 @@ BuildOutcome build_level_entities(const levels::LevelContent& level, const Build
   std::vector<std::string> textures = context.base_textures;
 
   if (auto done = write_settings(builder, level, cells); !done) return step_failure(builder, level, done.error());
-  if (auto done = write_camera(builder, camera_placement(level, cells)); !done) {
-    return step_failure(builder, level, done.error());
-  }
+  const CameraPlacement camera = camera_placement(level, cells);
+  if (auto done = write_camera(builder, camera); !done) return step_failure(builder, level, done.error());
   if (auto done = write_sun_sky_wind(builder, level); !done) return step_failure(builder, level, done.error());
   if (auto done = write_fog(builder, level); !done) return step_failure(builder, level, done.error());
   auto grids = write_grids(builder, grid_cell_sets(cells));
@@ -71,7 +90,22 @@ BuildOutcome build_level_entities(const levels::LevelContent& level, const Build
   if (auto done = write_objects(builder, level, cells, context, level_seed(level.id), textures); !done) {
     return step_failure(builder, level, done.error());
   }
+  if (level.empty == levels::EmptyLook::Water) {
+    if (auto done = write_ocean(builder, level, camera, context.ocean_textures, textures); !done) {
+      return step_failure(builder, level, done.error());
+    }
+  }
   finish_grids(builder, *grids);
+
+  const HeightLayers layers = height_layers(cells);
+  ThemeRecords records;
+  if (auto done = write_floors(builder, level, cells, layers, context.themes, records, textures); !done) {
+    return step_failure(builder, level, done.error());
+  }
+  if (auto done = write_walls(builder, layers, context.themes, records, textures); !done) {
+    return step_failure(builder, level, done.error());
+  }
+  add_theme_textures(context.themes, records, textures);
 
   BuiltLevel built;
   built.meshes = mesh_list(context, builder.entities);

@@ -20,6 +20,7 @@
 #include "game/deploy/original_package.h"
 #include "game/schema/schema_cache.h"
 #include "testing/deploy_game.h"
+#include "testing/fake_platform.h"
 #include "testing/faulty_files.h"
 #include "testing/scratch_folder.h"
 
@@ -111,8 +112,9 @@ TEST(DeployLevelsCrash, AChildKilledAtRandomMomentsLeavesOnlyRecognisedStates) {
   RecordProperty("deployed", deployed);
 
   testing::ScriptedLevelSide level_side;
+  testing::ScriptedProcesses no_game;
   const auto result = deploy_levels({game, scratch / "data"}, {{{4, testing::deploy_level(4)}}}, {},
-                                    [](double) {}, level_side.side());
+                                    [](double) {}, level_side.side(), {.processes = &no_game});
   ASSERT_TRUE(std::holds_alternative<Deployed>(result))
       << std::get<Failed>(std::get<DeployError>(result)).text;
   EXPECT_FALSE(fs::exists(game / "data/levels.package.vqz.tmp"));
