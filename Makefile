@@ -1,6 +1,7 @@
 # The two commands a developer needs: `make run` and `make test`.
 BUILD ?= build
-# Tests run on a test build whose web service is a fake on this loopback port.
+# Tests run on the test build (its test seams on) whose web service is a fake
+# on this loopback port.
 TEST_BUILD ?= build-test
 TEST_API_URL ?= http://127.0.0.1:18765
 # Its updates are signed with the test key pair kept in testing/update-key.
@@ -16,7 +17,7 @@ deps:
 	scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -25,8 +26,8 @@ run: build
 	$(BUILD)/tessaloom
 
 test-build: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_API_URL=$(TEST_API_URL) \
-	  -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=ON \
+	  -DTESSALOOM_API_URL=$(TEST_API_URL) -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 unit-test: test-build

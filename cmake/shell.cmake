@@ -11,18 +11,16 @@ list(FILTER WEB_SOURCES EXCLUDE REGEX "\\.spec\\.ts$")
 # The 3D view reads the sun table the game side embeds: one copy for both.
 list(APPEND WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/game/sun/sun.json)
 set(WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
-# Only a test build's pages carry the hooks end-to-end scripts call.
-if(TESSALOOM_LOOPBACK_TEST_BUILD)
-  set(web_test_hooks true)
-else()
-  set(web_test_hooks false)
-endif()
 set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${WEB_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
-  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
-    --define "TESSALOOM_TEST_HOOKS=${web_test_hooks}"
+  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false
+    --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
+    --define "TESSALOOM_STORE_PAGE_URL='${TESSALOOM_STORE_PAGE_URL}'"
+    --define "TESSALOOM_DONATION_PAGE_URL='${TESSALOOM_DONATION_PAGE_URL}'"
+    --define "TESSALOOM_DONATION_IMAGE_URL='${TESSALOOM_DONATION_IMAGE_URL}'"
+    --define "TESSALOOM_TEST_SEAMS=$<IF:$<BOOL:${TESSALOOM_TEST_SEAMS}>,true,false>"
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${WEB_SOURCES}

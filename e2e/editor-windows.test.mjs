@@ -61,7 +61,11 @@ test('an editor window opens per level, is titled by it, holds it until it close
   assert.deepEqual(await app.invoke('plugin:window|title'), { ok: 'Yard at dusk - Tessaloom' });
 
   // Closed alone, the editor lets the level go.
-  await app.exec("window.__TESSALOOM__.invoke('plugin:window|close', {}).catch(() => {}); return null;");
+  // Asked once the script has answered: a window that goes while WebDriver
+  // waits for the answer fails the call.
+  await app.exec(
+    "setTimeout(() => window.__TESSALOOM__.invoke('plugin:window|close', {}).catch(() => {}), 0); return null;",
+  );
   await app.switchToWindow(main);
   await waitFor(async () => (await app.windowHandles()).length === 1);
   await waitFor(async () => (await app.exec('return window.__editorsSeen')).some((ids) => ids.length === 0));

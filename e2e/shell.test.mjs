@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { launch } from './harness.mjs';
+import { sendDeleteWindow } from './wm-close.mjs';
 
 test('the main window loads the app page and answers commands by name', async (t) => {
   const app = await launch();
@@ -63,6 +64,46 @@ test('a command address that is loaded rather than posted runs nothing', async (
   await sleep(500);
   assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
+test('only the bridge runs commands: a form or a plain fetch of the page runs nothing', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  await app.exec(`
+    const form = document.createElement('form');
+    form.method = 'post';
+    form.action = '/__ipc/app_exit';
+    document.body.appendChild(form);
+    form.submit();
+    return null;`);
+  const fetched = await app.execAsync(`
+    return await fetch('/__ipc/app_exit', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' })
+      .then((r) => 'answered ' + r.status, () => 'refused');`);
+  assert.equal(fetched.ok, 'refused');
+  await sleep(1000);
+  assert.doesNotMatch(await app.url(), /__ipc/);
+  assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
+test("window.close() in the main page leaves the program running", async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  await app.exec('window.close(); return null;');
+  await sleep(1000);
+  assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
+test('a main page that follows its close request still closes on its close button', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  const listened = await app.execAsync(`
+    await window.__TESSALOOM__.listen('window-close-requested', () => {});
+    return true;`);
+  assert.deepEqual(listened, { ok: true });
+  await sendDeleteWindow('Tessaloom');
+  assert.equal(await app.exitCode(), 0);
 });
 
 test('app_exit ends the process with exit code 0', async (t) => {

@@ -26,9 +26,14 @@ std::optional<std::filesystem::path> FakeDialogs::save_file(const SaveFileDialog
   return take_front(save_answers);
 }
 
-std::optional<std::filesystem::path> FakeDialogs::pick_folder(const FolderDialog& dialog) {
+Result<std::optional<std::filesystem::path>> FakeDialogs::pick_folder(const FolderDialog& dialog) {
   std::lock_guard lock(mutex_);
   folders.push_back(dialog);
+  if (folder_failure) {
+    auto failure = std::move(*folder_failure);
+    folder_failure.reset();
+    return error(std::move(failure));
+  }
   return take_front(folder_answers);
 }
 

@@ -39,12 +39,14 @@ class FakeDialogs : public Dialogs {
  public:
   std::optional<std::vector<std::filesystem::path>> pick_files(const OpenFilesDialog& dialog) override;
   std::optional<std::filesystem::path> save_file(const SaveFileDialog& dialog) override;
-  std::optional<std::filesystem::path> pick_folder(const FolderDialog& dialog) override;
+  Result<std::optional<std::filesystem::path>> pick_folder(const FolderDialog& dialog) override;
 
   // Answers given in order; an empty queue answers "cancelled".
   std::deque<std::optional<std::vector<std::filesystem::path>>> file_answers;
   std::deque<std::optional<std::filesystem::path>> save_answers;
   std::deque<std::optional<std::filesystem::path>> folder_answers;
+  // Makes the next folder pick fail with this text (a location with no local path).
+  std::optional<std::string> folder_failure;
   // What was asked.
   std::vector<OpenFilesDialog> opened;
   std::vector<SaveFileDialog> saved;

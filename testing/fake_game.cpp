@@ -82,7 +82,9 @@ Result<FakeGame> FakeGame::start(const fs::path& folder, FakeGameOptions options
   return game;
 }
 
-FakeGame::FakeGame(FakeGame&& other) noexcept : pid_(other.pid_), reaped_(other.reaped_) { other.pid_ = -1; }
+FakeGame::FakeGame(FakeGame&& other) noexcept : pid_(other.pid_), reaped_(other.reaped_), status_(other.status_) {
+  other.pid_ = -1;
+}
 
 FakeGame::~FakeGame() {
   if (pid_ <= 0 || reaped_) return;
@@ -104,6 +106,7 @@ bool FakeGame::wait_exit(std::chrono::milliseconds limit) {
     const pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       reaped_ = true;
+      status_ = status;
       return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -17,7 +17,7 @@
 namespace tessaloom::testing {
 
 struct FakeGameOptions {
-  std::string mode = "polite";  // polite, stubborn, slow, exit (see the program)
+  std::string mode = "polite";  // polite, stubborn, slow, exit, window (see the program)
   std::vector<std::string> arguments{};
   std::string file_name = "gloamreach.exe";  // the program's name on disk
   std::optional<std::string> argv0{};        // argv[0]; the program's path by default
@@ -43,11 +43,14 @@ class FakeGame {
   bool wait_exit(std::chrono::milliseconds limit);
   // Whether it has ended (a zombie counts as ended), without reaping it.
   bool ended() const;
+  // How it ended, as waitpid tells it, once wait_exit has reaped it.
+  std::optional<int> exit_status() const { return status_; }
 
  private:
   explicit FakeGame(pid_t pid) : pid_(pid) {}
   pid_t pid_ = -1;
   bool reaped_ = false;
+  std::optional<int> status_{};
 };
 
 }  // namespace tessaloom::testing

@@ -1,9 +1,11 @@
 // Measures the page-to-back-end transport in a real web view: a small
 // command's round trip, a 16 MiB raw body up and down, and the sizes a
 // screenshot travels at: a 512 KiB raw answer, a 512 KiB channel message and
-// a 2 MiB upload. The page times each call; this prints the medians and, as
-// the reference on the same data, the median of copying 16 MiB inside the
-// page.
+// a 2 MiB upload. The page times the calls; this prints the medians and the
+// ratios against references on the same road: a fetch of a small embedded
+// asset for the small command, copying 16 MiB inside the page for the large
+// bodies. The page's clock is coarse (a single small call reads 0.000 ms),
+// so small calls are timed in batches.
 #include <fmt/format.h>
 #include <glib.h>
 
@@ -22,8 +24,12 @@ constexpr std::string_view kPage = R"html(<!doctype html><html><body><script non
 const T = window.__TESSALOOM__;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 (async () => {
-  const small = [];
-  for (let i = 0; i < 500; i++) { const t = performance.now(); await T.invoke('ping', { n: i }); small.push(performance.now() - t); }
+  const batch = async (n, f) => { const t = performance.now(); for (let i = 0; i < n; i++) await f(i); return (performance.now() - t) / n; };
+  const small = [], asset = [];
+  for (let b = 0; b < 25; b++) {
+    small.push(await batch(100, (i) => T.invoke('ping', { n: i })));
+    asset.push(await batch(100, () => fetch('/small.json').then((r) => r.arrayBuffer())));
+  }
   const big = new Uint8Array(16 * 1024 * 1024).fill(7);
   const up = [], down = [], copy = [];
   for (let i = 0; i < 15; i++) { const t = performance.now(); await T.invoke('take', big); up.push(performance.now() - t); }
@@ -41,7 +47,7 @@ const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.
     if (!got || got.length !== 512 * 1024) throw new Error('the channel message did not arrive');
   }
   for (let i = 0; i < 50; i++) { const t = performance.now(); await T.invoke('take', capture); upload.push(performance.now() - t); }
-  await T.invoke('report', { small: median(small), up: median(up), down: median(down), copy: median(copy),
+  await T.invoke('report', { small: median(small), asset: median(asset), up: median(up), down: median(down), copy: median(copy),
                              answer: median(answer), message: median(message), upload: median(upload) });
 })();
 </script></body></html>)html";
@@ -64,6 +70,7 @@ bool handler(AppHandle& app, CommandRequest request, Responder respond) {
     });
     t.add("report", [](Call& c) -> Result<Answer> {
       if (auto r = c.member("small")) report["small"] = *r;
+      if (auto r = c.member("asset")) report["asset"] = *r;
       if (auto r = c.member("up")) report["up"] = *r;
       if (auto r = c.member("down")) report["down"] = *r;
       for (const char* key : {"copy", "answer", "message", "upload"}) {
@@ -90,7 +97,8 @@ int main() {
   const auto data = std::filesystem::temp_directory_path() / fmt::format("tessaloom-ipc-bench-{}", getpid());
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   const auto page = testing::brotli_compress(kPage);
-  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
+  const auto small_asset = testing::brotli_compress(R"({"ok":true})");
+  const std::vector<EmbeddedAsset> records = {{"/index.html", page}, {"/small.json", small_asset}};
   AssetTable assets;
   assets.assets = records;
   auto shell = make_gtk_shell(ShellOptions{});
@@ -105,11 +113,14 @@ int main() {
     std::cerr << "the benchmark page didn't report\n";
     std::_Exit(1);
   }
-  const double small = report["small"].get<double>(), up = report["up"].get<double>(),
-               down = report["down"].get<double>(), copy = report["copy"].get<double>(),
-               answer = report["answer"].get<double>(), message = report["message"].get<double>(),
-               upload = report["upload"].get<double>();
-  std::cout << fmt::format("command round trip (median of 500): {:.3f} ms\n", small)
+  const double small = report["small"].get<double>(), asset = report["asset"].get<double>(),
+               up = report["up"].get<double>(), down = report["down"].get<double>(),
+               copy = report["copy"].get<double>(), answer = report["answer"].get<double>(),
+               message = report["message"].get<double>(), upload = report["upload"].get<double>();
+  std::cout << fmt::format("command round trip (median of 25 batches of 100): {:.3f} ms\n", small)
+            << fmt::format("reference, fetching a small embedded asset (the same batches): {:.3f} ms; "
+                           "the command is {:.2f}x of it\n",
+                           asset, small / asset)
             << fmt::format("16 MiB up (median of 15): {:.1f} ms, {:.0f} MB/s\n", up, 16.777216 / (up / 1000))
             << fmt::format("16 MiB down (median of 15): {:.1f} ms, {:.0f} MB/s\n", down, 16.777216 / (down / 1000))
             << fmt::format("reference, copying 16 MiB in the page: {:.1f} ms; up/down are {:.1f}x and {:.1f}x of it\n",

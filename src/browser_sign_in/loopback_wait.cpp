@@ -36,6 +36,7 @@ struct LoopbackWait::Waiter : std::enable_shared_from_this<LoopbackWait::Waiter>
 
   void begin(std::shared_ptr<CancelSignal> cancel);
   void accept_next();
+  void connection_ended();
   void offer(SignInOutcome outcome);
   void finish(WaitEnd end);
 
@@ -47,6 +48,10 @@ struct LoopbackWait::Waiter : std::enable_shared_from_this<LoopbackWait::Waiter>
   std::shared_ptr<const ReturnContext> context;
   std::promise<WaitEnd> end;
   bool over = false;
+  // Connections accepted and not yet ended; at the limit the listener stops
+  // accepting (a newcomer waits in the listen queue) until one ends.
+  std::size_t open = 0;
+  bool full = false;
 };
 
 namespace {
@@ -62,6 +67,11 @@ class ReturnConnection : public std::enable_shared_from_this<ReturnConnection> {
         deadline_(socket_.get_executor()),
         context_(std::move(context)),
         wait_(std::move(wait)) {}
+
+  // The last handler of the connection is done: it no longer counts.
+  ~ReturnConnection() {
+    if (auto wait = wait_.lock()) wait->connection_ended();
+  }
 
   void start() {
     auto self = shared_from_this();
@@ -176,8 +186,24 @@ void LoopbackWait::Waiter::accept_next() {
       });
       return;
     }
+    ++self->open;
     std::make_shared<ReturnConnection>(std::move(socket), self->context, self)->start();
-    self->accept_next();
+    if (self->open < kMaxOpenConnections) {
+      self->accept_next();
+    } else {
+      self->full = true;
+    }
+  });
+}
+
+void LoopbackWait::Waiter::connection_ended() {
+  auto self = shared_from_this();
+  asio::post(strand, [self] {
+    if (self->open > 0) --self->open;
+    if (self->full && !self->over) {
+      self->full = false;
+      self->accept_next();
+    }
   });
 }
 

@@ -16,6 +16,10 @@ class io_context;
 
 namespace tessaloom::sign_in {
 
+// At most this many returns are served at once; more wait in the listen
+// queue until one ends, so a flood can't use up the process's descriptors.
+inline constexpr std::size_t kMaxOpenConnections = 32;
+
 // The sign-in's clocks; tests shorten them.
 struct SignInTimings {
   std::chrono::milliseconds wait{600'000};        // from the opening of the browser

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <thread>
 #include <deque>
 #include <future>
 
@@ -224,6 +225,33 @@ TEST(BrowserSignIn, ServesSeveralConnectionsAtOnce) {
   // The unfinished connections end on their own, without an answer.
   EXPECT_EQ(silent->read_all(5s).bytes, "");
   EXPECT_EQ(partial->read_all(5s).bytes, "");
+}
+
+TEST(BrowserSignIn, AtThirtyTwoOpenConnectionsTheNextWaitsUntilOneEnds) {
+  auto timings = test_timings();
+  timings.read_deadline = 20s;  // the silent ones stay until the test ends them
+  SignInHarness harness(timings);
+  auto answer = harness.start();
+  const auto port = SignInHarness::port_of(harness.next_opened());
+  ASSERT_NE(port, 0);
+
+  std::vector<std::optional<RawConnection>> silent;
+  for (std::size_t i = 0; i < sign_in::kMaxOpenConnections; ++i) {
+    silent.push_back(RawConnection::open(port));
+    ASSERT_TRUE(silent.back());
+  }
+  // The browser's return waits in the listen queue, unanswered.
+  auto browser = RawConnection::open(port);
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(browser->send(get("/callback?state=a+b&code=queued")));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(is_ready(answer));
+
+  silent.front().reset();
+  EXPECT_EQ(browser->read_all(5s).bytes, http_response("200 OK", kPages.done));
+  auto result = answer.get();
+  ASSERT_TRUE(result) << result.error().text;
+  EXPECT_EQ(result->json().dump(), R"({"code":"queued","error":null})");
 }
 
 TEST(BrowserSignIn, CancelEndsTheWaitAndANewerSignInCancelsTheOlder) {

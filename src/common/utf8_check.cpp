@@ -55,6 +55,23 @@ bool is_valid_utf8(std::string_view text) {
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+std::optional<char32_t> utf8_char_at(std::string_view text, std::size_t at, std::size_t& length) {
+  length = 1;
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  if (lead < 0x80) return lead;
+  const auto rule = lead_rule(lead);
+  if (!rule || at + rule->length > text.size()) return std::nullopt;
+  char32_t value = lead & (rule->length == 2 ? 0x1F : rule->length == 3 ? 0x0F : 0x07);
+  for (std::size_t k = 1; k < rule->length; ++k) {
+    const std::uint8_t b = byte(at + k);
+    if (b < (k == 1 ? rule->second_lo : 0x80) || b > (k == 1 ? rule->second_hi : 0xBF)) return std::nullopt;
+    value = (value << 6) | (b & 0x3F);
+  }
+  length = rule->length;
+  return value;
+}
+
 std::string utf8_fault_message(const Utf8Fault& fault) {
   if (fault.error_len == 0) return fmt::format("incomplete utf-8 byte sequence from index {}", fault.valid_up_to);
   return fmt::format("invalid utf-8 sequence of {} bytes from index {}", fault.error_len, fault.valid_up_to);

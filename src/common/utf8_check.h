@@ -26,6 +26,10 @@ std::optional<Utf8Fault> find_utf8_fault(std::span<const std::uint8_t> bytes);
 inline bool is_valid_utf8(std::span<const std::uint8_t> bytes) { return !find_utf8_fault(bytes); }
 bool is_valid_utf8(std::string_view text);
 
+// The character whose well-formed UTF-8 form starts at byte `at`, with its
+// length in bytes; none (length 1) when no well-formed sequence starts there.
+std::optional<char32_t> utf8_char_at(std::string_view text, std::size_t at, std::size_t& length);
+
 // "invalid utf-8 sequence of {} bytes from index {}" or
 // "incomplete utf-8 byte sequence from index {}".
 std::string utf8_fault_message(const Utf8Fault& fault);

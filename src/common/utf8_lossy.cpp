@@ -25,4 +25,16 @@ std::string utf8_lossy(std::string_view bytes) {
   return utf8_lossy(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+std::u32string decode_utf8_lossy(std::string_view bytes) {
+  // Made well-formed first, every character then decodes.
+  const std::string text = utf8_lossy(bytes);
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t length = 1;
+  for (std::size_t at = 0; at < text.size(); at += length) {
+    out.push_back(utf8_char_at(text, at, length).value_or(U'\uFFFD'));
+  }
+  return out;
+}
+
 }  // namespace tessaloom

@@ -12,4 +12,7 @@ namespace tessaloom {
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 std::string utf8_lossy(std::string_view bytes);
 
+// The same replacement, as code points: "\xE2\x82" is one U+FFFD, "\xFF\xFE" two.
+std::u32string decode_utf8_lossy(std::string_view bytes);
+
 }  // namespace tessaloom

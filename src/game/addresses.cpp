@@ -6,10 +6,9 @@
 
 namespace tessaloom {
 
-std::string store_page_url() {
-  return std::string("https://") + TESSALOOM_STORE_HOST + "/app/" + std::string(platform::kSteamAppId) + "/" +
-         std::string(platform::kGameFolderName) + "/";
-}
+// A build setting, handed to the page build too, so the page's store links
+// and this address are one.
+std::string store_page_url() { return TESSALOOM_STORE_PAGE_URL; }
 
 std::string steam_start_url() { return "steam://rungameid/" + std::string(platform::kSteamAppId); }
 

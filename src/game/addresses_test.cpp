@@ -5,8 +5,8 @@
 namespace tessaloom {
 namespace {
 
-TEST(GameAddresses, NameTheStorePageOnTheBuildsHostAndSteamsStartAddress) {
-  EXPECT_EQ(store_page_url(), std::string("https://") + TESSALOOM_STORE_HOST + "/app/731950/Gloamreach/");
+TEST(GameAddresses, NameTheBuildsStorePageAndSteamsStartAddress) {
+  EXPECT_EQ(store_page_url(), TESSALOOM_STORE_PAGE_URL);
   EXPECT_EQ(steam_start_url(), "steam://rungameid/731950");
 }
 

@@ -55,7 +55,7 @@ TEST(GameStoreOpen, OpensTheStorePageAndLogsItFirst) {
   testing::RecordedLog log;
   FakeApp app;
   EXPECT_EQ(answer_of(app, "game_store_open"), Json(nullptr));
-  const std::string url = std::string("https://") + TESSALOOM_STORE_HOST + "/app/731950/Gloamreach/";
+  const std::string url = TESSALOOM_STORE_PAGE_URL;
   EXPECT_EQ(store_page_url(), url);
   EXPECT_EQ(app.opener_.urls, std::vector<std::string>{url});
   EXPECT_EQ(log.lines(), (std::vector<LogLine>{{Level::info, kTarget, "opening the game's store page"}}));

@@ -60,27 +60,4 @@ std::optional<char32_t> code_point_at(std::string_view text, std::size_t index) 
   return std::nullopt;
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_white_space(next_code_point(text, next))) break;
-    begin = next;
-  }
-  // Walk forward remembering where the last non-space code point ends, so
-  // multi-byte spaces at the end are found without decoding backwards.
-  std::size_t end = begin;
-  for (std::size_t pos = begin; pos < text.size();) {
-    const char32_t c = next_code_point(text, pos);
-    if (!is_white_space(c)) end = pos;
-  }
-  return text.substr(begin, end - begin);
-}
-
 }  // namespace tessaloom::levels

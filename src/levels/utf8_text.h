@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/white_space.h"
+
 namespace tessaloom::levels {
 
 // Decodes the code point at `pos` and advances `pos` past it.
@@ -17,10 +19,8 @@ std::size_t code_point_count(std::string_view text);
 // The code point at index `index`, or none when the text is shorter.
 std::optional<char32_t> code_point_at(std::string_view text, std::size_t index);
 
-// Unicode's White_Space property.
-bool is_white_space(char32_t c);
-
-// The text without leading and trailing White_Space.
-std::string_view trim_white_space(std::string_view text);
+// Unicode's White_Space property, and the text without it at either end.
+using tessaloom::is_white_space;
+using tessaloom::trim_white_space;
 
 }  // namespace tessaloom::levels

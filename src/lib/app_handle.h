@@ -93,7 +93,9 @@ class Dialogs {
   virtual ~Dialogs() = default;
   virtual std::optional<std::vector<std::filesystem::path>> pick_files(const OpenFilesDialog& dialog) = 0;
   virtual std::optional<std::filesystem::path> save_file(const SaveFileDialog& dialog) = 0;
-  virtual std::optional<std::filesystem::path> pick_folder(const FolderDialog& dialog) = 0;
+  // Fails, with the dialog service's text, when the folder chosen has no
+  // local path (a remote location the portal offers, say): that is no cancel.
+  virtual Result<std::optional<std::filesystem::path>> pick_folder(const FolderDialog& dialog) = 0;
 };
 
 // Hands addresses and folders to the desktop's default handler; never

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "lib/command_registry.h"
+#include "lib/serial_queues.h"
 
 namespace tessaloom {
 namespace {
@@ -51,6 +52,10 @@ void CommandTable::add_task(std::string name, Body body) {
   commands_[std::move(name)] = Command{Runs::task, std::move(body)};
 }
 
+void CommandTable::add_window_task(std::string name, Body body) {
+  commands_[std::move(name)] = Command{Runs::window_task, std::move(body)};
+}
+
 void CommandTable::add_queued(std::string name, QueuedBody body) {
   commands_[std::move(name)] = Command{Runs::queued, {}, std::move(body)};
 }
@@ -85,11 +90,19 @@ bool dispatch_with(const CommandTable& table, AppHandle& app, CommandRequest req
   }
   // The task owns the call; no handle to it is kept. Arguments are read
   // inside the task, so their failures arrive after this returns.
-  asio::post(app.blocking_pool(), [&app, body = command->body, request = std::move(request),
-                                   respond = std::move(respond)]() mutable {
+  SerialQueues::Key key{&app, request.window_label};
+  auto task = [&app, body = command->body, request = std::move(request), respond = std::move(respond)]() mutable {
     Call call(app, std::move(request));
     respond(run_body(body, call));
-  });
+  };
+  if (command->runs == Runs::window_task) {
+    // Calls are dispatched in the order they arrive, so queueing them here
+    // keeps one window's calls in the order the page sent them.
+    static SerialQueues queues;
+    queues.post(app.blocking_pool(), std::move(key), std::move(task));
+  } else {
+    asio::post(app.blocking_pool(), std::move(task));
+  }
   return true;
 }
 

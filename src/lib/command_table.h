@@ -11,7 +11,9 @@
 
 namespace tessaloom {
 
-enum class Runs { main_thread, task, queued };
+// A window task is a task whose calls from one window run one at a time, in
+// the order they arrived; calls from other windows run beside them.
+enum class Runs { main_thread, task, window_task, queued };
 
 // Both kinds of body are plain functions. A main-thread body runs at once on
 // the thread that delivered the call; a task body runs on the run time's
@@ -37,6 +39,7 @@ class CommandTable {
  public:
   void add(std::string name, Body body);
   void add_task(std::string name, Body body);
+  void add_window_task(std::string name, Body body);
   void add_queued(std::string name, QueuedBody body);
   const Command* find(std::string_view name) const;
   std::size_t size() const { return commands_.size(); }

@@ -7,7 +7,11 @@
 namespace tessaloom {
 
 const std::string_view kUpdaterPubkey = TESSALOOM_UPDATER_PUBKEY;
-const bool kLoopbackTestBuild = TESSALOOM_LOOPBACK_TEST_BUILD != 0;
+#ifdef TESSALOOM_TEST_SEAMS
+const bool kLoopbackTestBuild = true;
+#else
+const bool kLoopbackTestBuild = false;
+#endif
 
 namespace {
 
@@ -31,11 +35,13 @@ std::string origin_of(std::string_view url) {
   return std::string(url.substr(0, path));
 }
 
+// connect-src names no http IPC origin: this shell's commands go to the
+// app's own origin ('self'), so such an origin would only widen the policy.
 std::string content_security_policy(const BuildSettings& s) {
   return fmt::format(
       "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
       "img-src 'self' data: blob: https://*.{} {}; font-src 'self' data:; "
-      "connect-src 'self' ipc: http://ipc.localhost {}",
+      "connect-src 'self' ipc: {}",
       s.steam_static_host, s.donation_image_origin, origin_of(s.api_url));
 }
 

@@ -23,18 +23,22 @@ inline constexpr std::string_view kMainLabel = "main";
 // ships with the application.
 extern const std::string_view kUpdaterPubkey;
 
-// A test build talks to a fake web service over http on 127.0.0.1; only
-// such a build lets the updater use plain http, and only to that address.
+// The test build talks to a fake web service over http on 127.0.0.1; only
+// that build lets the updater use plain http, and only to that address.
 extern const bool kLoopbackTestBuild;
 
-// The settings the implementer chooses: the web service's address (https;
-// a test build may use http on a fixed loopback port), the hosts that page
-// images may come from, the Steam store's host.
+// The origin ("https://host[:port]") of an absolute address.
+std::string origin_of(std::string_view url);
+
+// The settings the implementer chooses, set once in CMake for the back end
+// and the page build alike: the web service's address (https; only the test
+// build may use http on a fixed loopback port) and the donation service's
+// button picture, whose origin page images may come from, beside Steam's
+// static-content hosts.
 struct BuildSettings {
   std::string api_url = TESSALOOM_API_URL;
-  std::string store_host = TESSALOOM_STORE_HOST;
   std::string steam_static_host = "steamstatic.com";
-  std::string donation_image_origin = "https://donate.tessaloom.app";
+  std::string donation_image_origin = origin_of(TESSALOOM_DONATION_IMAGE_URL);
 };
 
 const BuildSettings& build_settings();
@@ -67,8 +71,6 @@ struct AppContext {
 // The policy text: six directives in a fixed order.
 std::string content_security_policy(const BuildSettings& settings);
 
-// The origin ("https://host[:port]") of an absolute address.
-std::string origin_of(std::string_view url);
 
 Result<SemanticVersion> parse_semantic_version(std::string_view text);
 std::string to_string(const SemanticVersion& version);

@@ -13,8 +13,14 @@ TEST(Config, PolicyHasSixDirectivesInOrder) {
   EXPECT_EQ(content_security_policy(s),
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
             "img-src 'self' data: blob: https://*.static.example.net https://img.example.com; "
-            "font-src 'self' data:; connect-src 'self' ipc: http://ipc.localhost https://api.example.org");
+            "font-src 'self' data:; connect-src 'self' ipc: https://api.example.org");
   EXPECT_EQ(origin_of("http://127.0.0.1:18080/"), "http://127.0.0.1:18080");
+}
+
+TEST(Config, TheBuildsPolicyNamesTheOriginsOfItsOwnSettings) {
+  const std::string policy = generate_context(AssetTable{}).csp;
+  EXPECT_NE(policy.find(" " + origin_of(TESSALOOM_DONATION_IMAGE_URL) + ";"), std::string::npos) << policy;
+  EXPECT_TRUE(policy.ends_with(" ipc: " + origin_of(TESSALOOM_API_URL))) << policy;
 }
 
 TEST(Config, MainWindowAndIdentity) {

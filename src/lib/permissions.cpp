@@ -89,8 +89,8 @@ PermissionTable build_permission_table() {
 
 bool permission_allows(const PermissionTable& table, std::string_view command, std::string_view window_label,
                        std::string_view webview_label, bool local_origin) {
-  if (command.rfind("plugin:", 0) != 0) return true;
   if (command == kChannelDataCommand) return true;
+  if (command.rfind("plugin:", 0) != 0) return true;
   auto applies = [&](const Grant& g) {
     if (g.local_origin != local_origin) return false;
     for (const auto& p : g.webviews)

@@ -31,8 +31,9 @@ struct PermissionTable {
 
 PermissionTable build_permission_table();
 
-// The data command of per-call channels, exempt from the table.
-inline constexpr std::string_view kChannelDataCommand = "plugin:__channel|fetch";
+// The data command of per-call channels, exempt from the table: the path
+// below /__ipc/ from which a page fetches a channel's parked bytes.
+inline constexpr std::string_view kChannelDataCommand = "__channel_data";
 
 // Whether a page in window `window_label` (web view `webview_label`) may call
 // `command`. Commands without the "plugin:" prefix always pass.

@@ -40,7 +40,8 @@ TEST(Permissions, WindowsMayCallWhatTheirLabelsAreGranted) {
       {"plugin:updater|check", "main", true, false},
       {"game_status", "anything", true, true},
       {"level_save", "main2", false, true},
-      {"plugin:__channel|fetch", "main2", true, true},
+      {kChannelDataCommand.data(), "main2", true, true},
+      {kChannelDataCommand.data(), "main", false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(permission_allows(table, c.command, c.label, c.label, c.local), c.allowed)

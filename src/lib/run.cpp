@@ -12,6 +12,7 @@
 #include "game/mod.h"
 #include "level_editor/windows.h"
 #include "lib/command_table.h"
+#include "logs/glib_records.h"
 #include "session_store/states.h"
 
 namespace tessaloom {
@@ -59,6 +60,9 @@ AppContext build_context_on_big_stack(const AssetTable& assets) {
 }
 
 int run(ShellBuilder& shell, const AssetTable& assets) {
+  // GLib, GTK, WebKit and libsecret warnings become log lines (from setup's
+  // logging on), not text on a standard error nobody reads.
+  logs::route_glib_records();
   shell.register_service("opener");
   shell.register_service("dialog");
   shell.register_service("updater");

@@ -40,7 +40,9 @@ Result<Answer> logs_save(Call& call) {
   if (!title) return title.error();
   AppHandle& app = call.app();
 
-  auto folder = app.dialogs().pick_folder(FolderDialog{*window, *title});
+  auto picked = app.dialogs().pick_folder(FolderDialog{*window, *title});
+  if (!picked) return save_failed(picked.error().text);
+  const auto& folder = *picked;
   if (!folder) return Answer{};
   auto log_dir = app.log_dir();
   if (!log_dir) return save_failed(log_dir.error().text);
@@ -57,7 +59,7 @@ Result<Answer> logs_save(Call& call) {
 }  // namespace
 
 void add_log_commands(CommandTable& table) {
-  table.add_task("log_page", log_page);
+  table.add_window_task("log_page", log_page);
   table.add_task("logs_save", logs_save);
 }
 

@@ -86,6 +86,14 @@ TEST_F(LogsSave, TellsThePageOnlyLogsSaveFailedAndLogsTheReason) {
   ASSERT_TRUE(answer && !*answer);
   EXPECT_EQ(answer->error().text, "logs_save_failed");
   EXPECT_EQ(logged().back(), "ERROR tessaloom_lib::logs: couldn't save the logs: no data folder");
+
+  // A folder that was chosen but has no local path is a failure, not a cancel.
+  app.dialogs_.folder_failure = "the chosen folder smb://nas/logs has no local path";
+  answer = testing::call_command(app, "logs_save", Json{{"title", "t"}});
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_EQ(answer->error().text, "logs_save_failed");
+  EXPECT_EQ(logged().back(),
+            "ERROR tessaloom_lib::logs: couldn't save the logs: the chosen folder smb://nas/logs has no local path");
 }
 
 TEST_F(LogsSave, RefusesACallWithoutATitle) {

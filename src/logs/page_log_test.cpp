@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <thread>
 
+#include "lib/command_table.h"
 #include "testing/fake_app.h"
 
 namespace tessaloom::logs {
@@ -79,6 +83,33 @@ TEST_F(PageLog, CommandWritesAPageRecordWithTheCallersLabel) {
   EXPECT_EQ(lines[0].message, "level-editor-3: ERROR boom");
   EXPECT_EQ(lines[1].level, Level::info);
   EXPECT_EQ(lines[1].message, "main: ");
+}
+
+TEST(PageLogOrder, OneWindowsLinesKeepTheirOrderWhileOtherWindowsGoOn) {
+  std::mutex mutex;
+  std::vector<std::string> written;
+  // The first line of main takes a while to write; a line sent after it must
+  // still come after it, while another window's line needn't wait.
+  install_output([&](Level, std::string_view, std::string_view message) {
+    if (message.ends_with("slow")) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::lock_guard lock(mutex);
+    written.emplace_back(message);
+  });
+  testing::FakeApp app;
+  std::vector<std::future<void>> answered;
+  const auto send = [&](std::string label, std::string message) {
+    const std::string args = Json{{"level", "info"}, {"message", message}}.dump();
+    auto done = std::make_shared<std::promise<void>>();
+    answered.push_back(done->get_future());
+    ASSERT_TRUE(dispatch_command(app, CommandRequest{"log_page", std::move(label), false, Bytes(args.begin(), args.end())},
+                                 [done](Result<Answer>) { done->set_value(); }));
+  };
+  send("main", "slow");
+  send("main", "quick");
+  send("level-editor-1", "beside");
+  for (auto& a : answered) ASSERT_EQ(a.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  install_output(nullptr);
+  EXPECT_EQ(written, (std::vector<std::string>{"level-editor-1: beside", "main: slow", "main: quick"}));
 }
 
 TEST_F(PageLog, CommandRefusesMissingOrMistypedArgumentsWithoutALine) {

@@ -2,10 +2,10 @@
 // nothing above U+10FFFF): file names and $HOME must be text to be used.
 #pragma once
 
-#include <string_view>
+#include "common/utf8_check.h"
 
 namespace tessaloom::logs {
 
-bool is_valid_utf8(std::string_view text);
+using tessaloom::is_valid_utf8;
 
 }  // namespace tessaloom::logs

@@ -1,8 +1,10 @@
 #include "platform/game_process.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/steam_paths.h"
+#include "platform/x11_close.h"
 
 namespace tessaloom::platform {
 
@@ -25,16 +27,13 @@ bool wait_for_game(Clock::duration timeout, Processes& processes, Clock& clock) 
 
 bool wait_for_game(Clock::duration timeout) { return wait_for_game(timeout, system_processes(), system_clock()); }
 
-Status close_game(Clock::duration timeout, Processes& processes, Clock& clock) {
-  switch (game_is_running(processes)) {
-    case GameRunning::no:
-      return {};
-    case GameRunning::unknown:
-      return error(std::string(kProcessesUnlisted));
-    case GameRunning::yes:
-      break;
-  }
-  processes.signal_all(kGameExecutable, ProcessSignal::terminate);
+Status close_game(Clock::duration timeout, Processes& processes, Clock& clock,
+                  const std::optional<std::string>& display) {
+  auto found = processes.find(kGameExecutable);
+  if (!found) return error(std::string(kProcessesUnlisted));
+  if (found->empty()) return {};
+  const bool asked = display && send_delete_window(*display, *found) > 0;
+  if (!asked) processes.signal_all(kGameExecutable, ProcessSignal::terminate);
   const auto deadline = clock.now() + timeout;
   while (clock.now() < deadline) {
     if (game_is_running(processes) == GameRunning::no) return {};
@@ -48,6 +47,10 @@ Status close_game(Clock::duration timeout, Processes& processes, Clock& clock) {
   return error(std::string(kGameDidNotClose));
 }
 
-Status close_game(Clock::duration timeout) { return close_game(timeout, system_processes(), system_clock()); }
+Status close_game(Clock::duration timeout) {
+  const char* display = std::getenv("DISPLAY");
+  return close_game(timeout, system_processes(), system_clock(),
+                    display && *display ? std::optional<std::string>(display) : std::nullopt);
+}
 
 }  // namespace tessaloom::platform

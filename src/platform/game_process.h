@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/result.h"
@@ -40,7 +42,15 @@ bool wait_for_game(Clock::duration timeout);
 // process of the game is left; fails with "the game didn't close", or at once
 // with "the game's processes can't be listed" when there is no list to start
 // from. A list that can't be read later counts as the game still running.
-Status close_game(Clock::duration timeout, Processes& processes, Clock& clock);
+//
+// The request is WM_DELETE_WINDOW to the game's windows on X display
+// `display`, the message its close button sends: a Windows program under the
+// compatibility layer has no SIGTERM handler, so SIGTERM would end it at once
+// as if forced. With no display, or no window of the game on it, the request
+// is SIGTERM.
+Status close_game(Clock::duration timeout, Processes& processes, Clock& clock,
+                  const std::optional<std::string>& display = std::nullopt);
+// The same on the whole machine, on the display $DISPLAY names.
 Status close_game(Clock::duration timeout);
 
 }  // namespace tessaloom::platform

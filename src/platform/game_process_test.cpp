@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/x11_close.h"
 #include "testing/fake_game.h"
 #include "testing/fake_platform.h"
 #include "testing/steam_tree.h"
@@ -124,6 +129,57 @@ TEST_F(RealGame, CloseGameClosesAPoliteGameWithoutForce) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
   ASSERT_TRUE(game->wait_exit(1s));
   EXPECT_EQ(game_is_running(processes), R::no);
+}
+
+// The game as the compatibility layer runs it: an X window that takes
+// WM_DELETE_WINDOW, and SIGTERM left at its default.
+class WindowedGame : public RealGame {
+ protected:
+  void SetUp() override {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) GTEST_SKIP() << "no X display to show the game's window on";
+    display = name;
+  }
+  std::string display;
+};
+
+TEST_F(WindowedGame, CloseGameAsksItsWindowAndTheGameEndsOnItsOwn) {
+  auto game = FakeGame::start(tree.home(), testing::FakeGameOptions{.mode = "window"});
+  ASSERT_TRUE(game) << game.error().text;
+  // Virtual time, each sleep also really taken, so the game has time to react.
+  FakeClock clock(1.0);
+  EXPECT_TRUE(close_game(15s, processes, clock, display));
+  const auto sleeps = clock.sleeps();
+  EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 250ms), 0) << "the game was ended by force";
+  ASSERT_TRUE(game->wait_exit(5s));
+  const int status = game->exit_status().value_or(-1);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(WindowedGame, WithoutADisplayTheRequestIsSigterm) {
+  for (const std::optional<std::string>& where : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    auto game = FakeGame::start(tree.home(), testing::FakeGameOptions{.mode = "window"});
+    ASSERT_TRUE(game) << game.error().text;
+    FakeClock clock(1.0);
+    EXPECT_TRUE(close_game(15s, processes, clock, where));
+    ASSERT_TRUE(game->wait_exit(5s));
+    const int status = game->exit_status().value_or(-1);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  }
+}
+
+TEST_F(WindowedGame, AWindowOfAnotherProcessIsLeftAlone) {
+  auto game = FakeGame::start(tree.home(), testing::FakeGameOptions{.mode = "window"});
+  ASSERT_TRUE(game) << game.error().text;
+  const ProcessId others[] = {game->pid() + 100000};
+  EXPECT_EQ(send_delete_window(display, others), 0u);
+  EXPECT_EQ(send_delete_window(":9999", std::vector<ProcessId>{game->pid()}), 0u);
+  EXPECT_FALSE(game->wait_exit(300ms));
+  const ProcessId mine[] = {game->pid()};
+  EXPECT_EQ(send_delete_window(display, mine), 1u);
+  EXPECT_TRUE(game->wait_exit(5s));
 }
 
 TEST_F(RealGame, CloseGameKillsAGameThatIgnoresTheRequest) {

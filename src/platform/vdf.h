@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf8_check.h"
+#include "common/white_space.h"
+
 namespace tessaloom::platform {
 
 // Steam's text files are small; anything larger than this is not one.
@@ -19,14 +22,14 @@ inline constexpr std::size_t kSteamTextFileLimit = 1 << 20;
 // and is valid UTF-8; none otherwise.
 std::optional<std::string> read_steam_text_file(const std::filesystem::path& path);
 
-bool is_valid_utf8(std::string_view text);
+using tessaloom::is_valid_utf8;
 
 // Lines end at "\n"; one "\r" right before it is dropped; a last line without
 // "\n" counts, and nothing follows a final "\n".
 std::vector<std::string_view> split_lines(std::string_view text);
 
 // `text` without Unicode white space at either end.
-std::string_view trim_unicode_space(std::string_view text);
+inline std::string_view trim_unicode_space(std::string_view text) { return trim_white_space(text); }
 
 // The value of `quoted_key` (the key with its double quotes) on one line, or
 // none. Pairs of backslashes in the value become one; nothing else is

@@ -6,6 +6,12 @@
   if (window.top !== window || location.origin !== 'tessaloom://localhost') return;
 
   const base = 'tessaloom://localhost/__ipc/';
+  // Every call to the native side carries this header: no form or navigation
+  // can send it, and another origin would need a preflight for it, which the
+  // native side never grants. A request without it runs nothing.
+  const mark = { 'X-Tessaloom-Bridge': '1' };
+  const post = (name, headers, body) =>
+    fetch(base + name, { method: 'POST', headers: { ...mark, ...headers }, body });
   const label = __TESSALOOM_LABEL__;
   const channels = new Map();
   const listeners = new Map();  // event name -> Map(id -> handler)
@@ -34,7 +40,7 @@
   }
 
   async function fetchParked(slot) {
-    const res = await fetch(base + '__channel_data', { method: 'POST', headers: { 'X-Tessaloom-Slot': String(slot) } });
+    const res = await post('__channel_data', { 'X-Tessaloom-Slot': String(slot) });
     return new Uint8Array(await res.arrayBuffer());
   }
 
@@ -106,7 +112,7 @@
     }
     let res;
     try {
-      res = await fetch(base + encodeURIComponent(cmd), { method: 'POST', headers, body });
+      res = await post(encodeURIComponent(cmd), headers, body);
     } catch (e) {
       for (const channel of used) channels.delete(channel.id);
       throw String(e);
@@ -162,15 +168,15 @@
     }
     if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
     e.preventDefault();
-    fetch(base + '__open_link', { method: 'POST', body: url.href }).catch(() => {});
+    post('__open_link', {}, url.href).catch(() => {});
   });
 
   // alert shows a native box without waiting; confirm answers a promise.
   window.alert = (message) => {
-    fetch(base + '__alert', { method: 'POST', body: String(message === undefined ? '' : message) }).catch(() => {});
+    post('__alert', {}, String(message === undefined ? '' : message)).catch(() => {});
   };
   window.confirm = (message) =>
-    fetch(base + '__confirm', { method: 'POST', body: String(message === undefined ? '' : message) })
+    post('__confirm', {}, String(message === undefined ? '' : message))
       .then((res) => res.json())
       .catch(() => false);
 
@@ -182,5 +188,5 @@
   });
 
   // Tells the native side this document can take messages now.
-  fetch(base + '__ready', { method: 'POST' }).catch(() => {});
+  post('__ready', {}).catch(() => {});
 })();

@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include <fmt/format.h>
+
 namespace tessaloom::shell {
 namespace {
 
@@ -62,12 +64,21 @@ std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const Sa
   return picked;
 }
 
-std::optional<std::filesystem::path> run_folder_dialog(GtkWindow* parent, const FolderDialog& dialog) {
+Result<std::optional<std::filesystem::path>> run_folder_dialog(GtkWindow* parent, const FolderDialog& dialog) {
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
       dialog.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-  std::optional<std::filesystem::path> picked;
+  Result<std::optional<std::filesystem::path>> picked = std::optional<std::filesystem::path>();
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
-    picked = single_path(GTK_FILE_CHOOSER(native));
+    auto* chooser = GTK_FILE_CHOOSER(native);
+    if (auto path = single_path(chooser)) {
+      picked = std::optional<std::filesystem::path>(std::move(*path));
+    } else {
+      // A location the portal offers without a local path: a choice was
+      // made, so this is no cancel.
+      char* uri = gtk_file_chooser_get_uri(chooser);
+      picked = error(fmt::format("the chosen folder {} has no local path", uri ? uri : "(unnamed)"));
+      g_free(uri);
+    }
   }
   g_object_unref(native);
   return picked;

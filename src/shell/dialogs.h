@@ -16,7 +16,8 @@ namespace tessaloom::shell {
 // or none when the user cancelled.
 std::optional<std::vector<std::filesystem::path>> run_open_dialog(GtkWindow* parent, const OpenFilesDialog& dialog);
 std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const SaveFileDialog& dialog);
-std::optional<std::filesystem::path> run_folder_dialog(GtkWindow* parent, const FolderDialog& dialog);
+// A chosen folder without a local path fails with the dialog's text.
+Result<std::optional<std::filesystem::path>> run_folder_dialog(GtkWindow* parent, const FolderDialog& dialog);
 // Shows a message box and returns at once.
 void show_message(GtkWindow* parent, const std::string& text);
 // Shows an OK/Cancel box and returns at once; `done` gets true for OK, once,

@@ -39,9 +39,15 @@ const check = (name, ok, detail) => results.push([name, !!ok, String(detail ?? '
       await T.invoke('second_ready', {});
       const until = Date.now() + 10000;
       while (got.length < 2 && Date.now() < until) await new Promise((r) => setTimeout(r, 20));
+      // window.close() in an editor is its close request, which this page holds.
+      let asked = 0;
+      await T.listen('window-close-requested', () => { asked++; });
+      window.close();
+      const askedBy = Date.now() + 10000;
+      while (!asked && Date.now() < askedBy) await new Promise((r) => setTimeout(r, 20));
       // A box asked over this window, which then goes away while it is open.
       window.confirm('Leave?');
-      await T.invoke('second_report', { got });
+      await T.invoke('second_report', { got, asked });
       return;
     }
     const doc = { a: [1, 2.5, 'x', null, true], b: { c: 'é\u0000"\\' }, n: -9007199254740991 };
@@ -105,6 +111,9 @@ struct TestState {
   Json second_got;
   std::atomic<bool> second_ready{false};
   bool finished = false;
+  Json second_asked;                       // close requests the second page heard
+  std::vector<std::string> close_requests;  // windows whose close was requested
+  bool second_open_at_report = false;
   std::string second_box_parent;       // title of the window the second page's box was over
   int boxes_after_second_closed = -1;  // message boxes left once that window was gone
 };
@@ -192,7 +201,10 @@ CommandTable make_table() {
   t.add_task("second_report", [](Call& c) -> Result<Answer> {
     auto got = c.member("got");
     if (got) state->second_got = *got;
+    if (auto asked = c.member("asked")) state->second_asked = *asked;
     AppHandle& app = c.app();
+    const auto labels = app.window_labels();
+    state->second_open_at_report = std::find(labels.begin(), labels.end(), "level-editor-1") != labels.end();
     with_message_box(app, [](GtkWidget* box) {
       GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(box));
       state->second_box_parent = parent ? gtk_window_get_title(parent) : "";
@@ -218,6 +230,10 @@ bool test_handler(AppHandle& app, CommandRequest request, Responder respond) {
   return dispatch_with(table, app, std::move(request), std::move(respond));
 }
 
+void test_window_listener(AppHandle&, std::string_view label, WindowEvent event) {
+  if (event == WindowEvent::close_requested) state->close_requests.emplace_back(label);
+}
+
 Status test_setup(AppHandle& app) {
   state->app = &app;
   return {};
@@ -238,6 +254,7 @@ TEST(Shell, PagesAndBackEndTalkInOrder) {
   auto shell = make_gtk_shell(ShellOptions{});
   shell->set_command_handler(test_handler);
   shell->set_setup(test_setup);
+  shell->add_window_event_listener(test_window_listener);
   AppContext context = generate_context(assets);
   ASSERT_TRUE(shell->build(std::move(context)));
   g_timeout_add_seconds(
@@ -258,6 +275,11 @@ TEST(Shell, PagesAndBackEndTalkInOrder) {
   for (const auto& g : s.second_got) got.push_back(g.get<std::string>());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"all:hello", "one:only"}));
+  // The editor's window.close() was its close request: heard by its page,
+  // which held it, so nothing closed by itself.
+  EXPECT_EQ(s.second_asked, Json(1));
+  EXPECT_TRUE(s.second_open_at_report);
+  EXPECT_EQ(s.close_requests, std::vector<std::string>{"level-editor-1"});
   // The box went with the window it was asked over.
   EXPECT_EQ(s.second_box_parent, "second");
   EXPECT_EQ(s.boxes_after_second_closed, 0);

@@ -15,12 +15,14 @@ constexpr std::size_t kMaxRead = 4 << 20;  // /proc/cpuinfo of a large machine s
 std::optional<std::string> read_text(const fs::path& path, std::size_t limit = kMaxRead) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
+  // Never more than `limit` bytes are read; a longer file is cut there.
   std::string text;
   char chunk[8192];
-  while (text.size() < limit && in.read(chunk, sizeof chunk), in.gcount() > 0) {
+  while (text.size() < limit) {
+    in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - text.size())));
+    if (in.gcount() <= 0) break;
     text.append(chunk, static_cast<std::size_t>(in.gcount()));
   }
-  if (text.size() > limit) text.resize(limit);
   return text;
 }
 

@@ -115,6 +115,17 @@ TEST(LinuxFacts, ListPciGraphicsCardsInOrderAndPassOverPlatformFramebuffers) {
   EXPECT_EQ(facts.adapters[1].key, (AdapterKey{0x1002, 0x73bf, 0x1da2e445, 0xc1}));
 }
 
+TEST(LinuxFacts, CutAFileAtItsLimitInsteadOfReadingOnAndOn) {
+  TempFolder root;
+  // One byte past the 256-byte limit, and far past the 4096 bytes of another.
+  const std::string release = "6.1.0-" + std::string(250, 'x');
+  put(root.path / "proc/sys/kernel/osrelease", release + "tail");
+  put(root.path / "sys/devices/system/cpu/online", "0-3" + std::string(20000, ' '));
+  const SystemFacts facts = read_system_facts(root.path);
+  EXPECT_EQ(facts.kernel_release, release.substr(0, 256));
+  EXPECT_EQ(facts.threads, 4u);
+}
+
 TEST(LinuxFacts, LeaveUnsetWhatAnEmptyMachineDoesntTell) {
   TempFolder root;
   const SystemFacts facts = read_system_facts(root.path);

@@ -63,37 +63,4 @@ std::string web_runtime_line(std::string_view version) {
   return fmt::format("WebKitGTK {}", version);
 }
 
-namespace {
-
-// Length of a white-space character at the start of `text`, or 0.
-std::size_t space_at(std::string_view text) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (text.empty()) return 0;
-  if ((b(0) >= 0x09 && b(0) <= 0x0D) || b(0) == 0x20) return 1;
-  if (text.size() >= 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (text.size() >= 3) {
-    const std::uint32_t cp = (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
-    if ((b(0) & 0xF0) == 0xE0 && (cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
-                                  cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000)) {
-      return 3;
-    }
-  }
-  return 0;
-}
-
-std::size_t space_before(std::string_view text) {
-  for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-    if (text.size() >= n && space_at(text.substr(text.size() - n)) == n) return n;
-  }
-  return 0;
-}
-
-}  // namespace
-
-std::string_view trim_space(std::string_view text) {
-  while (std::size_t n = space_at(text)) text.remove_prefix(n);
-  while (std::size_t n = space_before(text)) text.remove_suffix(n);
-  return text;
-}
-
 }  // namespace tessaloom::sysinfo

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/white_space.h"
+
 namespace tessaloom::sysinfo {
 
 // A size as "16 GB", "7.9 GB" or "512 MB" (GB = 2^30 bytes, MB = 2^20).
@@ -53,6 +55,6 @@ std::string cpu_line(const std::optional<std::string>& model, std::uint32_t thre
 std::string web_runtime_line(std::string_view version);
 
 // Unicode white space trimmed from both ends.
-std::string_view trim_space(std::string_view text);
+inline std::string_view trim_space(std::string_view text) { return trim_white_space(text); }
 
 }  // namespace tessaloom::sysinfo

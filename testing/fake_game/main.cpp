@@ -4,9 +4,15 @@
 //   stubborn  ignores SIGTERM (only SIGKILL ends it)
 //   slow MS   on SIGTERM, closes MS milliseconds later
 //   exit      ends at once
+//   window    shows an X window on $DISPLAY that takes WM_DELETE_WINDOW and
+//             ends with 0 when it gets it; SIGTERM kills it (no handler, as
+//             under the compatibility layer)
 // It writes "ready\n" to its standard output once its signal handling is in
 // place, dies with its parent, and never outlives 60 seconds, so a failed test
 // leaves nothing behind.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -22,6 +28,38 @@ volatile sig_atomic_t asked_to_close = 0;
 
 void note_close(int) { asked_to_close = 1; }
 
+// The window a Windows program's window is on X: WM_DELETE_WINDOW in its
+// WM_PROTOCOLS and its process in _NET_WM_PID, which the compatibility layer
+// sets and Xlib doesn't.
+int run_window(std::chrono::steady_clock::time_point give_up) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 4;
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+  Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &delete_window, 1);
+  const long pid = ::getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  XStoreName(display, window, "gloamreach");
+  XMapWindow(display, window);
+  // Ready only once the server has the window and its properties.
+  XSync(display, False);
+  if (::write(STDOUT_FILENO, "ready\n", 6) != 6) return 3;
+  while (std::chrono::steady_clock::now() < give_up) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == delete_window) {
+        XCloseDisplay(display);
+        return 0;
+      }
+    }
+    pollfd wait{ConnectionNumber(display), POLLIN, 0};
+    ::poll(&wait, 1, 50);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,6 +68,8 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "exit") == 0) return 0;
 
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
+  if (std::strcmp(mode, "window") == 0) return run_window(give_up);
   long linger_ms = 0;
   if (std::strcmp(mode, "stubborn") == 0) {
     ::signal(SIGTERM, SIG_IGN);
@@ -43,7 +83,6 @@ int main(int argc, char** argv) {
   }
   if (::write(STDOUT_FILENO, "ready\n", 6) != 6) return 3;
 
-  const auto give_up = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < give_up) {
     if (asked_to_close) {
       std::this_thread::sleep_for(std::chrono::milliseconds(linger_ms));

@@ -1,11 +1,12 @@
 import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 
+import { buildSettings } from '../core/build-settings';
 import { UPDATES } from '../online/updates';
 
 /** The maker's page on the donation service. */
-export const DONATION_PAGE_URL = 'https://donate.tessaloom.app/';
+export const DONATION_PAGE_URL = buildSettings.donationPageUrl;
 /** The button picture the donation service serves. */
-export const DONATION_IMAGE_URL = 'https://donate.tessaloom.app/button.png';
+export const DONATION_IMAGE_URL = buildSettings.donationImageUrl;
 
 /** The community section: sharing levels isn't there yet. */
 @Component({

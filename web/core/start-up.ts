@@ -16,8 +16,12 @@ export async function startLanguage(doc: Document = document): Promise<string> {
   return language;
 }
 
-/** Set at build time (`ng build --define`): true in the test build only. */
-declare const TESSALOOM_TEST_HOOKS: boolean | undefined;
+/**
+ * The test build's switch (`ng build --define`, see build-settings.ts), read
+ * here directly so a release build folds the test below to false and leaves
+ * the hook's chunk out.
+ */
+declare const TESSALOOM_TEST_SEAMS: boolean | undefined;
 
 /** Starts the interface: the language first, then the root component in `app-root`. */
 export async function startUp(): Promise<void> {
@@ -27,8 +31,7 @@ export async function startUp(): Promise<void> {
   const app = await bootstrapApplication(App, {
     providers: [...appConfig.providers, { provide: LOCALE_ID, useValue: language }],
   });
-  // A release build folds this to false and leaves the hook's chunk out.
-  if (typeof TESSALOOM_TEST_HOOKS !== 'undefined' && TESSALOOM_TEST_HOOKS) {
+  if (typeof TESSALOOM_TEST_SEAMS !== 'undefined' && TESSALOOM_TEST_SEAMS) {
     const { installTestHooks } = await import('./test-hooks');
     installTestHooks(app.injector);
   }

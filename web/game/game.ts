@@ -1,6 +1,7 @@
 import { InjectionToken } from '@angular/core';
 
 import { invoke, listen, runsInShell, subscribe } from '../core/bridge';
+import { buildSettings } from '../core/build-settings';
 
 /** Whether the game is installed and whether its process runs. */
 export interface GameStatus {
@@ -36,7 +37,7 @@ export interface GameService {
 }
 
 /** The game's store page, the same page `game_store_open` opens; also the href of store links. */
-export const storePageUrl = 'https://store.steampowered.com/app/731950/Gloamreach/';
+export const storePageUrl = buildSettings.storePageUrl;
 
 /** The game service inside the shell; null in a plain browser. */
 export const GAME = new InjectionToken<GameService | null>('game', {

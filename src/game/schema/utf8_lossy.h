@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf8_check.h"
+#include "common/utf8_lossy.h"
+
 namespace tessaloom::game {
 
 // Decodes UTF-8, replacing each maximal ill-formed subpart with one U+FFFD
@@ -13,10 +16,10 @@ namespace tessaloom::game {
 // the valid continuation bytes after it that cannot be completed count as one
 // subpart, and every other stray byte counts alone. So "\xE2\x82" is one
 // U+FFFD, "\xFF\xFE" is two.
-std::u32string decode_utf8_lossy(std::string_view bytes);
+using tessaloom::decode_utf8_lossy;
 
 // Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
-bool is_valid_utf8(std::string_view bytes);
+using tessaloom::is_valid_utf8;
 
 std::string encode_utf8(std::u32string_view text);
 

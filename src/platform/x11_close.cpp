@@ -1,0 +1,129 @@
+#include "platform/x11_close.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tessaloom::platform {
+namespace {
+
+// XCB hands errors back with each reply, so a window that goes away mid-walk
+// costs nothing; Xlib's process-wide error handler would end the process on
+// it, or replace GDK's.
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+Reply<T> take(T* reply, xcb_generic_error_t* failure) {
+  std::free(failure);
+  return Reply<T>(reply, &std::free);
+}
+
+xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
+  const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  xcb_generic_error_t* failure = nullptr;
+  auto reply = take(xcb_intern_atom_reply(connection, cookie, &failure), failure);
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// The children of each window in `parents`, in stacking order, up to the
+// walk's bound. The requests go out together, then their answers are read.
+std::vector<xcb_window_t> children_of(xcb_connection_t* connection, const std::vector<xcb_window_t>& parents,
+                                      std::size_t room) {
+  std::vector<xcb_query_tree_cookie_t> cookies;
+  cookies.reserve(parents.size());
+  for (const xcb_window_t parent : parents) cookies.push_back(xcb_query_tree(connection, parent));
+  std::vector<xcb_window_t> children;
+  for (const auto& cookie : cookies) {
+    xcb_generic_error_t* failure = nullptr;
+    auto reply = take(xcb_query_tree_reply(connection, cookie, &failure), failure);
+    if (!reply) continue;
+    const xcb_window_t* first = xcb_query_tree_children(reply.get());
+    const auto count = static_cast<std::size_t>(std::max(0, xcb_query_tree_children_length(reply.get())));
+    const std::size_t taken = std::min(count, room - std::min(room, children.size()));
+    children.insert(children.end(), first, first + taken);
+  }
+  return children;
+}
+
+struct Atoms {
+  xcb_atom_t protocols = XCB_ATOM_NONE;
+  xcb_atom_t delete_window = XCB_ATOM_NONE;
+  xcb_atom_t pid = XCB_ATOM_NONE;
+};
+
+// Whether `window` belongs to one of `pids` and takes WM_DELETE_WINDOW.
+struct Probe {
+  xcb_window_t window;
+  xcb_get_property_cookie_t pid;
+  xcb_get_property_cookie_t protocols;
+};
+
+bool owned_and_closable(xcb_connection_t* connection, const Probe& probe, const Atoms& atoms,
+                        std::span<const ProcessId> pids) {
+  xcb_generic_error_t* failure = nullptr;
+  auto pid = take(xcb_get_property_reply(connection, probe.pid, &failure), failure);
+  failure = nullptr;
+  auto protocols = take(xcb_get_property_reply(connection, probe.protocols, &failure), failure);
+  if (!pid || !protocols) return false;
+  if (pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4) return false;
+  const auto owner = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+  if (std::find(pids.begin(), pids.end(), static_cast<ProcessId>(owner)) == pids.end()) return false;
+  if (protocols->format != 32) return false;
+  const auto* listed = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols.get()));
+  const auto count = static_cast<std::size_t>(xcb_get_property_value_length(protocols.get())) / sizeof(xcb_atom_t);
+  return std::find(listed, listed + count, atoms.delete_window) != listed + count;
+}
+
+}  // namespace
+
+std::size_t send_delete_window(const std::string& display, std::span<const ProcessId> pids) {
+  if (display.empty() || pids.empty()) return 0;
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> held(connection, &xcb_disconnect);
+  if (xcb_connection_has_error(connection)) return 0;
+
+  const Atoms atoms{intern(connection, "WM_PROTOCOLS"), intern(connection, "WM_DELETE_WINDOW"),
+                    intern(connection, "_NET_WM_PID")};
+  if (atoms.protocols == XCB_ATOM_NONE || atoms.delete_window == XCB_ATOM_NONE || atoms.pid == XCB_ATOM_NONE) {
+    return 0;
+  }
+
+  std::vector<xcb_window_t> roots;
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
+    roots.push_back(it.data->root);
+  }
+  std::vector<xcb_window_t> windows = children_of(connection, roots, kMaxWindowsWalked);
+  const std::vector<xcb_window_t> below = children_of(connection, windows, kMaxWindowsWalked - windows.size());
+  windows.insert(windows.end(), below.begin(), below.end());
+
+  std::vector<Probe> probes;
+  probes.reserve(windows.size());
+  for (const xcb_window_t window : windows) {
+    probes.push_back(Probe{window, xcb_get_property(connection, 0, window, atoms.pid, XCB_ATOM_CARDINAL, 0, 1),
+                           xcb_get_property(connection, 0, window, atoms.protocols, XCB_ATOM_ATOM, 0, 32)});
+  }
+  std::size_t sent = 0;
+  for (const Probe& probe : probes) {
+    if (!owned_and_closable(connection, probe, atoms, pids)) continue;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe.window;
+    message.type = atoms.protocols;
+    message.data.data32[0] = atoms.delete_window;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, probe.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    ++sent;
+  }
+  // One round trip, so the server has every message before the connection ends.
+  xcb_generic_error_t* failure = nullptr;
+  take(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &failure), failure);
+  return sent;
+}
+
+}  // namespace tessaloom::platform
