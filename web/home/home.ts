@@ -22,6 +22,7 @@ import { MatTooltipModule } from '@angular/material/tooltip';
 
 import { CommunityLevels } from '../community/community-levels';
 import { APP_LOG } from '../core/app-log';
+import { AriaDisabled } from '../core/aria-disabled';
 import { Appearance, type ThemeChoice } from '../core/appearance';
 import { GAME } from '../game/game';
 import { openLaunchDialog } from '../game/launch-dialog';
@@ -57,7 +58,7 @@ export function initialOf(name: string): string {
 
 @Component({
   selector: 'app-home',
-  imports: [MatButtonModule, MatMenuModule, MatTooltipModule, BadgedIcon, MyLevels, CommunityLevels],
+  imports: [MatButtonModule, MatMenuModule, MatTooltipModule, AriaDisabled, BadgedIcon, MyLevels, CommunityLevels],
   templateUrl: './home.html',
   styleUrl: './home.scss',
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -177,12 +178,11 @@ export class Home {
     if (!info || this.appUpdate.seen(info.version)) return;
     if (this.help.showing() || this.dialog.openDialogs.length > 0) return;
     this.appUpdate.markSeen(info.version);
-    this.showUpdate(this.updateMark()?.nativeElement ?? null);
+    this.showUpdate(info, this.updateMark()?.nativeElement ?? null);
   }
 
   /** Shows the update dialog, unless it is open; the focus goes back to `returnTo`. */
-  showUpdate(returnTo: HTMLElement | null): void {
-    const info = this.update();
+  showUpdate(info: UpdateInfo | null, returnTo: HTMLElement | null): void {
     if (!info || this.updateShowing()) return;
     this.updateShowing.set(true);
     this.appUpdate
@@ -205,7 +205,7 @@ export class Home {
           this.snack($localize`:@@updateFoundLater:Version ${found.version}:version: is available`);
         } else {
           this.appUpdate.markSeen(found.version);
-          this.showUpdate(this.accountButton().nativeElement);
+          this.showUpdate(found, this.accountButton().nativeElement);
         }
       } else {
         this.snack($localize`:@@upToDate:You have the latest version, ${APP_VERSION}:version:.`);

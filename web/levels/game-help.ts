@@ -151,7 +151,7 @@ export class GameHelp {
 
     afterNextRender(() => {
       const target = this.target();
-      target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      target.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
       this.trap = this.focusTraps.create(this.callout().nativeElement);
       this.dismissButton().nativeElement.focus();
       const measure = () => {

@@ -22,6 +22,7 @@ import { MatSnackBar } from '@angular/material/snack-bar';
 import { MatTooltipModule } from '@angular/material/tooltip';
 
 import { APP_LOG } from '../core/app-log';
+import { AriaDisabled } from '../core/aria-disabled';
 import { readSetting, writeSetting } from '../core/local-settings';
 import { LEVELS_IN_EDITORS, OPEN_LEVEL_EDITOR } from '../editor/editor-windows';
 import { BadgedIcon } from '../home/badged-icon';
@@ -73,7 +74,7 @@ export function keepUnchanged(
 
 @Component({
   selector: 'app-my-levels',
-  imports: [MatButtonModule, MatMenuModule, MatTooltipModule, BadgedIcon, GameHelp],
+  imports: [MatButtonModule, MatMenuModule, MatTooltipModule, AriaDisabled, BadgedIcon, GameHelp],
   templateUrl: './my-levels.html',
   styleUrl: './my-levels.scss',
   changeDetection: ChangeDetectionStrategy.OnPush,
