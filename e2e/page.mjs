@@ -1,0 +1,63 @@
+// Driving a page as a user does: real pointer input through WebDriver, so
+// the page sees trusted events (the clipboard and pop-ups count on them).
+import { waitFor } from './webdriver.mjs';
+
+const ELEMENT = 'element-6066-11e4-a52f-4f735466cecf';
+
+/** The WebDriver reference of the first element matching `css`, waiting for it. */
+export async function find(app, css, { timeout = 10000 } = {}) {
+  return waitFor(async () => {
+    const found = await app.post('/elements', { using: 'css selector', value: css });
+    return found.length ? found[0][ELEMENT] : null;
+  }, { timeout });
+}
+
+/** Clicks the element matching `css` with the main button. */
+export async function click(app, css) {
+  const id = await find(app, css);
+  await app.post(`/element/${id}/click`);
+}
+
+/** Presses and releases a mouse button over the element matching `css` (1 is the middle one). */
+export async function clickWith(app, css, button) {
+  const id = await find(app, css);
+  await app.post('/actions', {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: { [ELEMENT]: id }, x: 0, y: 0 },
+          { type: 'pointerDown', button },
+          { type: 'pointerUp', button },
+        ],
+      },
+    ],
+  });
+  await app.post('/actions', { actions: [] }).catch(() => {});
+}
+
+/** Types text into the focused element. */
+export async function type(app, css, text) {
+  const id = await find(app, css);
+  await app.post(`/element/${id}/value`, { text });
+}
+
+/** The trimmed text of the first element matching `css`, or null. */
+export function text(app, css) {
+  return app.exec('const e = document.querySelector(arguments[0]); return e ? e.textContent.trim() : null;', css);
+}
+
+/** The trimmed texts of every element matching `css`. */
+export function texts(app, css) {
+  return app.exec('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim());', css);
+}
+
+/** Waits until `css` matches an element whose text is `expected` (or passes it, for a function). */
+export function waitText(app, css, expected, options) {
+  return waitFor(async () => {
+    const found = await text(app, css);
+    return (typeof expected === 'function' ? expected(found) : found === expected) ? found ?? true : null;
+  }, options);
+}
