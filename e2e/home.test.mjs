@@ -112,7 +112,7 @@ test('the coach mark stands over the first slot button; choosing a slot shows it
   assert.equal(await app.exec("return localStorage.getItem('vqz.gameHelp')"), 'done');
   // Out of the game again, the help stays away.
   await app.invoke('level_set_slot', { id: levelId(1), slot: null });
-  await waitText(app, 'app-my-levels .row .slot', '');
+  await waitFor(async () => (await app.exec("return document.querySelector('app-my-levels .row .slot').getAttribute('aria-label')")) === 'Add Yard to the game');
   assert.equal(await app.exec("return document.querySelector('app-game-help')"), null);
   void home;
 });
@@ -164,9 +164,11 @@ test('Copy JSON puts the export text on the clipboard, and pasting it imports a 
   await snack(app, /^Copied to clipboard$/);
   const stored = (await app.invoke('level_get', { id: levelId(1) })).ok.content;
   const { id: _id, ...withoutId } = stored;
-  const expected = JSON.stringify(withoutId, null, 2) + '\n';
   const clipboard = execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' });
-  assert.equal(clipboard, expected);
+  // The content without its id, two spaces deep, a line feed at the end.
+  assert.deepEqual(JSON.parse(clipboard), withoutId);
+  assert.equal(clipboard, JSON.stringify(JSON.parse(clipboard), null, 2) + '\n');
+  assert.ok(clipboard.startsWith('{\n  "format": 2,\n'));
 
   await click(app, 'app-my-levels .import');
   await click(app, '.mat-mdc-menu-panel .paste');

@@ -2,7 +2,7 @@
 // the page sees trusted events (the clipboard and pop-ups count on them).
 import { waitFor } from './webdriver.mjs';
 
-const ELEMENT = 'element-6066-11e4-a52f-4f735466cecf';
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 /** The WebDriver reference of the first element matching `css`, waiting for it. */
 export async function find(app, css, { timeout = 10000 } = {}) {
@@ -12,16 +12,34 @@ export async function find(app, css, { timeout = 10000 } = {}) {
   }, { timeout });
 }
 
+/**
+ * Runs `act` until the driver stops answering "element not interactable":
+ * right after a page change (its view transition, a menu's opening) what is
+ * under the pointer may still be settling.
+ */
+async function whenInteractable(act) {
+  let last;
+  for (let i = 0; i < 50; i++) {
+    try {
+      return await act();
+    } catch (e) {
+      if (e.webdriver?.error !== 'element not interactable' && e.webdriver?.error !== 'element click intercepted') throw e;
+      last = e;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  throw last;
+}
+
 /** Clicks the element matching `css` with the main button. */
 export async function click(app, css) {
-  const id = await find(app, css);
-  await app.post(`/element/${id}/click`);
+  await whenInteractable(async () => app.post(`/element/${await find(app, css)}/click`));
 }
 
 /** Presses and releases a mouse button over the element matching `css` (1 is the middle one). */
 export async function clickWith(app, css, button) {
   const id = await find(app, css);
-  await app.post('/actions', {
+  await whenInteractable(() => app.post('/actions', {
     actions: [
       {
         type: 'pointer',
@@ -34,8 +52,7 @@ export async function clickWith(app, css, button) {
         ],
       },
     ],
-  });
-  await app.post('/actions', { actions: [] }).catch(() => {});
+  }));
 }
 
 /** Types text into the focused element. */
