@@ -50,12 +50,25 @@ export function copyName(name: string): string {
 export function updatedTime(updatedAt: string, locale?: string): string {
   const time = Date.parse(updatedAt);
   if (Number.isNaN(time)) return '';
-  return new Intl.DateTimeFormat(locale, {
-    dateStyle: 'medium',
-    timeStyle: 'short',
-    // The locale's short time may use a 12-hour clock; the list doesn't.
-    hourCycle: 'h23',
-  }).format(time);
+  return timeFormat(locale).format(time);
+}
+
+// Making a formatter costs far more than using one, and a list uses one per row.
+const timeFormats = new Map<string, Intl.DateTimeFormat>();
+
+function timeFormat(locale: string | undefined): Intl.DateTimeFormat {
+  const key = locale ?? '';
+  let format = timeFormats.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, {
+      dateStyle: 'medium',
+      timeStyle: 'short',
+      // The locale's short time may use a 12-hour clock; the list doesn't.
+      hourCycle: 'h23',
+    });
+    timeFormats.set(key, format);
+  }
+  return format;
 }
 
 /** Every other level's slot with its name. */

@@ -72,6 +72,17 @@ export function keepUnchanged(
   });
 }
 
+/** A row as the template shows it: the item with its texts, made once per item. */
+export interface LevelRow {
+  item: LevelListItem;
+  nameId: string;
+  updatedId: string;
+  updated: string;
+  slotLabel: string;
+  slotTooltip: string;
+  moreLabel: string;
+}
+
 @Component({
   selector: 'app-my-levels',
   imports: [MatButtonModule, MatMenuModule, MatTooltipModule, AriaDisabled, BadgedIcon, GameHelp],
@@ -117,6 +128,9 @@ export class MyLevels {
 
   /** The rows in the chosen order. */
   readonly shown = computed(() => sortLevels(this.levels() ?? [], this.sort(), this.locale));
+  /** The shown rows with their texts; an unchanged item keeps its row, so its bindings stay still. */
+  readonly rows = computed(() => this.shown().map((item) => this.rowOf(item)));
+  private readonly madeRows = new WeakMap<LevelListItem, LevelRow>();
   /** The first load runs. */
   readonly loading = computed(() => this.levels() === null && !this.failed());
   /** The list has nothing to show, and no row is still leaving. */
@@ -223,6 +237,23 @@ export class MyLevels {
   finishHelp(): void {
     this.helpDone.set(true);
     writeSetting('gameHelp', 'done');
+  }
+
+  private rowOf(item: LevelListItem): LevelRow {
+    let row = this.madeRows.get(item);
+    if (!row) {
+      row = {
+        item,
+        nameId: this.rowId('name', item),
+        updatedId: this.rowId('updated', item),
+        updated: this.updated(item),
+        slotLabel: this.slotLabel(item),
+        slotTooltip: this.slotTooltip(item),
+        moreLabel: this.moreLabel(item),
+      };
+      this.madeRows.set(item, row);
+    }
+    return row;
   }
 
   /** "Updated: {time}", or nothing when the time doesn't parse. */
