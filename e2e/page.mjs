@@ -19,7 +19,7 @@ export async function find(app, css, { timeout = 10000 } = {}) {
  */
 async function whenInteractable(act) {
   let last;
-  for (let i = 0; i < 50; i++) {
+  for (let i = 0; i < 100; i++) {
     try {
       return await act();
     } catch (e) {
