@@ -17,7 +17,13 @@ test('the account button names the kept session, and Sign out turns it to Guest 
   const service = await startFakeWebService({ port: Number(new URL(apiUrl).port), sessions: { 'home-token-1': 'Wren' } });
   t.after(() => service.close());
   execFileSync('secret-tool', ['store', '--label=Tessaloom session', ...keyring], { input: 'home-token-1' });
-  t.after(() => execFileSync('secret-tool', ['clear', ...keyring]));
+  t.after(() => {
+    try {
+      execFileSync('secret-tool', ['clear', ...keyring]);
+    } catch {
+      // Signing out took it away already.
+    }
+  });
   const { app } = await start(t, { helpDone: true });
   await waitFor(async () => (await app.exec("return document.querySelector('button.account').getAttribute('aria-label')")) === 'Wren');
   assert.equal(await text(app, 'button.account .label'), 'Wren');
