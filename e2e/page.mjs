@@ -31,8 +31,32 @@ async function whenInteractable(act) {
   throw last;
 }
 
-/** Clicks the element matching `css` with the main button. */
+/**
+ * Waits until the element matching `css` has stopped moving and no finite
+ * animation runs: a menu or dialog that is still growing in would take the
+ * click at a point that is about to belong to its neighbour.
+ */
+export async function settled(app, css) {
+  let last = null;
+  await waitFor(async () => {
+    const now = await app.exec(
+      `const e = document.querySelector(arguments[0]);
+       if (!e) return null;
+       const moving = document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity);
+       const b = e.getBoundingClientRect();
+       return moving ? 'moving' : [b.x, b.y, b.width, b.height].join(',');`,
+      css,
+    );
+    const still = now !== null && now !== 'moving' && now === last;
+    last = now;
+    return still;
+  }, { timeout: 5000, interval: 80 }).catch(() => {});
+}
+
+/** Clicks the element matching `css` with the main button, once it stands still. */
 export async function click(app, css) {
+  await find(app, css);
+  await settled(app, css);
   await whenInteractable(async () => app.post(`/element/${await find(app, css)}/click`));
 }
 
