@@ -1,0 +1,162 @@
+// The home page and the level list in a plain browser: what needs the app
+// is disabled with its reason, levels live in web storage, files come in
+// through the file chooser and go out as downloads, and links open tabs.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { serveFolder } from './static-server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const { chromium } = await import(join(here, '..', 'web', 'node_modules', 'playwright-core', 'index.mjs'));
+const pages = process.env.TESSALOOM_WEB_DIST || join(here, '..', 'build', 'web-dist', 'browser');
+
+const level = (name) => ({
+  format: 2,
+  name,
+  size: { columns: 2, rows: 1 },
+  empty: 'void',
+  blocks: [{ top: 0, rows: ['cc'] }],
+  objects: [{ kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' }],
+});
+const exported = (content) => JSON.stringify(content, null, 2) + '\n';
+
+async function open(t) {
+  const site = await serveFolder(pages);
+  const profile = mkdtempSync(join(tmpdir(), 'tessaloom-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1280, height: 900 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  // Nothing leaves the machine: pages outside the test site are refused.
+  await context.route('**/*', (route) => (new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort()));
+  t.after(async () => {
+    await context.close();
+    site.close();
+    rmSync(profile, { recursive: true, force: true });
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.goto(site.url + '/home');
+  await page.waitForSelector('app-my-levels .tools:not(.hidden)');
+  return { page, context, site, problems };
+}
+
+/** The tooltip text Material ties to an element. */
+const tooltipOf = (locator) =>
+  locator.evaluate((e) => {
+    const ids = (e.getAttribute('aria-describedby') ?? '').split(' ');
+    const d = ids.map((i) => document.getElementById(i)).find((n) => n && n.closest('.cdk-describedby-message-container'));
+    return d ? d.textContent.trim() : '';
+  });
+
+async function pasteLevel(page, content) {
+  await page.click('app-my-levels .import');
+  await page.click('.mat-mdc-menu-panel .paste');
+  await page.fill('app-import-dialog textarea', exported(content));
+  await page.click('app-import-dialog button[type="submit"]');
+  await page.waitForSelector('app-import-dialog', { state: 'detached' });
+}
+
+test('in a plain browser what needs the app is disabled with its reason, and the rest works', async (t) => {
+  const { page, context, problems } = await open(t);
+  await pasteLevel(page, level('Yard'));
+  await page.waitForSelector('app-my-levels .row');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('app-game-help', { state: 'detached' });
+  const start = page.locator('button.start');
+  assert.equal(await start.getAttribute('aria-disabled'), 'true');
+  assert.equal(await tooltipOf(start), 'Starting the game works in the desktop app');
+  assert.equal(await page.getAttribute('button.account', 'aria-label'), 'Guest');
+
+  await page.click('button.account');
+  for (const [name, reason] of [
+    ['restore', 'Restoring backups works in the desktop app'],
+    ['save-logs', 'Saving logs works in the desktop app'],
+    ['check-updates', 'Checking for updates works in the desktop app'],
+  ]) {
+    const item = page.locator(`.mat-mdc-menu-panel .${name}`);
+    assert.equal(await item.getAttribute('aria-disabled'), 'true', name);
+    assert.equal(await tooltipOf(item), reason);
+  }
+  // Still focusable and clickable, but it does nothing here.
+  await page.click('.mat-mdc-menu-panel .check-updates', { force: true });
+  await page.waitForTimeout(300);
+  assert.ok(!(await page.locator('.mat-mdc-snack-bar-label').allTextContents()).some((t) => t.includes('Checking')));
+  if ((await page.locator('.mat-mdc-menu-panel .theme').count()) === 0) await page.click('button.account');
+  await page.click('.mat-mdc-menu-panel .theme');
+  await page.click('.mat-mdc-menu-panel .theme-dark');
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'dark');
+  assert.equal(await page.evaluate(() => localStorage.getItem('vqz.appearance')), 'dark');
+
+  await page.click('button.account');
+  await page.click('.mat-mdc-menu-panel .privacy');
+  await page.waitForSelector('app-usage-dialog');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('app-usage-dialog', { state: 'detached' });
+
+  for (const selector of ['a.bug-report', 'a.feature-request', '.disclaimer a']) {
+    const href = await page.getAttribute(selector, 'href');
+    const opened = context.waitForEvent('page');
+    // The new tab asks for the address; the test's route refuses it.
+    const asked = context.waitForEvent('request', (r) => r.url() === href);
+    await page.click(selector);
+    const tab = await opened;
+    await asked;
+    assert.match(href, /^https:\/\//, selector);
+    await tab.close();
+  }
+  assert.match(page.url(), /\/home$/);
+  assert.deepEqual(problems, []);
+});
+
+test('levels are kept in web storage across a reload', async (t) => {
+  const { page } = await open(t);
+  await pasteLevel(page, level('Kept'));
+  await page.waitForSelector('app-my-levels .row');
+  await page.reload();
+  await page.waitForSelector('app-my-levels .row');
+  assert.deepEqual(await page.locator('app-my-levels .row .name').allTextContents(), ['Kept']);
+});
+
+test('importing three files of which one is too large and one is no JSON stores the third and tells of the others', async (t) => {
+  const { page } = await open(t);
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('app-my-levels .import');
+  await page.click('.mat-mdc-menu-panel .from-files');
+  await (await chooser).setFiles([
+    { name: 'huge.json', mimeType: 'application/json', buffer: Buffer.alloc(8 * 1024 * 1024 + 1, 32) },
+    { name: 'notes.json', mimeType: 'application/json', buffer: Buffer.from('these are notes') },
+    { name: 'yard.json', mimeType: 'application/json', buffer: Buffer.from(exported(level('Yard'))) },
+  ]);
+  await page.waitForSelector('app-import-problems');
+  assert.equal(await page.textContent('app-import-problems h2'), "Couldn't import 2 files");
+  assert.equal(await page.textContent('app-import-problems .imported'), 'Imported “Yard”');
+  const reason = "It isn't a level's JSON: it's missing what a level needs, or it's damaged.";
+  assert.deepEqual(await page.locator('app-import-problems li .file').allTextContents(), ['huge.json', 'notes.json']);
+  assert.deepEqual(await page.locator('app-import-problems li .why').allTextContents(), [reason, reason]);
+  await page.click('app-import-problems .ok');
+  assert.deepEqual(await page.locator('app-my-levels .row .name').allTextContents(), ['Yard']);
+});
+
+test('Export to file downloads the export text under the level file name', async (t) => {
+  const { page } = await open(t);
+  await pasteLevel(page, level('Café Ünïcode ✓ 2'));
+  await page.waitForSelector('app-my-levels .row');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('app-game-help', { state: 'detached' });
+  await page.click('app-my-levels .row .more');
+  const download = page.waitForEvent('download');
+  await page.click('.mat-mdc-menu-panel .export');
+  const file = await download;
+  assert.equal(file.suggestedFilename(), 'café-ünïcode-2.json');
+  const text = readFileSync(await file.path(), 'utf8');
+  assert.equal(text, exported(level('Café Ünïcode ✓ 2')));
+});

@@ -1,0 +1,31 @@
+// Start game in the app, following the game's state.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { start, tooltip } from './home-kit.mjs';
+import { click, texts, waitText } from './page.mjs';
+import { startFakeGame } from './steam.mjs';
+import { waitFor } from './webdriver.mjs';
+
+test('Start game follows the running game, fails to launch with Try again, and says when the game is gone', async (t) => {
+  const { app, game, exe } = await start(t, { levels: [[1, 'Yard']], helpDone: true });
+  const startLabel = () => app.exec("return document.querySelector('button.start').textContent.replace(/play_arrow|restart_alt/, '').trim()");
+  await waitFor(async () => (await app.exec("return document.querySelector('button.start').getAttribute('aria-disabled')")) !== 'true');
+  const running = startFakeGame(exe);
+  t.after(() => running.kill('SIGKILL'));
+  await waitFor(async () => (await startLabel()) === 'Restart game', { timeout: 8000 });
+  running.kill('SIGTERM');
+  const ended = Date.now();
+  await waitFor(async () => (await startLabel()) === 'Start game', { timeout: 5000 });
+  assert.ok(Date.now() - ended < 3500, 'back to Start game within 3 s of the exit');
+
+  await click(app, 'button.start');
+  await waitText(app, 'app-launch-dialog .failure', "Couldn't start the game.", { timeout: 15000 });
+  assert.deepEqual(await texts(app, 'app-launch-dialog mat-dialog-actions button'), ['Close', 'Try again']);
+  rmSync(game, { recursive: true, force: true });
+  await click(app, 'app-launch-dialog mat-dialog-actions button:first-of-type');
+  await waitFor(async () => (await tooltip(app, 'button.start')) === "Gloamreach isn't installed", { timeout: 8000 });
+  assert.equal(await app.exec("return document.querySelector('button.start').getAttribute('aria-disabled')"), 'true');
+});
