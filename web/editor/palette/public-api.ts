@@ -7,3 +7,5 @@ export { ColorMenu, type ColorChoice } from './color-menu';
 export { ElementPalette, withColor, type Unavailable } from './element-palette';
 export { FavoritesBar } from './favorites-bar';
 export { SwatchGrid } from './swatch-grid';
+export { HoverPanel } from './hover-panel';
+export { MouseHelp, buttonTexts, keyRows, type PickKind } from './mouse-help';
