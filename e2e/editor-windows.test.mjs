@@ -52,7 +52,9 @@ test('an editor window opens per level, is titled by it, holds it until it close
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(id)), { ok: null });
   await sleep(1000);
   assert.equal((await app.windowHandles()).length, 2);
-  assert.deepEqual(await app.exec('return window.__editorsSeen'), [[id]]);
+  // Opening announces the level, and the editor page announces it again once it holds it.
+  const seen = await app.exec('return window.__editorsSeen');
+  assert.ok(seen.length >= 1 && seen.every((ids) => ids.length === 1 && ids[0] === id), JSON.stringify(seen));
   assert.deepEqual(await app.invoke('level_delete', { id }), { err: 'level_open' });
 
   // The editor's page names the level it holds; the window takes its name.

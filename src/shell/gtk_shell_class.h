@@ -161,6 +161,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   // closes only through its close flow (editors are asked first); an
   // editor's is its close button, which its page may hold back.
   static void on_view_close(WebKitWebView*, gpointer data);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data);
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);

@@ -126,6 +126,7 @@ Status GtkShell::create_window_now(const WindowSpec& spec) {
   g_signal_connect(rec->view, "create", G_CALLBACK(&GtkShell::on_create), nullptr);
   g_signal_connect(rec->view, "load-changed", G_CALLBACK(&GtkShell::on_load_changed), tag);
   g_signal_connect(rec->view, "close", G_CALLBACK(&GtkShell::on_view_close), tag);
+  g_signal_connect(rec->view, "web-process-terminated", G_CALLBACK(&GtkShell::on_web_process_terminated), tag);
   g_signal_connect(rec->window, "delete-event", G_CALLBACK(&GtkShell::on_delete_event), tag);
   g_signal_connect(rec->window, "focus-in-event", G_CALLBACK(&GtkShell::on_focus_in), tag);
   g_signal_connect(rec->window, "destroy", G_CALLBACK(&GtkShell::on_destroy), tag);
@@ -173,6 +174,16 @@ void GtkShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer d
   if (event != WEBKIT_LOAD_STARTED) return;
   if (auto* rec = rec_of(static_cast<ViewTag*>(data))) {
     // A new document: its bridge announces itself again.
+    rec->ready = false;
+    rec->listened.clear();
+  }
+}
+
+// A crashed page can no longer answer its close request nor destroy its
+// window; keeping its subscriptions would leave a close button that does
+// nothing, and a main-window close that never ends the process.
+void GtkShell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  if (auto* rec = rec_of(static_cast<ViewTag*>(data))) {
     rec->ready = false;
     rec->listened.clear();
   }

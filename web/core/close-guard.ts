@@ -1,0 +1,109 @@
+/**
+ * Keeps the page's window open while work would be lost: a close request is
+ * held back and the user asked; in a plain browser the browser asks instead.
+ */
+import { DOCUMENT } from '@angular/common';
+import { InjectionToken, inject } from '@angular/core';
+
+import { CURRENT_WINDOW, type CurrentWindow } from './current-window';
+
+export interface CloseGuard {
+  /**
+   * Guards the window while `unsaved` (or `hold`) answers true: a close
+   * request then runs `confirm`, never twice at once, and ends the window
+   * when it answers true. Answers a function that removes the guard.
+   */
+  install(
+    unsaved: () => boolean,
+    confirm: () => Promise<boolean>,
+    hold?: () => boolean,
+  ): () => void;
+  /** Asks the window to close, through the guard. */
+  close(): Promise<void>;
+}
+
+/** Holds back leaving the page while `holds` answers true; answers a function that stops. */
+function guardUnload(target: Window | null, holds: () => boolean): () => void {
+  if (!target) return () => {};
+  const listener = (event: BeforeUnloadEvent) => {
+    if (!holds()) return;
+    event.preventDefault();
+    // Older engines ask only when a return value is set.
+    event.returnValue = '';
+  };
+  target.addEventListener('beforeunload', listener);
+  return () => target.removeEventListener('beforeunload', listener);
+}
+
+export function desktopCloseGuard(window: CurrentWindow, target: Window | null): CloseGuard {
+  return {
+    install(unsaved, confirm, hold) {
+      let closing = false;
+      let asking = false;
+      const stopUnload = guardUnload(target, () => !closing && unsaved());
+      let removed = false;
+      let stopListening: (() => void) | null = null;
+      void window
+        .onCloseRequested(async (event) => {
+          if (closing) {
+            event.preventDefault();
+            return;
+          }
+          if (!unsaved() && !(hold?.() ?? false)) return;
+          event.preventDefault();
+          if (asking) return;
+          asking = true;
+          try {
+            if (!(await confirm())) return;
+            closing = true;
+            try {
+              await window.destroy();
+            } catch (e) {
+              closing = false;
+              throw e;
+            }
+          } finally {
+            asking = false;
+          }
+        })
+        .then(
+          (stop) => {
+            if (removed) stop();
+            else stopListening = stop;
+          },
+          (e) => console.warn("Couldn't listen to the window's close request.", e),
+        );
+      return () => {
+        removed = true;
+        stopUnload();
+        stopListening?.();
+      };
+    },
+    async close() {
+      try {
+        await window.close();
+      } catch (e) {
+        console.error("Couldn't close the window.", e);
+      }
+    },
+  };
+}
+
+export function browserCloseGuard(target: Window | null): CloseGuard {
+  return {
+    install: (unsaved) => guardUnload(target, unsaved),
+    async close() {
+      target?.close();
+    },
+  };
+}
+
+/** The editor page's window-close service. */
+export const CLOSE_GUARD = new InjectionToken<CloseGuard>('close guard', {
+  providedIn: 'root',
+  factory: () => {
+    const window = inject(CURRENT_WINDOW);
+    const target = inject(DOCUMENT).defaultView;
+    return window ? desktopCloseGuard(window, target) : browserCloseGuard(target);
+  },
+});
