@@ -287,12 +287,15 @@ TEST_F(UpdateCommands, FailedDownloadsLeaveTheTargetAlone) {
 }
 
 TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {
-  settings_.check_limit = 300ms;
+  // Limits with room for a loaded machine: the check itself must fit in
+  // its limit, each piece in the stall limit, and the whole download, about
+  // two and a half seconds, must not.
+  settings_.check_limit = 1s;
+  settings_.stall_limit = 2s;
   CommandTable table;
   add_update_commands(table, settings_);
   table_ = std::move(table);
-  // About a second in all, every piece well within the stall limit.
-  offer(Json{{"pieceSize", 512 * 1024}, {"paceMs", 150}});
+  offer(Json{{"pieceSize", 512 * 1024}, {"paceMs", 350}});
   ASSERT_TRUE(call("update_check"));
   auto answer = install();
   ASSERT_TRUE(answer) << answer.error().text;
