@@ -40,15 +40,21 @@ export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tess
     opened() {
       return existsSync(openerLog) ? readFileSync(openerLog, 'utf8').split('\n').filter(Boolean) : [];
     },
-    async close() {
-      // WebDriver ends its session by closing the view as window.close()
-      // would, which the main window ignores; so the app is asked to exit
-      // first, from the main page whichever window the test left current.
+    /**
+     * Asks the app to exit and ends the session. WebDriver ends its session
+     * by closing the view as window.close() would, which the main window
+     * ignores; so the app is asked to exit first, from the main page
+     * whichever window the test left current.
+     */
+    async quitApp() {
       const exit = "window.__TESSALOOM__.invoke('app_exit', {}).catch(() => {}); return null;";
       await app.exec(exit).catch(async () => {
         if (await app.switchToLabel('main').catch(() => null)) await app.exec(exit).catch(() => {});
       });
       await app.quit();
+    },
+    async close() {
+      await this.quitApp();
       // The app may still be writing its caches while it ends.
       await waitFor(() => existsSync(exitFile), { timeout: 10000 }).catch(() => {});
       for (let attempt = 0; attempt < 20; attempt++) {

@@ -46,7 +46,7 @@ export async function start(t, { home = mkdtempSync(join(tmpdir(), 'tessaloom-ho
 
 /** Ends the app without removing its home, so it can start again on it. */
 export async function restart(t, app, home, options = {}) {
-  await app.quit();
+  await app.quitApp();
   await app.exitCode();
   unlinkSync(join(home, 'exit-code'));
   return start(t, { home, ...options });
