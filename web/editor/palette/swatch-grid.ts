@@ -95,7 +95,7 @@ export class SwatchGrid {
   readonly kind = input.required<ColorKind>();
   /** The present colour, marked with a check. */
   readonly color = input<string | null | undefined>(null);
-  /** Whether Shift offers the colour to all gates and switches (the colour badge; the item menu recolours one target). */
+  /** Whether Shift offers the colour to all gates and switches; the item menu recolours one target. */
   readonly offerAll = input(true);
   /** A colour was chosen; `all` with Shift for the gate slots. */
   readonly choose = output<{ color: string; all: boolean }>();
