@@ -9,3 +9,5 @@ export { FavoritesBar } from './favorites-bar';
 export { SwatchGrid } from './swatch-grid';
 export { HoverPanel } from './hover-panel';
 export { MouseHelp, buttonTexts, keyRows, type PickKind } from './mouse-help';
+export { ItemMenu, type MenuPoint } from './item-menu';
+export * from './item-menu-target';

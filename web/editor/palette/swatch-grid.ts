@@ -95,13 +95,15 @@ export class SwatchGrid {
   readonly kind = input.required<ColorKind>();
   /** The present colour, marked with a check. */
   readonly color = input<string | null | undefined>(null);
+  /** Whether Shift offers the colour to all gates and switches; the item menu recolours one target. */
+  readonly offerAll = input(true);
   /** A colour was chosen; `all` with Shift for the gate slots. */
   readonly choose = output<{ color: string; all: boolean }>();
 
   private readonly swatches = viewChildren<ElementRef<HTMLButtonElement>>('swatch');
   protected readonly choices = computed(() => colorChoices(this.kind()));
   protected readonly columns = computed(() => Math.min(SWATCH_COLUMNS, this.choices().length));
-  protected readonly forGates = computed(() => GATE_SLOTS.includes(this.kind()));
+  protected readonly forGates = computed(() => this.offerAll() && GATE_SLOTS.includes(this.kind()));
   /** The swatch holding the roving tab stop. */
   protected readonly focused = signal(0);
 
