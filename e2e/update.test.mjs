@@ -40,7 +40,6 @@ test(
   'the app offers 0.1.2, refuses a tampered download, gets the editors closed, installs and starts the new build',
   {
     skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
-    todo: 'the page-side check answers no release record yet in the desktop run',
   },
   async (t) => {
     const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
