@@ -229,6 +229,27 @@ export function growForBlocks(draft: Draft, blocks: readonly Block[], by: Vector
 }
 
 /**
+ * The draft grown to cover every block's and object's target by the vector,
+ * with the shift the growth made, the height change and the grown grid.
+ */
+function growForTargets(
+  draft: Draft,
+  blocks: readonly SectionBlock[],
+  objects: readonly LevelObject[],
+  by: Vector,
+) {
+  const {
+    draft: grown,
+    dx,
+    dy,
+  } = growToCover(draft, [
+    ...blocks.map((b) => ({ x: b.x + by.x, y: b.y + by.y })),
+    ...objects.map((o) => ({ x: o.x + by.x, y: o.y + by.y })),
+  ]);
+  return { grown, dx, dy, dz: deltaZ(by), grid: blockGrid(grown) };
+}
+
+/**
  * Moves blocks and objects by the vector in one grown draft: clears every
  * moving block, writes each at its target, moves the objects; sorts,
  * applies and settles.
@@ -239,16 +260,7 @@ export function moveBlocksAndObjects(
   objects: readonly LevelObject[],
   by: Vector,
 ): Draft {
-  const dz = deltaZ(by);
-  const {
-    draft: grown,
-    dx,
-    dy,
-  } = growToCover(draft, [
-    ...blocks.map((b) => ({ x: b.x + by.x, y: b.y + by.y })),
-    ...objects.map((o) => ({ x: o.x + by.x, y: o.y + by.y })),
-  ]);
-  const grid = blockGrid(grown);
+  const { grown, dx, dy, dz, grid } = growForTargets(draft, blocks, objects, by);
   for (const b of blocks) setCodeAt(grid, b.x + dx, b.y + dy, b.top, ' ');
   for (const b of blocks)
     setCodeAt(grid, b.x + dx + by.x, b.y + dy + by.y, b.top + dz, lookCodes[b.look]);
@@ -275,16 +287,7 @@ export function copyBlocks(
   objects: readonly LevelObject[],
   by: Vector,
 ): Draft {
-  const dz = deltaZ(by);
-  const {
-    draft: grown,
-    dx,
-    dy,
-  } = growToCover(draft, [
-    ...blocks.map((b) => ({ x: b.x + by.x, y: b.y + by.y })),
-    ...objects.map((o) => ({ x: o.x + by.x, y: o.y + by.y })),
-  ]);
-  const grid = blockGrid(grown);
+  const { grown, dx, dy, dz, grid } = growForTargets(draft, blocks, objects, by);
   for (const b of blocks)
     setCodeAt(grid, b.x + dx + by.x, b.y + dy + by.y, b.top + dz, lookCodes[b.look]);
   const copies = objects.map((o) => moved(o, dx + by.x, dy + by.y, dz));
