@@ -21,8 +21,10 @@ test('Start game follows the running game, fails to launch with Try again, and s
   await waitFor(async () => (await startLabel()) === 'Start game', { timeout: 5000 });
   assert.ok(Date.now() - ended < 3500, 'back to Start game within 3 s of the exit');
 
+  // The game folder holds the fake game program, which carries no type
+  // table: the launch gets as far as putting the levels in, and stops there.
   await click(app, 'button.start');
-  await waitText(app, 'app-launch-dialog .failure', "Couldn't start the game.", { timeout: 15000 });
+  await waitText(app, 'app-launch-dialog .failure', "Couldn't add your custom levels to the game.", { timeout: 15000 });
   assert.deepEqual(await texts(app, 'app-launch-dialog mat-dialog-actions button'), ['Close', 'Try again']);
   rmSync(game, { recursive: true, force: true });
   await click(app, 'app-launch-dialog mat-dialog-actions button:first-of-type');

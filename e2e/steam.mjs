@@ -1,8 +1,8 @@
 // A synthetic Steam installation in a test's home: Steam's root listing
 // itself as the one library, the game's manifest, and the fake game program
 // installed under the game's executable name.
-import { copyFileSync, chmodSync, mkdirSync, writeFileSync } from 'node:fs';
-import { spawn } from 'node:child_process';
+import { copyFileSync, chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -41,4 +41,88 @@ export function saveFolder(root) {
 /** Starts the fake game; it ends with this process at the latest. */
 export function startFakeGame(exe) {
   return spawn(exe, ['polite'], { stdio: 'ignore' });
+}
+
+export const syntheticGameProgram =
+  process.env.TESSALOOM_SYNTHETIC_GAME || join(here, '..', 'build', 'synthetic_game');
+
+/**
+ * The synthetic game in Steam's root library: an executable carrying the
+ * game's type table and a level package of the game's levels, both written by
+ * the synthetic game program. The fake game program lies outside the game's
+ * folder, as Proton's process runs from its own.
+ */
+export function installSyntheticGame(home) {
+  const { root, game } = installSteamGame(home);
+  execFileSync(syntheticGameProgram, ['game', game]);
+  const proton = join(home, 'proton');
+  mkdirSync(proton, { recursive: true });
+  const exe = join(proton, 'gloamreach.exe');
+  copyFileSync(fakeGameBinary, exe);
+  chmodSync(exe, 0o755);
+  return { root, game, exe };
+}
+
+/**
+ * A fake Steam for the desktop: the default handler of steam:// addresses in
+ * this home (a desktop entry and a mimeapps.list naming it, which GIO needs),
+ * whose script writes down its address, starts the fake game as Proton would
+ * and writes its pid; and a recording `steam` for the front of PATH, so that
+ * a broken handler never reaches a real Steam.
+ */
+export function installFakeSteam(home, exe) {
+  const apps = join(home, '.local', 'share', 'applications');
+  const config = join(home, '.config');
+  const bin = join(home, 'bin');
+  for (const folder of [apps, config, bin]) mkdirSync(folder, { recursive: true });
+  const addresses = join(home, 'steam-addresses.txt');
+  const pidFile = join(home, 'fake-game.pid');
+  const script = join(home, 'fake-steam.sh');
+  writeFileSync(
+    script,
+    `#!/bin/sh\necho "$1" >> '${addresses}'\n'${exe}' orphan > /dev/null 2>&1 &\necho $! > '${pidFile}.tmp'\nmv '${pidFile}.tmp' '${pidFile}'\n`,
+  );
+  chmodSync(script, 0o755);
+  writeFileSync(
+    join(apps, 'tessaloom-fake-steam.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake Steam\nExec=${script} %u\nMimeType=x-scheme-handler/steam;\nNoDisplay=true\n`,
+  );
+  writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/steam=tessaloom-fake-steam.desktop\n');
+  const recorded = join(home, 'steam-command.txt');
+  writeFileSync(join(bin, 'steam'), `#!/bin/sh\necho "$@" >> '${recorded}'\n`);
+  chmodSync(join(bin, 'steam'), 0o755);
+  const env = {
+    PATH: `${bin}:${process.env.PATH}`,
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CONFIG_HOME: config,
+  };
+  const read = (file) => (existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : []);
+  return {
+    env,
+    /** What `gio mime` names as the handler, in the app's own environment. */
+    handler: () => execFileSync('gio', ['mime', 'x-scheme-handler/steam'], { env: { ...process.env, HOME: home, ...env } }).toString(),
+    addresses: () => read(addresses),
+    steamCommand: () => read(recorded),
+    gamePid: () => (existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8').trim()) : null),
+  };
+}
+
+/** A level package's entries by name, read as the game's format lays them out. */
+export function readPackage(path) {
+  const bytes = readFileSync(path);
+  const toc = Number(bytes.readBigUInt64LE(16));
+  if (bytes.toString('latin1', toc, toc + 4) !== 'toc!') throw new Error(`${path} has no table of contents`);
+  const count = Number(bytes.readBigUInt64LE(toc + 8));
+  const entries = new Map();
+  let at = toc + 64;
+  for (let i = 0; i < count; i++) {
+    const length = bytes.readUInt32LE(at);
+    const name = bytes.toString('utf8', at + 4, at + 4 + length);
+    at += 4 + length + 1;
+    const size = Number(bytes.readBigUInt64LE(at));
+    const offset = Number(bytes.readBigUInt64LE(at + 8));
+    at += 16;
+    entries.set(name, bytes.subarray(offset, offset + size));
+  }
+  return entries;
 }

@@ -1,8 +1,13 @@
 // The game's small commands: whether it is installed and runs, its store
 // page, and the folder of save backups.
+#include <fmt/format.h>
+
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "game/game_seams.h"
+#include "game/launch.h"
 #include "game/mod.h"
 #include "lib/command_table.h"
 #include "logs/log.h"
@@ -43,12 +48,41 @@ Result<Answer> save_backups_open(Call& call) {
   return Answer{};
 }
 
+Result<Answer> game_launch(Call& call, const GameSeams& seams) {
+  auto game = call.state<Game>("game");
+  if (!game) return game.error();
+  auto levels = call.state<levels::Levels>("levels");
+  if (!levels) return levels.error();
+  if ((*game)->busy.exchange(true)) return error("game_busy");
+
+  logs::info(kGameTarget, "starting the game");
+  // Task bodies already run on the blocking pool: the pipeline runs here,
+  // since posting it to the same pool and waiting could starve the pool.
+  Status launched;
+  try {
+    launched = launch_game(call.app(), **game, **levels, seams);
+  } catch (const std::exception& failure) {
+    launched = error(failure.what());
+  } catch (...) {
+    launched = error("the launch ended abnormally");
+  }
+  (*game)->busy.store(false);
+  if (!launched) {
+    logs::error(kGameTarget, fmt::format("couldn't start the game: {}", launched.error().text));
+    return launched.error();
+  }
+  return Answer{};
+}
+
 }  // namespace
 
-void add_game_commands(CommandTable& table) {
+void add_game_commands(CommandTable& table) { add_game_commands(table, GameSeams{}); }
+
+void add_game_commands(CommandTable& table, const GameSeams& seams) {
   table.add_task("game_status", game_status);
   table.add("game_store_open", game_store_open);
   table.add("save_backups_open", save_backups_open);
+  table.add_task("game_launch", [seams](Call& call) { return game_launch(call, seams); });
 }
 
 }  // namespace tessaloom

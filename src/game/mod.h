@@ -20,6 +20,8 @@ class Clock;
 class Processes;
 }  // namespace platform
 
+struct GameSeams;
+
 inline constexpr std::string_view kGameTarget = "tessaloom_lib::game";
 
 // One instance for the life of the process, managed before any window opens.
@@ -54,7 +56,9 @@ void watch_game_running(AppHandle& app, WatcherSeams seams = {}, std::stop_token
 // then ends start-up.
 Status start_game_watcher(AppHandle& app);
 
-// `game_status`, `game_store_open`, `save_backups_open`.
+// `game_status`, `game_store_open`, `save_backups_open`, `game_launch`.
+// The launch runs with `seams` (src/game/game_seams.h).
 void add_game_commands(CommandTable& table);
+void add_game_commands(CommandTable& table, const GameSeams& seams);
 
 }  // namespace tessaloom

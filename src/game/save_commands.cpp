@@ -24,11 +24,11 @@ using namespace std::chrono_literals;
 constexpr auto kCloseTimeout = 15s;
 constexpr std::string_view kNoUserFolder = "no user folder";
 
-platform::Processes& processes_of(const SaveSeams& seams) {
+platform::Processes& processes_of(const GameSeams& seams) {
   return seams.processes ? *seams.processes : platform::system_processes();
 }
 
-platform::Clock& clock_of(const SaveSeams& seams) { return seams.clock ? *seams.clock : platform::system_clock(); }
+platform::Clock& clock_of(const GameSeams& seams) { return seams.clock ? *seams.clock : platform::system_clock(); }
 
 Result<Answer> save_backups(Call& call) {
   auto data = call.app().data_dir();
@@ -40,7 +40,7 @@ Result<Answer> save_backups(Call& call) {
   return Answer{std::move(rows)};
 }
 
-Result<Answer> save_restore(Call& call, const SaveSeams& seams) {
+Result<Answer> save_restore(Call& call, const GameSeams& seams) {
   auto game = call.state<Game>("game");
   if (!game) return game.error();
   auto name = call.text("name");
@@ -67,7 +67,8 @@ Result<Answer> save_restore(Call& call, const SaveSeams& seams) {
 
 }  // namespace
 
-Status close_and_restore(AppHandle& app, Game& game, std::string_view name, const Channel& steps, SaveSeams seams) {
+Status close_and_restore(AppHandle& app, Game& game, std::string_view name, const Channel& steps,
+                         const GameSeams& seams) {
   auto data = app.data_dir();
   if (!data) return data.error();
   // One search gives both the save folder and the game's package.
@@ -98,7 +99,7 @@ Status close_and_restore(AppHandle& app, Game& game, std::string_view name, cons
                                    [&processes] { return platform::game_is_running(processes); });
 }
 
-void add_save_commands(CommandTable& table, SaveSeams seams) {
+void add_save_commands(CommandTable& table, GameSeams seams) {
   table.add_task("save_backups", save_backups);
   table.add_task("save_restore", [seams](Call& call) { return save_restore(call, seams); });
 }

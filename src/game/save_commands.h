@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "game/game_seams.h"
 #include "lib/app_handle.h"
 
 namespace tessaloom {
@@ -13,24 +14,14 @@ namespace tessaloom {
 class CommandTable;
 struct Game;
 
-namespace platform {
-class Clock;
-class Processes;
-}  // namespace platform
-
-// What the restore asks whether the game runs and waits with; null means the
-// machine's own.
-struct SaveSeams {
-  platform::Processes* processes = nullptr;
-  platform::Clock* clock = nullptr;
-};
-
 // Closes the game when it runs (announcing "game-running" false once it has),
 // then restores the backup `name` into the game's save folder, the safety
 // backup marked clean when the game's package holds none of our levels.
 // Blocking: runs on the blocking pool.
-Status close_and_restore(AppHandle& app, Game& game, std::string_view name, const Channel& steps, SaveSeams seams);
+Status close_and_restore(AppHandle& app, Game& game, std::string_view name, const Channel& steps,
+                         const GameSeams& seams);
 
-void add_save_commands(CommandTable& table, SaveSeams seams = {});
+// The restore shares the launch's seams (src/game/game_seams.h).
+void add_save_commands(CommandTable& table, GameSeams seams = {});
 
 }  // namespace tessaloom

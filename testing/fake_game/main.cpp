@@ -1,6 +1,8 @@
 // A stand-in for the game's process, installed by tests under the name
 // gloamreach.exe. Usage: gloamreach.exe <mode> [milliseconds]
 //   polite    closes on SIGTERM
+//   orphan    as polite, but outlives its parent (started by a fake Steam,
+//             as Proton starts the game: the test ends it by its pid)
 //   stubborn  ignores SIGTERM (only SIGKILL ends it)
 //   slow MS   on SIGTERM, closes MS milliseconds later
 //   exit      ends at once
@@ -8,8 +10,8 @@
 //             ends with 0 when it gets it; SIGTERM kills it (no handler, as
 //             under the compatibility layer)
 // It writes "ready\n" to its standard output once its signal handling is in
-// place, dies with its parent, and never outlives 60 seconds, so a failed test
-// leaves nothing behind.
+// place, dies with its parent (but in orphan mode), and never outlives 60
+// seconds, so a failed test leaves nothing behind.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "polite";
   if (std::strcmp(mode, "exit") == 0) return 0;
 
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const bool orphan = std::strcmp(mode, "orphan") == 0;
+  if (!orphan) ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   const auto give_up = std::chrono::steady_clock::now() + 60s;
   if (std::strcmp(mode, "window") == 0) return run_window(give_up);
   long linger_ms = 0;
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     struct sigaction action {};
     action.sa_handler = note_close;
     ::sigaction(SIGTERM, &action, nullptr);
-  } else if (std::strcmp(mode, "polite") != 0) {
+  } else if (std::strcmp(mode, "polite") != 0 && !orphan) {
     return 2;
   }
   if (::write(STDOUT_FILENO, "ready\n", 6) != 6) return 3;
