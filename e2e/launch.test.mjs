@@ -101,7 +101,7 @@ test('Start game on the home page ends with the dialog closed, and names a slott
   for (const content of [level(1, 'Yard'), heroless]) assert.ok((await app.invoke('level_save', { content, history: null })).ok);
   assert.ok((await app.invoke('level_set_slot', { id: level(1).id, slot: 1 })).ok);
   await waitFor(async () => /\/home$/.test(await app.url()), { timeout: 10000 });
-  await waitFor(async () => (await app.exec("return document.querySelector('button.start')?.getAttribute('aria-disabled')")) === 'false');
+  await waitFor(async () => (await app.exec("const b = document.querySelector('button.start'); return !!b && b.getAttribute('aria-disabled') !== 'true'")) === true);
 
   await click(app, 'button.start');
   await waitFor(() => steam.gamePid() !== null, { timeout: 60000 });
