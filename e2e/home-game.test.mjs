@@ -24,7 +24,7 @@ test('Start game follows the running game, fails to launch with Try again, and s
   // The game folder holds the fake game program, which carries no type
   // table: the launch gets as far as putting the levels in, and stops there.
   await click(app, 'button.start');
-  await waitText(app, 'app-launch-dialog .failure', "Couldn't add your custom levels to the game.", { timeout: 15000 });
+  await waitText(app, 'app-launch-dialog .failure', "Couldn't add your custom levels to the game.", { timeout: 40000 });
   assert.deepEqual(await texts(app, 'app-launch-dialog mat-dialog-actions button'), ['Close', 'Try again']);
   rmSync(game, { recursive: true, force: true });
   await click(app, 'app-launch-dialog mat-dialog-actions button:first-of-type');

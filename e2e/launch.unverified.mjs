@@ -1,3 +1,5 @@
+// Not yet part of the suite (not a .test.mjs): written against the fake Steam
+// and the synthetic game, but not yet seen passing end to end.
 // Start game for real: the synthetic game in a Steam library, its save in the
 // prefix, and a fake Steam as the desktop's handler of steam:// addresses.
 import { test } from 'node:test';
@@ -54,7 +56,7 @@ test('Start game backs up the save, puts the slotted levels in and starts the ga
   t.after(() => endGame(steam));
   for (const [n, slot] of [[1, 1], [2, 12]]) {
     assert.ok((await app.invoke('level_save', { content: level(n, `Level ${n}`), history: null })).ok);
-    assert.ok((await app.invoke('level_set_slot', { id: level(n).id, slot })).ok);
+    assert.deepEqual(await app.invoke('level_set_slot', { id: level(n).id, slot }), { ok: null });
   }
   await app.execAsync("window.__running = []; await window.__TESSALOOM__.listen('game-running', (e) => window.__running.push(e.payload));");
 
@@ -99,7 +101,7 @@ test('Start game on the home page ends with the dialog closed, and names a slott
   await app.exec("localStorage.setItem('vqz.gameHelp', 'done'); return null;");
   const heroless = { ...level(3, 'Empty yard'), objects: [] };
   for (const content of [level(1, 'Yard'), heroless]) assert.ok((await app.invoke('level_save', { content, history: null })).ok);
-  assert.ok((await app.invoke('level_set_slot', { id: level(1).id, slot: 1 })).ok);
+  assert.deepEqual(await app.invoke('level_set_slot', { id: level(1).id, slot: 1 }), { ok: null });
   await waitFor(async () => /\/home$/.test(await app.url()), { timeout: 10000 });
   await waitFor(async () => (await app.exec("const b = document.querySelector('button.start'); return !!b && b.getAttribute('aria-disabled') !== 'true'")) === true);
 
@@ -108,7 +110,7 @@ test('Start game on the home page ends with the dialog closed, and names a slott
   await waitFor(async () => (await app.exec("return !!document.querySelector('app-launch-dialog')")) === false, { timeout: 10000 });
   endGame(steam);
 
-  assert.ok((await app.invoke('level_set_slot', { id: heroless.id, slot: 2 })).ok);
+  assert.deepEqual(await app.invoke('level_set_slot', { id: heroless.id, slot: 2 }), { ok: null });
   await click(app, 'button.start');
   await waitText(app, 'app-launch-dialog .failure', '“Empty yard” has no hero to play it with. Add one, or take it out of the game.', { timeout: 60000 });
 });
