@@ -12,6 +12,7 @@ namespace {
 struct Candidate {
   const QuarryCell* cell = nullptr;
   std::uint8_t r = 0;
+  std::size_t index = 0;
 };
 
 // Whether a decoration stays within 0.4 past every side that the template
@@ -27,12 +28,13 @@ unsigned open_sides(const Candidate& c, unsigned m) { return c.cell->walled_side
 
 std::vector<Candidate> candidates(const QuarryCatalogue& catalogue, unsigned m) {
   std::vector<Candidate> tier;
+  const auto at = [&](const QuarryCell& cell) { return static_cast<std::size_t>(&cell - catalogue.cells.data()); };
   for (const QuarryCell& cell : catalogue.cells)
-    if (cell.walled_sides == m) tier.push_back({&cell, 0});
+    if (cell.walled_sides == m) tier.push_back({&cell, 0, at(cell)});
   if (!tier.empty()) return tier;
   for (const QuarryCell& cell : catalogue.cells)
     for (std::uint8_t r = 0; r < 4; ++r)
-      if (rotl4(cell.walled_sides, r) == m) tier.push_back({&cell, r});
+      if (rotl4(cell.walled_sides, r) == m) tier.push_back({&cell, r, at(cell)});
   if (!tier.empty()) return tier;
   int fewest = 5;
   for (const QuarryCell& cell : catalogue.cells)
@@ -43,7 +45,7 @@ std::vector<Candidate> candidates(const QuarryCatalogue& catalogue, unsigned m) 
   for (const QuarryCell& cell : catalogue.cells)
     for (std::uint8_t r = 0; r < 4; ++r) {
       const unsigned turned = rotl4(cell.walled_sides, r);
-      if ((m & ~turned) == 0 && std::popcount(turned & ~m & 15u) == fewest) tier.push_back({&cell, r});
+      if ((m & ~turned) == 0 && std::popcount(turned & ~m & 15u) == fewest) tier.push_back({&cell, r, at(cell)});
     }
   if (!tier.empty()) return tier;
   int most = -1;
@@ -55,7 +57,7 @@ std::vector<Candidate> candidates(const QuarryCatalogue& catalogue, unsigned m) 
   for (const QuarryCell& cell : catalogue.cells)
     for (std::uint8_t r = 0; r < 4; ++r) {
       const unsigned turned = rotl4(cell.walled_sides, r);
-      if ((turned & ~m) == 0 && std::popcount(turned) == most) tier.push_back({&cell, r});
+      if ((turned & ~m) == 0 && std::popcount(turned) == most) tier.push_back({&cell, r, at(cell)});
     }
   return tier;
 }
@@ -71,6 +73,23 @@ bool has_fitting_block(const Candidate& c, unsigned m) {
 }
 
 }  // namespace
+
+std::vector<QuarryCandidate> quarry_candidates(const QuarryCatalogue& catalogue, unsigned m) {
+  m &= 15u;
+  std::vector<Candidate> found = candidates(catalogue, m);
+  bool any_block = false;
+  for (const Candidate& c : found) any_block = any_block || has_fitting_block(c, m);
+  if (any_block) std::erase_if(found, [&](const Candidate& c) { return !has_fitting_block(c, m); });
+  std::vector<QuarryCandidate> out;
+  out.reserve(found.size());
+  for (const Candidate& c : found) out.push_back({c.index, c.r});
+  return out;
+}
+
+void index_quarry_cells(QuarryCatalogue& catalogue) {
+  for (unsigned m = 0; m < 16; ++m) catalogue.by_mask[m] = quarry_candidates(catalogue, m);
+  catalogue.indexed = true;
+}
 
 void build_quarry(const QuarryCatalogue& catalogue, std::int64_t x, std::int64_t y, const LayerCellSet& quarry_cells,
                   std::vector<Placement>& out) {
@@ -93,12 +112,12 @@ void build_quarry(const QuarryCatalogue& catalogue, std::int64_t x, std::int64_t
   block.scale = {scale_x, scale_y, 0.7985803016858918};
   out.push_back(block);
 
-  std::vector<Candidate> found = candidates(catalogue, m);
+  std::vector<QuarryCandidate> computed;
+  if (!catalogue.indexed) computed = quarry_candidates(catalogue, m);
+  const std::vector<QuarryCandidate>& found = catalogue.indexed ? catalogue.by_mask[m] : computed;
   if (found.empty()) return;
-  bool any_block = false;
-  for (const Candidate& c : found) any_block = any_block || has_fitting_block(c, m);
-  if (any_block) std::erase_if(found, [&](const Candidate& c) { return !has_fitting_block(c, m); });
-  const Candidate chosen = found[unit_index(position_unit(x, y, 0, 301), found.size())];
+  const QuarryCandidate pick = found[unit_index(position_unit(x, y, 0, 301), found.size())];
+  const Candidate chosen{&catalogue.cells[pick.cell], pick.r, pick.cell};
   const unsigned open = open_sides(chosen, m);
   for (const QuarryDecoration& d : chosen.cell->decorations) {
     if (!fits(d, open)) continue;

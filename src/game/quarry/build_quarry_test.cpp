@@ -104,17 +104,22 @@ TEST(BuildQuarry, TheFixtureQuarryIsDeterministicAndTurnsOnlyDecorations) {
   for (std::int64_t x = -6; x < 6; ++x)
     for (std::int64_t y = -6; y < 6; ++y)
       if (position_unit(x, y, 0, 77) < 0.6) layer.insert({x, y});
+  // The candidates found once per mask are those found cell by cell.
+  ASSERT_TRUE(catalogue.indexed);
+  QuarryCatalogue unindexed = catalogue;
+  unindexed.indexed = false;
   std::size_t decorations = 0;
   for (const PlanCell& c : layer) {
     std::vector<Placement> a, b;
     build_quarry(catalogue, c.first, c.second, LayerCellSet(layer), a);
-    build_quarry(catalogue, c.first, c.second, LayerCellSet(layer), b);
+    build_quarry(unindexed, c.first, c.second, LayerCellSet(layer), b);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(a[0].turns, 0);
     for (std::size_t i = 0; i < a.size(); ++i) {
-      EXPECT_EQ(a[i].template_entity, b[i].template_entity);
+      EXPECT_EQ(entity_mesh(*a[i].template_entity), entity_mesh(*b[i].template_entity));
       EXPECT_EQ(a[i].position, b[i].position);
       EXPECT_EQ(a[i].scale, b[i].scale);
+      EXPECT_EQ(a[i].turns, b[i].turns);
       for (const double v : a[i].position) EXPECT_TRUE(std::isfinite(v));
     }
     decorations += a.size() - 1;

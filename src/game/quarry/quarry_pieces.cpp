@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "game/build/removal_filters.h"
+#include "game/quarry/build_quarry.h"
 #include "game/theme/piece_readers.h"
 
 namespace tessaloom::game {
@@ -140,6 +141,7 @@ Result<QuarryCatalogue> quarry_pieces(const std::vector<GameEntity>& entities, c
   }
   prune_defaults(catalogue.block);
   catalogue.textures = textures;
+  index_quarry_cells(catalogue);
   return catalogue;
 }
 

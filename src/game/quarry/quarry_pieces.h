@@ -3,6 +3,8 @@
 // block every wall cell gets.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,10 +28,20 @@ struct QuarryCell {
   std::uint8_t walled_sides = 0;  // side neighbours at the same z that are wall cells
 };
 
+// A template cell, by its index among the cells, turned by r quarter turns.
+struct QuarryCandidate {
+  std::size_t cell = 0;
+  std::uint8_t r = 0;
+};
+
 struct QuarryCatalogue {
   std::vector<QuarryCell> cells;  // by z, then y, then x
   GameEntity block;
   std::vector<std::string> textures;
+  // The candidates a level cell of each side mask chooses from, when
+  // `indexed`: they depend on the mask alone, so they are found once.
+  std::array<std::vector<QuarryCandidate>, 16> by_mask;
+  bool indexed = false;
 };
 
 // Reads the quarry level (double_the_fun); the mesh list isn't used.
