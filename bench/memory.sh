@@ -11,7 +11,7 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/tessaloom-memory-session-XXXXXX")
 # end the ones that carry our home, and only those.
 cleanup() {
   for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' < "$environ" 2>/dev/null | grep -qx "HOME=$home"; then
+    if tr '\0' '\n' 2>/dev/null < "$environ" | grep -qx "HOME=$home"; then
       pid=${environ#/proc/}; pid=${pid%/environ}
       [[ $pid != "$$" ]] && kill "$pid" 2>/dev/null
     fi
