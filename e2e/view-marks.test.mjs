@@ -70,6 +70,12 @@ for (const [engine, open] of Object.entries(engines)) {
       assert.equal(differing, 0, 'the frame after a failed draw differs from a clean one');
     });
 
+    it('without float render targets draws no outline and warns once', async () => {
+      const { warnings, differing } = await page.call('__marks__.outlineWithoutFloatCheck');
+      assert.equal(warnings.length, 1, JSON.stringify(warnings));
+      assert.equal(differing, 0);
+    });
+
     it('a guide is 2 pixels wide at half alpha, and beyond the fade leaves the backdrop untouched', async () => {
       const { near, far } = await page.call('__marks__.guideCheck');
       assertClose(near, 'near');

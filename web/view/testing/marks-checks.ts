@@ -314,6 +314,44 @@ function outlineStateCheck() {
   });
 }
 
+/** Without float render targets: no outline, one warning however many frames, and the frame left as drawn. */
+function outlineWithoutFloatCheck() {
+  const r = startRenderer();
+  r.shadowMap.enabled = false;
+  const level: LevelSpec = {
+    slabs: [{ top: 1, rows: ['H'] }],
+    area: { x: 0, y: 0, columns: 1, rows: 1 },
+    empty: 'void',
+  };
+  return withLevel(level, (s) => {
+    s.setLight(16.5, 0);
+    s.look([0, -6, 5], [0, 0, 0.5]);
+    const pass = new OutlinePass();
+    const has = r.extensions.has.bind(r.extensions);
+    const warn = console.warn;
+    const warnings: string[] = [];
+    r.extensions.has = (name: string) => name !== 'EXT_color_buffer_float' && has(name);
+    console.warn = (...args: unknown[]) => warnings.push(args.map(String).join(' '));
+    try {
+      r.render(s.scene, s.camera);
+      const plain = readAll(r);
+      pass.set({ selected: cells(s.model, [{ x: 0, y: 0 }], 1), hover: null }, s.camera.position.toArray() as Vec3);
+      let differing = 0;
+      for (let frame = 0; frame < 3; frame++) {
+        r.render(s.scene, s.camera);
+        pass.render(r, s.scene, s.camera, GOLD, DARK);
+        const drawn = readAll(r);
+        for (let i = 0; i < plain.length; i++) if (Math.abs(plain[i] - drawn[i]) > 2) differing++;
+      }
+      return { warnings, differing };
+    } finally {
+      r.extensions.has = has;
+      console.warn = warn;
+      pass.dispose();
+    }
+  });
+}
+
 /** A guide across the view from above, near and beyond the fade, against the backdrop. */
 function guideCheck(): { near: Row[]; far: Row[] } {
   const r = startRenderer();
@@ -629,6 +667,7 @@ const marks = {
   outlineCoverCheck,
   outlineHoverCheck,
   outlineStateCheck,
+  outlineWithoutFloatCheck,
   guideCheck,
   ghostCheck,
   rippleCheck,
