@@ -119,7 +119,11 @@ function selectedFloorFrame(ratio: number, runs: number): Timing {
     ms: median(total),
     referenceMs: referenceFrame(ratio, runs),
     reference: "bare reference frame",
-    split: { "outline set": median(set), scene: median(sceneMs), outline: median(outline) },
+    split: {
+      "outline set": median(set),
+      scene: median(sceneMs),
+      outline: median(outline),
+    },
   };
 }
 

@@ -47,7 +47,8 @@ const ghostLambert = (name: string, opacity: number, extra: object = {}) =>
   );
 
 export const ghostMaterial = () => ghostLambert('ghost', GHOST_OPACITY);
-export const ghostTranslucentMaterial = () => ghostLambert('ghost translucent', 0.35 * GHOST_OPACITY);
+export const ghostTranslucentMaterial = () =>
+  ghostLambert('ghost translucent', 0.35 * GHOST_OPACITY);
 export const ghostFaintMaterial = () => ghostLambert('ghost faint', 0.08 * GHOST_OPACITY);
 /** Writes depth and no colour. */
 export const ghostDepthMaterial = () =>
@@ -82,7 +83,8 @@ const GHOST_FORMS: readonly [Exclude<ShapeBatchName, 'gates'>, PartForm][] = [
   ['faint', 'box'],
 ];
 
-const ghostName = (batch: string) => (batch === 'opaque' ? GHOST_PREFIX : `${GHOST_PREFIX}-${batch}`);
+const ghostName = (batch: string) =>
+  batch === 'opaque' ? GHOST_PREFIX : `${GHOST_PREFIX}-${batch}`;
 
 /** A ghost mesh and the twin that lays down its depth first, sharing its geometry and transforms. */
 class GhostShapes {
@@ -145,8 +147,12 @@ export class GhostSet {
     const m = this.materials;
     for (const [batch, form] of GHOST_FORMS) {
       const glass = batch === 'translucent' || batch === 'faint';
-      const material = batch === 'translucent' ? m.translucent : batch === 'faint' ? m.faint : m.ghost;
-      this.meshes.set(batch, new GhostShapes(this.shape(form), material, glass ? null : m.depth, ghostName(batch)));
+      const material =
+        batch === 'translucent' ? m.translucent : batch === 'faint' ? m.faint : m.ghost;
+      this.meshes.set(
+        batch,
+        new GhostShapes(this.shape(form), material, glass ? null : m.depth, ghostName(batch)),
+      );
     }
     this.edges = new LineShapes(m.line, `${GHOST_PREFIX}-edges`);
     this.edges.lines.renderOrder = 1;

@@ -95,7 +95,8 @@ describe('guideSegments', () => {
     // Carried a third of a cell east: the box's west plane cuts its own block.
     const box = cellsGuideBox([{ x: 1, y: 1 }], 1, area, [0.3, 0, 0])!;
     const level = { voxels: model.voxels, area, base: -1, water: null };
-    const off = (segments: GuideSegment[]) => segments.filter((s) => s.a[2] !== -1 || s.b[2] !== -1);
+    const off = (segments: GuideSegment[]) =>
+      segments.filter((s) => s.a[2] !== -1 || s.b[2] !== -1);
     expect(text(off(guideSegments(box, level)))).toEqual(
       text([
         seg([0.8, -1.5, 1.002], [0.8, -0.5, 1.002]),
@@ -116,7 +117,10 @@ describe('guideSegments', () => {
       (s) => s.a[2] === 0.002,
     );
     expect(text(tops)).toEqual(
-      text([seg([0.5, -0.5, 0.002], [0.5, 0.5, 0.002]), seg([0.5, -2.5, 0.002], [0.5, -1.5, 0.002])]),
+      text([
+        seg([0.5, -0.5, 0.002], [0.5, 0.5, 0.002]),
+        seg([0.5, -2.5, 0.002], [0.5, -1.5, 0.002]),
+      ]),
     );
   });
 });

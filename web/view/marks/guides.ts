@@ -109,8 +109,7 @@ interface Line {
   readonly to: number;
 }
 
-const otherAxes = (a: number): [number, number] =>
-  a === 0 ? [1, 2] : a === 1 ? [0, 2] : [0, 1];
+const otherAxes = (a: number): [number, number] => (a === 0 ? [1, 2] : a === 1 ? [0, 2] : [0, 1]);
 
 function segmentOf(axis: number, u: number, v: number, from: number, to: number): GuideSegment {
   const [ua, va] = otherAxes(axis);
@@ -257,7 +256,8 @@ export function guideSegments(box: GuideBox, level: GuideLevel): GuideSegment[] 
       const u = p;
       const v = ground;
       for (const [c0, c1] of covered) {
-        if (c0 > from) lines.push({ axis: along, u, v, normal: 'ground', from, to: Math.min(c0, end) });
+        if (c0 > from)
+          lines.push({ axis: along, u, v, normal: 'ground', from, to: Math.min(c0, end) });
         from = Math.max(from, c1);
       }
       if (end > from) lines.push({ axis: along, u, v, normal: 'ground', from, to: end });

@@ -81,7 +81,10 @@ export class OutlinePass {
       if (s === undefined) this.shapes.set(form, (s = shapeFor(form)));
       return s;
     };
-    this.maskMaterials = [outlineMaskMaterial(new Vector2(1, 0)), outlineMaskMaterial(new Vector2(0, 1))];
+    this.maskMaterials = [
+      outlineMaskMaterial(new Vector2(1, 0)),
+      outlineMaskMaterial(new Vector2(0, 1)),
+    ];
     const selected = new Group();
     const hover = new Group();
     this.maskScene.add(selected, hover);
@@ -123,7 +126,8 @@ export class OutlinePass {
     );
     if (rect === null) return;
     if (!renderer.extensions.has('EXT_color_buffer_float')) {
-      if (!this.warned) console.warn('the outline needs float render targets, which this WebGL lacks');
+      if (!this.warned)
+        console.warn('the outline needs float render targets, which this WebGL lacks');
       this.warned = true;
       return;
     }

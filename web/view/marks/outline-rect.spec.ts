@@ -29,7 +29,11 @@ describe('outlineRect', () => {
       [box([-1, -1, 0], [0, 0, 0]), box([1, 1, 0], [2, 3, 0])],
       { x: 83, y: 83, width: 44, height: 54 },
     ],
-    ['clamped to the view', [box([9, -12, 0], [12, -9, 0])], { x: 183, y: 0, width: 17, height: 17 }],
+    [
+      'clamped to the view',
+      [box([9, -12, 0], [12, -9, 0])],
+      { x: 183, y: 0, width: 17, height: 17 },
+    ],
     ['nothing off screen', [box([20, 20, 0], [21, 21, 0])], null],
     ['nothing without targets', [], null],
   ] as const)('should give %s', (_, boxes, expected) => {

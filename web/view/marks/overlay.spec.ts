@@ -12,7 +12,9 @@ function quads(g: OverlayGeometry) {
   const out: { corners: number[][]; color: number[] }[] = [];
   for (let v = 0; v < g.mesh.positions.length / 3; v += 4)
     out.push({
-      corners: [0, 1, 2, 3].map((k) => Array.from(g.mesh.positions.subarray((v + k) * 3, (v + k) * 3 + 3))),
+      corners: [0, 1, 2, 3].map((k) =>
+        Array.from(g.mesh.positions.subarray((v + k) * 3, (v + k) * 3 + 3)),
+      ),
       color: Array.from(g.mesh.colors.subarray(v * 4, v * 4 + 4)),
     });
   return out;
@@ -98,7 +100,9 @@ describe('overlayGeometry', () => {
       ['top', 3.004],
       ['bottom', 1.996],
     ] as const) {
-      const ls = lines(overlayGeometry({ hover: { cell: { x: 0, y: 0 }, top: 3, face } }, area, colors));
+      const ls = lines(
+        overlayGeometry({ hover: { cell: { x: 0, y: 0 }, top: 3, face } }, area, colors),
+      );
       expect(ls.length).toBe(4);
       for (const l of ls) {
         close(l.color, [...gold, 0.5]);

@@ -34,17 +34,34 @@ export interface MarkCell {
 }
 
 export interface OverlayMarks {
-  readonly hover?: { readonly cell: MarkCell; readonly top: number; readonly face: FaceName } | null;
+  readonly hover?: {
+    readonly cell: MarkCell;
+    readonly top: number;
+    readonly face: FaceName;
+  } | null;
   readonly selection?: {
-    readonly rect: { readonly x: number; readonly y: number; readonly columns: number; readonly rows: number };
+    readonly rect: {
+      readonly x: number;
+      readonly y: number;
+      readonly columns: number;
+      readonly rows: number;
+    };
     /** The height of each cell's surface. */
     readonly surface: (x: number, y: number) => number;
     /** The height of the rectangle's outline. */
     readonly z: number;
   } | null;
   readonly preview?: {
-    readonly blocks: readonly { readonly cell: MarkCell; readonly top: number; readonly look: LookName }[];
-    readonly clears: readonly { readonly cell: MarkCell; readonly z: number; readonly height: number }[];
+    readonly blocks: readonly {
+      readonly cell: MarkCell;
+      readonly top: number;
+      readonly look: LookName;
+    }[];
+    readonly clears: readonly {
+      readonly cell: MarkCell;
+      readonly z: number;
+      readonly height: number;
+    }[];
   } | null;
   readonly snap?: { readonly blocked: readonly MarkCell[]; readonly surface: number } | null;
 }
@@ -92,7 +109,8 @@ class Builder {
   }
 
   loop(points: readonly P[], color: Rgba): void {
-    for (let i = 0; i < points.length; i++) this.line(points[i], points[(i + 1) % points.length], color);
+    for (let i = 0; i < points.length; i++)
+      this.line(points[i], points[(i + 1) % points.length], color);
   }
 
   /** A box's six faces. */
@@ -258,7 +276,10 @@ export function overlayGeometry(
       colors: new Float32Array(out.colors),
       indices: new Uint32Array(out.indices),
     },
-    lines: { positions: new Float32Array(out.linePositions), colors: new Float32Array(out.lineColors) },
+    lines: {
+      positions: new Float32Array(out.linePositions),
+      colors: new Float32Array(out.lineColors),
+    },
   };
 }
 

@@ -153,7 +153,12 @@ export class UndoRipple {
    * and so whether the view needs another frame. `middle` is the level's
    * middle in 0 … 1 of the view from the top left.
    */
-  render(renderer: WebGLRenderer, _camera: Camera, now: number, middle: { x: number; y: number }): boolean {
+  render(
+    renderer: WebGLRenderer,
+    _camera: Camera,
+    now: number,
+    middle: { x: number; y: number },
+  ): boolean {
     if (this.clock === null) return false;
     const frame = rippleFrame(this.clock, now);
     if (frame === null) {
@@ -165,7 +170,11 @@ export class UndoRipple {
     const size = renderer.getDrawingBufferSize(new Vector2());
     const width = Math.max(1, size.x);
     const height = Math.max(1, size.y);
-    if (this.picture === null || this.picture.image.width !== width || this.picture.image.height !== height) {
+    if (
+      this.picture === null ||
+      this.picture.image.width !== width ||
+      this.picture.image.height !== height
+    ) {
       this.picture?.dispose();
       this.picture = new FramebufferTexture(width, height);
       this.picture.minFilter = this.picture.magFilter = LinearFilter;

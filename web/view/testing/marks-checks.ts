@@ -26,7 +26,12 @@ import { GuideLines, GUIDE_COLOR } from '../marks/guide-lines';
 import { guideSegments, objectGuideBox } from '../marks/guides';
 import { OutlinePass, OCCLUDER_LAYER, type OutlineSelection } from '../marks/outline-pass';
 import type { CellsTarget } from '../marks/outline-mask';
-import { OverlayMeshes, overlayGeometry, overlayLineMaterial, overlayMaterial } from '../marks/overlay';
+import {
+  OverlayMeshes,
+  overlayGeometry,
+  overlayLineMaterial,
+  overlayMaterial,
+} from '../marks/overlay';
 import { UndoRipple } from '../marks/undo-ripple';
 import { placeObjects } from '../meshes/objects';
 import { sceneModel } from '../meshes/scene-model';
@@ -71,18 +76,28 @@ function lookDown(s: LevelScene, at: Vec3, height: number): void {
   s.look([at[0], at[1], at[2] + height], at);
 }
 
-const cells = (model: LevelScene['model'], list: { x: number; y: number }[], top: number): CellsTarget => ({
+const cells = (
+  model: LevelScene['model'],
+  list: { x: number; y: number }[],
+  top: number,
+): CellsTarget => ({
   cells: list,
   area: model!.area,
   top,
   solid: (x, y, t) => model!.voxels.has(x, y, t),
 });
 
-const mix = (a: readonly number[], b: readonly number[], t: number) => a.map((v, i) => v + (b[i] - v) * t);
+const mix = (a: readonly number[], b: readonly number[], t: number) =>
+  a.map((v, i) => v + (b[i] - v) * t);
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
 
 /** The band and rim the outline should draw at a distance d from the silhouette, over a plain pixel. */
-function expectedOutline(plain: readonly number[], d: number, ratio: number, hover = false): number[] {
+function expectedOutline(
+  plain: readonly number[],
+  d: number,
+  ratio: number,
+  hover = false,
+): number[] {
   const gold = rawChannels(GOLD).map((c) => c * 255);
   const dark = rawChannels(DARK).map((c) => c * 255);
   if (hover) {
@@ -127,7 +142,10 @@ function outlineBandCheck(): Row[] {
       try {
         r.render(s.scene, s.camera);
         const plain = readAll(r);
-        pass.set({ selected: cells(s.model, [{ x: 0, y: 0 }], 1), hover: null }, s.camera.position.toArray() as Vec3);
+        pass.set(
+          { selected: cells(s.model, [{ x: 0, y: 0 }], 1), hover: null },
+          s.camera.position.toArray() as Vec3,
+        );
         r.render(s.scene, s.camera);
         pass.render(r, s.scene, s.camera, GOLD, DARK);
         const drawn = readAll(r);
@@ -138,7 +156,10 @@ function outlineBandCheck(): Row[] {
           rows.push({
             label: `ratio ${ratio}, ${d} px out`,
             actual: pixelOf(drawn, SIZE, x, y),
-            expected: d === 0 ? pixelOf(plain, SIZE, x, y) : expectedOutline(pixelOf(plain, SIZE, x, y), d, ratio),
+            expected:
+              d === 0
+                ? pixelOf(plain, SIZE, x, y)
+                : expectedOutline(pixelOf(plain, SIZE, x, y), d, ratio),
           });
         }
       } finally {
@@ -170,7 +191,10 @@ function outlineCoverCheck(): { hidden: Row[]; shown: Row[] } {
     try {
       r.render(s.scene, s.camera);
       const plain = readAll(r);
-      pass.set({ selected: cells(s.model, [{ x: 3, y: 1 }], 2), hover: null }, s.camera.position.toArray() as Vec3);
+      pass.set(
+        { selected: cells(s.model, [{ x: 3, y: 1 }], 2), hover: null },
+        s.camera.position.toArray() as Vec3,
+      );
       r.render(s.scene, s.camera);
       pass.render(r, s.scene, s.camera, GOLD, DARK);
       const drawn = readAll(r);
@@ -182,11 +206,19 @@ function outlineCoverCheck(): { hidden: Row[]; shown: Row[] } {
       const shown: Row[] = [];
       for (let d = 1; d <= 4; d++) {
         const x = SIZE / 2 - d;
-        hidden.push({ label: `west ${d}`, actual: pixelOf(drawn, SIZE, x, y), expected: pixelOf(plain, SIZE, x, y) });
+        hidden.push({
+          label: `west ${d}`,
+          actual: pixelOf(drawn, SIZE, x, y),
+          expected: pixelOf(plain, SIZE, x, y),
+        });
       }
       // Two pixels in, whatever the edge's fraction, is gold.
       const x = Math.floor(eastPixel + 1.5);
-      shown.push({ label: 'east band', actual: pixelOf(drawn, SIZE, x, y), expected: rawChannels(GOLD).map((c) => c * 255) });
+      shown.push({
+        label: 'east band',
+        actual: pixelOf(drawn, SIZE, x, y),
+        expected: rawChannels(GOLD).map((c) => c * 255),
+      });
       return { hidden, shown };
     } finally {
       pass.dispose();
@@ -239,7 +271,11 @@ function outlineHoverCheck(): { hover: Row[]; meet: Row[]; hoverAlone: number[][
       const hoverAlone: number[][] = [];
       for (let d = 1; d <= 4; d++) {
         const y = 137 + d;
-        meet.push({ label: `meet ${d}`, actual: pixelOf(both, SIZE, 127, y), expected: pixelOf(selectedOnly, SIZE, 127, y) });
+        meet.push({
+          label: `meet ${d}`,
+          actual: pixelOf(both, SIZE, 127, y),
+          expected: pixelOf(selectedOnly, SIZE, 127, y),
+        });
         hoverAlone.push(pixelOf(hoverOnly, SIZE, 127, y));
       }
       return { hover, meet, hoverAlone };
@@ -281,7 +317,10 @@ function outlineStateCheck() {
       r.setScissor(3, 4, 50, 60);
       r.setScissorTest(false);
       const before = settings();
-      pass.set({ selected: cells(s.model, [{ x: 0, y: 0 }], 1), hover: null }, s.camera.position.toArray() as Vec3);
+      pass.set(
+        { selected: cells(s.model, [{ x: 0, y: 0 }], 1), hover: null },
+        s.camera.position.toArray() as Vec3,
+      );
       r.render(s.scene, s.camera);
       pass.render(r, s.scene, s.camera, GOLD, DARK);
       const afterDrawing = settings();
@@ -335,7 +374,10 @@ function outlineWithoutFloatCheck() {
     try {
       r.render(s.scene, s.camera);
       const plain = readAll(r);
-      pass.set({ selected: cells(s.model, [{ x: 0, y: 0 }], 1), hover: null }, s.camera.position.toArray() as Vec3);
+      pass.set(
+        { selected: cells(s.model, [{ x: 0, y: 0 }], 1), hover: null },
+        s.camera.position.toArray() as Vec3,
+      );
       let differing = 0;
       for (let frame = 0; frame < 3; frame++) {
         r.render(s.scene, s.camera);
@@ -357,7 +399,11 @@ function guideCheck(): { near: Row[]; far: Row[] } {
   const r = startRenderer();
   r.shadowMap.enabled = false;
   const backdrop = rawChannels(BACKDROPS.light).map((c) => c * 255);
-  const half = mix(backdrop, GUIDE_COLOR.map((c) => c * 255), 0.5);
+  const half = mix(
+    backdrop,
+    GUIDE_COLOR.map((c) => c * 255),
+    0.5,
+  );
   return withLevel({ slabs: [], area: { x: 0, y: 0, columns: 1, rows: 1 }, empty: 'void' }, (s) => {
     s.ground.visible = false;
     // A fit distance of 8: the fade runs from 12 to 32.
@@ -392,7 +438,8 @@ function ghostCheck(): Row[] {
   const r = startRenderer();
   r.shadowMap.enabled = false;
   const area = { x: 0, y: 0, columns: 12, rows: 12 };
-  const row = (cells: string, at: number) => Array.from({ length: 12 }, (_, y) => (y === at ? cells : ''));
+  const row = (cells: string, at: number) =>
+    Array.from({ length: 12 }, (_, y) => (y === at ? cells : ''));
   const one = sceneModel([{ top: 1, rows: row('      c', 6) }], area, 'void');
   // The pair, and far behind them (top 9) enough blocks that the ghost's buffers grow.
   const many = sceneModel(
@@ -421,7 +468,12 @@ function ghostCheck(): Row[] {
         const all = readAll(r);
         return probes.map((p) => {
           const v = new Vector3(...p).project(s.camera);
-          return pixelOf(all, SIZE, Math.floor(((v.x + 1) / 2) * SIZE), Math.floor(((v.y + 1) / 2) * SIZE));
+          return pixelOf(
+            all,
+            SIZE,
+            Math.floor(((v.x + 1) / 2) * SIZE),
+            Math.floor(((v.y + 1) / 2) * SIZE),
+          );
         });
       };
       ghosts.setBlocks(one);
@@ -464,7 +516,10 @@ function rippleCheck() {
   camera.updateProjectionMatrix();
   const ripple = new UndoRipple();
   const middle = { x: 0.5, y: 0.5 };
-  const edgePixels = Array.from({ length: 32 }, (_, i) => [3 + ((i * 37) % 250), i % 2 === 0 ? 4 : 251]);
+  const edgePixels = Array.from({ length: 32 }, (_, i) => [
+    3 + ((i * 37) % 250),
+    i % 2 === 0 ? 4 : 251,
+  ]);
   try {
     r.render(scene, camera);
     const plain = readAll(r);
@@ -539,7 +594,10 @@ function everyKind(): { level: LevelSpec; objects: LevelObject[] } {
   const rows = Array.from({ length: 4 }, () => 'ccccccccc');
   return {
     level: {
-      slabs: [{ top: 0, rows }, { top: 1, rows: ['T  H  C  '] }],
+      slabs: [
+        { top: 0, rows },
+        { top: 1, rows: ['T  H  C  '] },
+      ],
       area: { x: 0, y: 0, columns: 9, rows: 4 },
       empty: 'void',
       objects,
@@ -574,13 +632,35 @@ function drawEveryMark(s: LevelScene, r: WebGLRenderer) {
     ),
   );
   const model = s.model!;
-  guides.set(guideSegments(objectGuideBox(placed[0]), { voxels: model.voxels, area: model.area, base: -1, water: null }));
-  ghosts.setObjects(placeObjects(objects.map((o) => ({ ...o, y: o.y + 4 })), model));
+  guides.set(
+    guideSegments(objectGuideBox(placed[0]), {
+      voxels: model.voxels,
+      area: model.area,
+      base: -1,
+      water: null,
+    }),
+  );
+  ghosts.setObjects(
+    placeObjects(
+      objects.map((o) => ({ ...o, y: o.y + 4 })),
+      model,
+    ),
+  );
   ghosts.setBlocks(sceneModel([{ top: 2, rows: ['', '', 'TTcs'] }], model.area, 'void'));
   const cameraAt = s.camera.position.toArray() as Vec3;
   pass.set(
     {
-      selected: [...placed, cells(model, [{ x: 0, y: 0 }, { x: 1, y: 0 }], 0)],
+      selected: [
+        ...placed,
+        cells(
+          model,
+          [
+            { x: 0, y: 0 },
+            { x: 1, y: 0 },
+          ],
+          0,
+        ),
+      ],
       hover: placed[3],
     },
     cameraAt,
