@@ -177,42 +177,51 @@ export function guideSegments(box: GuideBox, level: GuideLevel): GuideSegment[] 
   const yRange = [-(area.y + area.rows - 1), -area.y] as const;
   const ground = level.water ?? level.base;
 
+  // Scratch places, so that a level of a third of a million blocks makes no arrays per block.
+  const neighbour = [0, 0, 0];
+  const across = [0, 0, 0];
+  const SIDES = [-1, 1] as const;
   const visit = (axis: number, p: number, centre: readonly number[]) => {
-    const key = `${centre[0] - area.x},${-centre[1] - area.y},${centre[2] + 0.5}`;
-    if (skip.has(key)) return;
+    if (
+      skip.size > 0 &&
+      skip.has(`${centre[0] - area.x},${-centre[1] - area.y},${centre[2] + 0.5}`)
+    )
+      return;
     const lo = centre[axis] - 0.5;
     const hi = centre[axis] + 0.5;
     const side = Math.abs(p - hi) <= EPS ? 1 : Math.abs(p - lo) <= EPS ? -1 : 0;
     const [m1, m2] = otherAxes(axis);
-    for (const [m, t] of [
-      [m1, m2],
-      [m2, m1],
-    ])
-      for (const s of [-1, 1]) {
-        const neighbour = [...centre];
+    for (let k = 0; k < 2; k++) {
+      const m = k === 0 ? m1 : m2;
+      const t = k === 0 ? m2 : m1;
+      for (const s of SIDES) {
+        neighbour[0] = centre[0];
+        neighbour[1] = centre[1];
+        neighbour[2] = centre[2];
         neighbour[m] += s;
         if (solid(neighbour)) continue;
         if (side !== 0) {
-          const across = [...centre];
+          across[0] = centre[0];
+          across[1] = centre[1];
+          across[2] = centre[2];
           across[axis] += side;
-          const acrossNeighbour = [...across];
-          acrossNeighbour[m] += s;
-          if (!solid(across) || solid(acrossNeighbour)) continue;
+          if (!solid(across)) continue;
+          across[m] += s;
+          if (solid(across)) continue;
         }
         const face = centre[m] + s * (0.5 + GUIDE_LIFT);
-        const at = [0, 0, 0];
-        at[axis] = p;
-        at[m] = face;
-        const [ua, va] = otherAxes(t);
+        // The line's fixed coordinates in axis order: the plane's and the face's.
+        const [u, v] = axis < m ? [p, face] : [face, p];
         lines.push({
           axis: t,
-          u: at[ua],
-          v: at[va],
+          u,
+          v,
           normal: `${m}${s}`,
           from: centre[t] - 0.5,
           to: centre[t] + 0.5,
         });
       }
+    }
   };
 
   for (let axis = 0; axis < 3; axis++)
