@@ -124,7 +124,9 @@ export class EmptyLookButton {
   /** "Got it" on the beach note. */
   readonly noteDone = output<void>();
 
-  private readonly button = viewChild.required<ElementRef<HTMLButtonElement>>('button');
+  private readonly button = viewChild.required('button', {
+    read: ElementRef<HTMLButtonElement>,
+  });
   private readonly noteBox = viewChild<ElementRef<HTMLElement>>('noteBox');
   protected readonly fixedTooltip = FIXED_TOOLTIP;
   protected readonly noteTitle = BEACH_NOTE_TITLE;
