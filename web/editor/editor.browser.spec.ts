@@ -132,6 +132,8 @@ interface SetUp {
   answer?: boolean | null;
   opening?: Promise<void>;
   failing?: boolean;
+  /** Hosts the page's own view instead of the recording stub. */
+  ownView?: boolean;
 }
 
 beforeAll(async () => {
@@ -146,12 +148,23 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-async function setUp({ level = yard, answer = false, opening, failing = false }: SetUp = {}) {
+async function setUp({
+  level = yard,
+  answer = false,
+  opening,
+  failing = false,
+  ownView = false,
+}: SetUp = {}) {
   const store = fakeStore(level);
   if (opening) store.opening = opening;
   store.failing = failing;
   const asked: { title: string; description: string; itemName?: string }[] = [];
-  const location = { path: () => `/editor/${id}`, replaceState: vi.fn() };
+  const location = {
+    path: () => `/editor/${id}`,
+    replaceState: vi.fn(),
+    // The dialogs close when the address changes.
+    subscribe: () => ({ unsubscribe: () => {} }),
+  };
   TestBed.configureTestingModule({
     providers: [
       { provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } },
@@ -176,10 +189,11 @@ async function setUp({ level = yard, answer = false, opening, failing = false }:
           ]),
     ],
   });
-  TestBed.overrideComponent(Editor, {
-    remove: { imports: [LevelView] },
-    add: { imports: [StubView] },
-  });
+  if (!ownView)
+    TestBed.overrideComponent(Editor, {
+      remove: { imports: [LevelView] },
+      add: { imports: [StubView] },
+    });
   TestBed.inject(MatIconRegistry).setDefaultFontSetClass(ICON_FONT_SET);
   const fixture = TestBed.createComponent(Editor);
   document.body.append(fixture.nativeElement);
@@ -729,5 +743,61 @@ describe('the view switches', () => {
     expect(localStorage.getItem('vqz.editorShadows')).toBe('on');
     expect(localStorage.getItem('vqz.editorScale')).toBe('off');
     expect(localStorage.getItem('vqz.editorWater')).toBe(null);
+  });
+});
+
+/** The page in both themes, for a person to look at against the layout it should have. */
+async function screenshotPage(p: Page, name: string): Promise<void> {
+  for (const theme of ['light', 'dark']) {
+    document.documentElement.dataset['theme'] = theme;
+    await p.settle();
+    await page.screenshot({ path: `__screenshots__/editor-${name}-${theme}.png` });
+  }
+  delete document.documentElement.dataset['theme'];
+}
+
+describe('the page looked at', () => {
+  it('should draw the ready, missing and failed pages, the beach note and the Void question', async () => {
+    document.documentElement.style.setProperty('--app-frame', 'light-dark(#dde3ea, #2a2c2e)');
+    try {
+      const ready = await setUp({ ownView: true });
+      await screenshotPage(ready, 'ready');
+      const view = ready.fixture.debugElement.query((d) => d.componentInstance instanceof LevelView)
+        .componentInstance as LevelView;
+      view.fillAt.emit({ rect: rect(3, 0, 1, 1), tile: 'beach', top: 1 });
+      await screenshotPage(ready, 'beach-note');
+      TestBed.resetTestingModule();
+      document.body.replaceChildren();
+
+      const failed = await setUp({ ownView: true, failing: true });
+      failed.save.change(
+        edits.removeObjectAt(failed.save.draft(), spotAt(failed.save.draft(), 'goblin')),
+      );
+      await flushPromises();
+      await screenshotPage(failed, 'save-failed');
+      TestBed.resetTestingModule();
+      document.body.replaceChildren();
+
+      const missing = await setUp({ ownView: true, level: null });
+      await screenshotPage(missing, 'missing');
+      TestBed.resetTestingModule();
+      document.body.replaceChildren();
+
+      const question = await setUp({ ownView: true, level: pond, answer: null });
+      lookButton(question).click();
+      await question.settle();
+      [...document.querySelectorAll<HTMLElement>('[role=menuitemradio]')]
+        .find((i) => i.textContent!.includes('Void'))!
+        .click();
+      await question.settle();
+      await flushPromises();
+      await question.settle();
+      expect(document.querySelector('app-confirmation-dialog')!.textContent).toContain(
+        '(3 in all)',
+      );
+      await screenshotPage(question, 'void-question');
+    } finally {
+      document.documentElement.style.removeProperty('--app-frame');
+    }
   });
 });

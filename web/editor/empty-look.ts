@@ -84,14 +84,13 @@ const LOOK_NAMES: Readonly<Record<EmptyLook, string>> = {
       inline-size: 320px;
       padding: 16px 16px 8px;
       border-radius: 12px;
-      background: var(--mat-sys-inverse-surface);
-      color: var(--mat-sys-inverse-on-surface);
+      background: var(--mat-sys-surface-container-high);
+      color: var(--mat-sys-on-surface);
       box-shadow: var(--mat-sys-level2);
-      --mat-button-text-label-text-color: var(--mat-sys-inverse-primary);
     }
     .note-icon {
       flex: none;
-      color: var(--mat-sys-inverse-primary);
+      color: var(--mat-sys-primary);
     }
     .note-body {
       display: flex;

@@ -41,6 +41,12 @@ import { sunTint } from './sun-tint';
     </label>
   `,
   styleUrl: './slider.scss',
+  styles: `
+    /* The noon sun is nearly white: a thin shade keeps it visible on a light page. */
+    mat-icon {
+      filter: drop-shadow(0 0 1px rgb(0 0 0 / 0.55));
+    }
+  `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class SunSlider {
