@@ -50,11 +50,11 @@ const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background:
 async function openEditor(app, levelId, label) {
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(levelId)), { ok: null });
   const handle = await waitFor(() => app.switchToLabel(label), { timeout: 20000, interval: 250 });
-  await waitFor(
-    async () =>
-      (await app.exec("const e = document.querySelector('app-editor'); return !!e && e.getAttribute('aria-busy') !== 'true'")) === true,
-    { timeout: 20000, interval: 100 },
-  );
+  // Opened once the page shows the level or says it is missing.
+  await waitFor(async () => (await app.exec("return !!document.querySelector('app-editor .name-input, app-editor .missing')")) === true, {
+    timeout: 20000,
+    interval: 100,
+  });
   return handle;
 }
 
@@ -77,14 +77,17 @@ async function lockDatabase(home) {
   let out = '';
   shell.stdout.on('data', (d) => (out += d));
   shell.stderr.on('data', (d) => (out += d));
+  const exited = new Promise((resolve) => shell.on('exit', resolve));
   shell.stdin.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
   await waitFor(() => out.includes('locked'), { timeout: 10000 });
+  assert.equal(out.trim(), 'locked', 'the lock is held');
+  let released = false;
   return {
-    release: () =>
-      new Promise((resolve) => {
-        shell.on('exit', resolve);
-        shell.stdin.end('COMMIT;\n.quit\n');
-      }),
+    release() {
+      if (!released) shell.stdin.end('COMMIT;\n.quit\n');
+      released = true;
+      return exited;
+    },
   };
 }
 
@@ -157,9 +160,8 @@ test('two arrow presses on the sun slider store the sun half an hour later', asy
   const main = (await app.windowHandles())[0];
   await app.invoke('level_save', { content: yard });
   await openEditor(app, yardId, 'level-editor-1');
-  await click(app, 'app-sun-slider input');
-  // A click on the track may have moved it: start from what is stored now.
-  await sleep(500);
+  // Focused, not clicked: a click on the track would move it.
+  await app.exec("document.querySelector('app-sun-slider input').focus(); return null;");
   const before = (await stored(app, main, yardId)).sun;
   const history = async () => {
     await app.switchToWindow(main);
