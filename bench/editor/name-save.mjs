@@ -64,22 +64,20 @@ try {
   await waitFor(() => app.switchToLabel('level-editor-1'), { timeout: 30000, interval: 250 });
   await waitFor(async () => (await app.exec("return !!document.querySelector('.name-input')")) === true, { timeout: 60000 });
 
-  // Every level_save the page sends, with when it went out and was answered.
+  // Every level_save the page sends, with when it went out and was answered:
+  // the bridge posts each command to the app's scheme with the page's fetch.
   const wrapped = await app.exec(`
-    const bridge = window.__TESSALOOM__;
-    const invoke = bridge.invoke.bind(bridge);
+    const fetchNow = window.fetch.bind(window);
     window.__saves__ = [];
     window.__inputAt__ = [];
     document.querySelector('.name-input').addEventListener('input', () => window.__inputAt__.push(performance.now()), true);
-    const wrapper = (cmd, args) => {
-      if (cmd !== 'level_save') return invoke(cmd, args);
-      const entry = { sent: performance.now(), answered: null, args };
+    window.fetch = (url, init) => {
+      if (!String(url).endsWith('/__ipc/level_save')) return fetchNow(url, init);
+      const entry = { sent: performance.now(), answered: null, body: init && init.body };
       window.__saves__.push(entry);
-      return invoke(cmd, args).finally(() => (entry.answered = performance.now()));
+      return fetchNow(url, init).then((r) => r.clone().arrayBuffer().then(() => { entry.answered = performance.now(); return r; }));
     };
-    try { bridge.invoke = wrapper; } catch {}
-    if (bridge.invoke !== wrapper) Object.defineProperty(window, '__TESSALOOM__', { value: { ...bridge, invoke: wrapper }, configurable: true });
-    return window.__TESSALOOM__.invoke === wrapper;`);
+    return window.fetch !== fetchNow;`);
   if (!wrapped) throw new Error("couldn't watch the page's saves");
 
   const field = (await app.post('/elements', { using: 'css selector', value: '.name-input' }))[0][ELEMENT];
@@ -92,12 +90,12 @@ try {
     await app.exec('window.__saves__.length = 0; window.__inputAt__.length = 0; return null;');
     await app.post(`/element/${field}/value`, { text: 'x' });
     await waitFor(answered, { timeout: 60000, interval: 20 });
-    const [input, save] = await app.exec('return [window.__inputAt__[0], window.__saves__[0]]');
+    const [input, save] = await app.exec('return [window.__inputAt__[0], { answered: window.__saves__[0].answered }]');
     page.push(save.answered - input);
 
     // The same content once more, bare: no history change, straight from the page.
     const took = await app.execAsync(
-      `const content = window.__saves__[0].args.content;
+      `const content = JSON.parse(window.__saves__[0].body).content;
        const t0 = performance.now();
        await window.__TESSALOOM__.invoke('level_save', { content });
        return performance.now() - t0;`,
