@@ -10,6 +10,8 @@ list(FILTER WEB_SOURCES EXCLUDE REGEX "/web/(node_modules|dist|\\.angular)/")
 list(FILTER WEB_SOURCES EXCLUDE REGEX "\\.spec\\.ts$")
 # The 3D view reads the sun table the game side embeds: one copy for both.
 list(APPEND WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/game/sun/sun.json)
+file(GLOB WEB_ICON_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/icons/*.mjs)
+list(APPEND WEB_SOURCES ${WEB_ICON_TOOLS})
 set(WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
 set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
@@ -21,6 +23,9 @@ add_custom_command(
     --define "TESSALOOM_DONATION_PAGE_URL='${TESSALOOM_DONATION_PAGE_URL}'"
     --define "TESSALOOM_DONATION_IMAGE_URL='${TESSALOOM_DONATION_IMAGE_URL}'"
     --define "TESSALOOM_TEST_SEAMS=$<IF:$<BOOL:${TESSALOOM_TEST_SEAMS}>,true,false>"
+  # The symbol font holds thousands of icons and the pages use a few dozen:
+  # the whole of it costs the web process megabytes for nothing.
+  COMMAND node icons/subset-icons.mjs ${WEB_DIST}/browser/fonts/material-symbols-rounded.woff2
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${WEB_SOURCES}

@@ -57,6 +57,7 @@ export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tess
       await this.quitApp();
       // The app may still be writing its caches while it ends.
       await waitFor(() => existsSync(exitFile), { timeout: 10000 }).catch(() => {});
+      await app.endLeftovers();
       for (let attempt = 0; attempt < 20; attempt++) {
         try {
           rmSync(home, { recursive: true, force: true });

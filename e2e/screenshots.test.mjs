@@ -49,8 +49,9 @@ function solidPng(width, height, [r, g, b]) {
 
 /**
  * The GTK dialog of a pick, found by its title and given the keyboard. There
- * is no window manager on the virtual display, so a click into the dialog's
- * file list is what makes GTK take the focus.
+ * is no window manager on the virtual display: the X focus stays where an
+ * earlier app of the session put it (on a window long gone, so typed keys went
+ * nowhere), so the dialog is clicked and then given the focus outright.
  */
 async function focusDialog(title) {
   const { stdout } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${title}$`], {
@@ -63,6 +64,7 @@ async function focusDialog(title) {
   const size = (key) => Number(new RegExp(`^${key}=(\\d+)$`, 'm').exec(geometry)[1]);
   await run('xdotool', ['mousemove', '--window', id, String(size('WIDTH') >> 1), String(size('HEIGHT') >> 1)]);
   await run('xdotool', ['click', '1']);
+  await run('xdotool', ['windowfocus', id]);
   await sleep(300);
   return id;
 }
@@ -107,13 +109,7 @@ test('screenshot_make answers an AVIF of the fitted canvas PNG, and refuses a JS
   assert.deepEqual(answer, { ok: { raw: true, width: 640, height: 360, refused: 'screenshot_unreadable' } });
 });
 
-// Marked todo: on the display without a window manager the typed keys now
-// and then miss the GTK dialog (seen on the second and later apps of one
-// session), so it runs and reports without failing the suite until the
-// focusing is made sure.
-const dialogKeys = { todo: 'typed keys sometimes miss the dialog without a window manager' };
-
-test('screenshot_pick reads the file typed into the real dialog, and Escape cancels', dialogKeys, async (t) => {
+test('screenshot_pick reads the file typed into the real dialog, and Escape cancels', async (t) => {
   // The file chooser keeps its mode (path bar or location field) in GSettings;
   // a key file in this test's own home starts it fresh.
   const app = await launch({ env: { GSETTINGS_BACKEND: 'keyfile' } });
@@ -123,8 +119,13 @@ test('screenshot_pick reads the file typed into the real dialog, and Escape canc
 
   await startPick(app);
   await focusDialog('Choose a screenshot');
-  // A leading "/" opens the dialog's location field; Return picks the file.
+  // The location field is opened first and given time to appear, since keys
+  // typed while it opens are lost; the pause before Return lets its
+  // completion settle. Return picks the file.
+  await run('xdotool', ['key', 'ctrl+l']);
+  await sleep(500);
   await run('xdotool', ['type', '--delay', '20', picture]);
+  await sleep(500);
   await run('xdotool', ['key', 'Return']);
   const picked = await pickOutcome(app);
   assert.equal(picked.error, undefined);

@@ -1,6 +1,7 @@
 // A small WebDriver client for driving the real executable through
 // WebKitWebDriver under a virtual display.
 import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -16,11 +17,12 @@ export async function freePort() {
   });
 }
 
-async function request(base, method, path, body) {
+async function request(base, method, path, body, { timeout } = {}) {
   const res = await fetch(base + path, {
     method,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: timeout === undefined ? undefined : AbortSignal.timeout(timeout),
   });
   const json = await res.json();
   if (!res.ok) {
@@ -99,16 +101,79 @@ export async function startApp({ binary, args = [], env = {} }) {
       return null;
     },
     async quit() {
+      // Taken before the session ends: once the driver is gone its children
+      // can no longer be found through it.
+      const tree = processTree(driver.pid);
       try {
-        await request(base, 'DELETE', s(''));
+        await request(base, 'DELETE', s(''), undefined, { timeout: 20000 });
       } catch {
         // The application may have ended already.
       }
       driver.kill('SIGTERM');
+      app.leftovers = tree;
+    },
+    /**
+     * Waits for the processes the driver had started to end, and kills those
+     * still there after `timeout` ms: an app held by a modal dialog ignores
+     * its quit, and one left running keeps the driver's pipes, and so this
+     * file, open.
+     */
+    async endLeftovers({ timeout = 5000 } = {}) {
+      const alive = () => (app.leftovers ?? []).filter(stillRunning);
+      await waitFor(() => alive().length === 0, { timeout }).catch(() => {});
+      for (const { pid } of alive()) killQuietly(pid);
+      driver.stdout.destroy();
+      driver.stderr.destroy();
     },
     driver,
   };
   return app;
+}
+
+/** A process's parent and start time, or null once it has ended. */
+function processStat(pid) {
+  try {
+    // The command name is parenthesised and may hold spaces; the fields follow it.
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { parent: Number(fields[1]), start: fields[19] };
+  } catch {
+    return null;
+  }
+}
+
+/** The processes below `root`, found through their parents in /proc. */
+function processTree(root) {
+  const stats = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = processStat(name);
+    if (stat) stats.push({ pid: Number(name), ...stat });
+  }
+  const found = [];
+  const walk = (pid) => {
+    for (const stat of stats) {
+      if (stat.parent === pid) {
+        found.push({ pid: stat.pid, start: stat.start });
+        walk(stat.pid);
+      }
+    }
+  };
+  walk(root);
+  return found;
+}
+
+/** Whether a process found earlier still runs (and is not a new one with its number). */
+function stillRunning({ pid, start }) {
+  return processStat(pid)?.start === start;
+}
+
+function killQuietly(pid) {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // Already gone.
+  }
 }
 
 export async function waitFor(check, { timeout = 10000, interval = 100 } = {}) {

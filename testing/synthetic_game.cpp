@@ -11,6 +11,7 @@
 #include "testing/game_exe.h"
 #include "testing/game_fields.h"
 #include "testing/level_generator.h"
+#include "testing/theme_levels.h"
 
 namespace tessaloom::testing {
 namespace fs = std::filesystem;
@@ -115,13 +116,17 @@ std::vector<SyntheticLevel> synthetic_game_levels() {
   ocean.entities.push_back(level.at("Ocean_Map"));
   levels.push_back(std::move(ocean));
 
-  SyntheticLevel lighting{"heroes1_18", {}, {"heroes1_18-ground"}, {"GARDEN_Wall_A"}, true};
+  // heroes1_18 holds the lighting templates and the garden the garden
+  // catalogue is read from; double_the_fun holds the quarry.
+  const game::GameLevel garden = garden_template_level();
+  SyntheticLevel lighting{"heroes1_18", {}, garden.textures, garden.meshes, true};
   for (const char* type : {"Camera_Control", "Sun", "Sky", "Wind"}) lighting.entities.push_back(named.at(type));
-  lighting.entities.push_back(piece("GARDEN_Wall_A", 4.0));
+  lighting.entities.insert(lighting.entities.end(), garden.entities.begin(), garden.entities.end());
   levels.push_back(std::move(lighting));
 
   levels.push_back({"buff_explorer", {piece("PLANTER_Wall_A", 1.0)}, {"planter-ground"}, {"PLANTER_Wall_A"}, true});
-  levels.push_back({"double_the_fun", {piece("QUARRY_Wall_A", 1.0)}, {"quarry-ground"}, {"QUARRY_Wall_A"}, true});
+  const game::GameLevel quarry = quarry_template_level();
+  levels.push_back({"double_the_fun", quarry.entities, quarry.textures, quarry.meshes, true});
   for (const char* island : {"mundane_mirror", "mirror_3", "mirror_12", "ricochet_v2", "mirror_4"}) {
     levels.push_back({island, {piece(std::string("ISLAND_") + island, 2.0)}, {"island-sand"}, {}, true});
   }

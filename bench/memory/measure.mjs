@@ -1,8 +1,13 @@
 // What the main window costs: the application started as a new user would
 // (a fresh HOME, no game), left until the splash shows the game is missing,
 // then the PSS of it and every process it started, against a bare WebKitGTK
-// window showing a one-line page, started and measured the same way.
-// Usage: node measure.mjs <build folder>
+// window showing a one-line page, started and measured the same way. Then
+// what a second window adds: an editor window on a small level, against a
+// second bare view opened by the bare program. Further build folders are
+// measured in the same rounds, so that two builds compare under the same
+// conditions. Beside PSS, which drops when other programs map the same
+// libraries, the lines give USS, the memory no other process shares.
+// Usage: node measure.mjs <build folder> [<build folder to compare>...]
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -10,23 +15,74 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
 
-const build = resolve(process.argv[2] ?? 'build');
+const builds = (process.argv.length > 2 ? process.argv.slice(2) : ['build']).map((b) => resolve(b));
+const build = builds[0];
 const rounds = Number(process.env.TESSALOOM_MEMORY_ROUNDS ?? 3);
 // After the page has reached its state, WebKit still frees and settles for a
 // moment; measuring at once would count memory that is about to go.
 const settleMs = 3000;
 
-const subjects = [
-  {
-    name: 'tessaloom',
-    binary: join(build, 'tessaloom'),
+const smallLevel = {
+  format: 2,
+  id: '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9d0e',
+  name: 'Small yard',
+  size: { columns: 3, rows: 2 },
+  empty: 'void',
+  blocks: [
+    { top: 0, rows: ['ccc', 'ccc'] },
+    { top: 1, rows: ['  H', '   '] },
+  ],
+  objects: [
+    { kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' },
+    { kind: 'door', x: 1, y: 1, z: 0, facing: 'north', color: 'gold' },
+  ],
+};
+
+const bareReady = "return document.readyState === 'complete' && !!document.querySelector('p')";
+
+async function answerOf(call) {
+  const answer = await call;
+  if (answer && 'err' in answer) throw new Error(answer.err);
+  return answer.ok;
+}
+
+const appSubject = (folder, name) => ({
+    name,
+    binary: join(folder, 'tessaloom'),
     ready: "return !!document.querySelector('#game-missing-chip')",
-  },
+    async openSecond(app) {
+      await answerOf(app.invoke('level_save', { content: smallLevel }));
+      await answerOf(
+        app.invoke('open_level_editor', {
+          levelId: smallLevel.id,
+          newLevelName: 'New level',
+          background: [24, 28, 36],
+          theme: null,
+        }),
+      );
+      await waitFor(async () => (await app.switchToLabel('level-editor-1')) !== null, {
+        timeout: 60000,
+        interval: 250,
+      });
+      const loaded =
+        "const e = document.querySelector('app-editor'); return !!e && !e.hasAttribute('aria-busy')";
+      await waitFor(async () => (await app.exec(loaded)) === true, { timeout: 60000 });
+    },
+});
+
+const subjects = [
+  appSubject(build, 'tessaloom'),
   {
     name: 'bare web view',
     binary: join(build, 'bare_view'),
-    ready: "return document.readyState === 'complete' && !!document.querySelector('p')",
+    ready: bareReady,
+    async openSecond(app) {
+      const { handle } = await app.post('/window/new', { type: 'window' });
+      await app.switchToWindow(handle);
+      await waitFor(async () => (await app.exec(bareReady)) === true, { timeout: 60000 });
+    },
   },
+  ...builds.slice(1).map((b) => appSubject(b, `tessaloom of ${b}`)),
 ];
 
 /** Every process below `root`, not `root` itself, with its short name. */
@@ -58,16 +114,33 @@ function descendants(root) {
   return found;
 }
 
-function pssKib(pid) {
+/** A process's PSS and USS (its private pages) in KiB. */
+function memoryKib(pid) {
   try {
-    const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-    return match ? Number(match[1]) : 0;
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const field = (key) => Number(rollup.match(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
+    return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
   } catch {
-    return 0;
+    return { pss: 0, uss: 0 };
   }
 }
 
-/** Starts one subject, waits for its page, answers its processes' PSS by name. */
+/** The PSS of the processes below the driver, by process name, and their USS in all. */
+function memoryByName(app) {
+  const pss = new Map();
+  let uss = 0;
+  for (const { pid, name } of descendants(app.driver.pid)) {
+    const m = memoryKib(pid);
+    pss.set(name, (pss.get(name) ?? 0) + m.pss);
+    uss += m.uss;
+  }
+  return { pss, uss };
+}
+
+/**
+ * Starts one subject, waits for its page, answers its processes' PSS by
+ * name, then the same once its second window has opened.
+ */
 async function measure(subject) {
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-memory-'));
   const app = await startApp({
@@ -84,12 +157,12 @@ async function measure(subject) {
   try {
     await waitFor(async () => (await app.exec(subject.ready)) === true, { timeout: 60000 });
     await sleep(settleMs);
+    const one = memoryByName(app);
+    await subject.openSecond(app);
+    await sleep(settleMs);
+    const two = memoryByName(app);
     started = descendants(app.driver.pid);
-    const byName = new Map();
-    for (const { pid, name } of started) {
-      byName.set(name, (byName.get(name) ?? 0) + pssKib(pid));
-    }
-    return byName;
+    return { one, two };
   } finally {
     await app.quit();
     await sleep(1000);
@@ -111,19 +184,45 @@ const mib = (kib) => `${(kib / 1024).toFixed(0)} MB`;
 const sum = (m) => [...m.values()].reduce((a, b) => a + b, 0);
 
 const results = new Map(subjects.map((s) => [s.name, []]));
-// Alternate the two so that whatever else the machine does weighs on both.
+// Alternate the subjects so that whatever else the machine does weighs on both.
 for (let round = 0; round < rounds; round++) {
   for (const subject of subjects) results.get(subject.name).push(await measure(subject));
 }
 
+/** What each process name adds from one map to the other. */
+const added = (from, to) =>
+  new Map([...to].map(([name, kib]) => [name, kib - (from.get(name) ?? 0)]));
+
 const totals = new Map();
+const seconds = new Map();
 for (const [name, runs] of results) {
-  const total = median(runs.map(sum));
+  const ones = runs.map((r) => r.one.pss);
+  const total = median(ones.map(sum));
   totals.set(name, total);
-  const names = [...new Set(runs.flatMap((r) => [...r.keys()]))];
-  const parts = names.map((n) => `${n} ${mib(median(runs.map((r) => r.get(n) ?? 0)))}`).join(', ');
-  console.log(`${name}: ${mib(total)} PSS (median of ${runs.length}; ${parts})`);
+  const names = [...new Set(ones.flatMap((r) => [...r.keys()]))];
+  const parts = names.map((n) => `${n} ${mib(median(ones.map((r) => r.get(n) ?? 0)))}`).join(', ');
+  const uss = median(runs.map((r) => r.one.uss));
+  console.log(`${name}: ${mib(total)} PSS, ${mib(uss)} USS (median of ${runs.length}; ${parts})`);
+  const adds = runs.map((r) => added(r.one.pss, r.two.pss));
+  const second = median(adds.map(sum));
+  seconds.set(name, second);
+  const addNames = [...new Set(adds.flatMap((r) => [...r.keys()]))];
+  const addParts = addNames
+    .map((n) => `${n} ${mib(median(adds.map((r) => r.get(n) ?? 0)))}`)
+    .join(', ');
+  const addUss = median(runs.map((r) => r.two.uss - r.one.uss));
+  console.log(`${name}, second window: +${mib(second)} PSS, +${mib(addUss)} USS (${addParts})`);
 }
-const [app, bare] = [...totals.values()];
-console.log(`main window against a bare web view: ${(app / bare).toFixed(2)}x (${mib(app - bare)} more)`);
+const bare = totals.get('bare web view');
+const bareSecond = seconds.get('bare web view');
+for (const [name, total] of totals) {
+  if (name === 'bare web view') continue;
+  const first = name === 'tessaloom' ? 'main window' : `main window (${name})`;
+  console.log(`${first} against a bare web view: ${(total / bare).toFixed(2)}x (${mib(total - bare)} more)`);
+  const editor = seconds.get(name);
+  const second = name === 'tessaloom' ? 'editor window' : `editor window (${name})`;
+  console.log(
+    `${second} against a second bare view: ${(editor / bareSecond).toFixed(2)}x (${mib(editor - bareSecond)} more)`,
+  );
+}
 process.exit(0);

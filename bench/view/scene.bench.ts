@@ -16,7 +16,7 @@ const WALLS = "HCTJQ"; // planter, cathedral, tech, temple, quarry
 const EVERY_LOOK = "HCTSREUBKYJQcmpstgw";
 
 /** A full floor and, on about half the cells of tops 1 to 9, one of the five wall looks. */
-function tenLayers(): Slab[] {
+export function tenLayers(): Slab[] {
   const random = seededRandom(24);
   const slabs: Slab[] = [
     { top: 0, rows: Array.from({ length: SIDE }, () => "c".repeat(SIDE)) },
@@ -36,7 +36,7 @@ function tenLayers(): Slab[] {
 }
 
 /** Every cell of tops 0 to 36. */
-function largest(): Slab[] {
+export function largest(): Slab[] {
   return Array.from({ length: 37 }, (_, top) => ({
     top,
     rows: Array.from({ length: SIDE }, (_, y) =>

@@ -11,5 +11,6 @@ extern const std::string_view rocks_json;     // src/game/objects/rocks.json
 extern const std::string_view crystals_json;  // src/game/objects/crystals.json
 extern const std::string_view bushes_json;    // src/game/objects/bushes.json
 extern const std::string_view skips_json;     // src/game/objects/skips.json
+extern const std::string_view islands_json;   // src/game/beach/islands.json
 
 }  // namespace tessaloom::embedded

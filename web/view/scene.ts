@@ -24,3 +24,4 @@ export * from './meshes/instanced-shapes';
 export * from './meshes/line-shapes';
 export * from './meshes/materials';
 export * from './render/configure-renderer';
+export * from './marks';

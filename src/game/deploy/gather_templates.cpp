@@ -7,8 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "game/beach/island_pieces.h"
 #include "game/deploy/game_levels.h"
+#include "game/garden/garden_pieces.h"
 #include "game/objects/object_templates.h"
+#include "game/quarry/quarry_pieces.h"
+#include "game/theme/catalogue_themes.h"
 
 namespace tessaloom::game::deploy {
 namespace {
@@ -61,6 +65,11 @@ Result<GatheredTemplates> gather_templates(const EntitySchema& schema, const Pac
     if (auto level = read_game_level(schema, original, name))
       object_levels.emplace(std::string(name), std::move(*level));
   }
+  std::map<std::string, GameLevel, std::less<>> island_levels;
+  for (const std::string_view name : kIslandLevels) {
+    if (auto level = read_game_level(schema, original, name))
+      island_levels.emplace(std::string(name), std::move(*level));
+  }
 
   BuildContext& build = out.build;
   const GameLevel& heroes1_1 = required.at("heroes1_1");
@@ -92,6 +101,19 @@ Result<GatheredTemplates> gather_templates(const EntitySchema& schema, const Pac
     if (const GameEntity* found = entity_matches_template(key.color, key.kind, level->second.entities))
       build.object_templates.emplace(key, *found);
   }
+
+  // Planters have no collector yet: their walls get no pieces.
+  ThemeCatalogues catalogues;
+  auto garden = garden_pieces(heroes1_18.entities, heroes1_18.textures, heroes1_18.meshes);
+  if (!garden) return garden.error();
+  catalogues.garden = std::move(*garden);
+  const GameLevel& double_the_fun = required.at("double_the_fun");
+  auto quarry = quarry_pieces(double_the_fun.entities, double_the_fun.textures, double_the_fun.meshes);
+  if (!quarry) return quarry.error();
+  catalogues.quarry = std::move(*quarry);
+  catalogues.islands = island_pieces(island_levels);
+  out.themes = std::make_shared<const CatalogueThemes>(std::move(catalogues));
+  build.themes = out.themes.get();
 
   build.base_textures = heroes1_1.textures;
   build.base_meshes = heroes1_1.meshes;

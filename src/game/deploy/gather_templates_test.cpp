@@ -10,6 +10,7 @@
 #include "game/deploy/typed_entities.h"
 #include "testing/game_files.h"
 #include "testing/scratch_folder.h"
+#include "testing/theme_levels.h"
 
 namespace tessaloom::game::deploy {
 namespace {
@@ -21,24 +22,16 @@ using tessaloom::testing::ScratchFolder;
 using tessaloom::testing::TestPackage;
 using tessaloom::testing::TestPackageEntry;
 
-const char* const kTypes[] = {"Settings", "Camera_Control", "Sun",      "Sky",       "Wind", "Fog",
-                              "Guy",      "Door",           "Wall_Set", "Ocean_Map", "Rock"};
+const char* const kTypes[] = {"Settings", "Camera_Control", "Sun",       "Sky",  "Wind",     "Fog",
+                              "Guy",      "Door",           "Wall_Set",  "Ocean_Map", "Rock", "Inanimate"};
 
-// Every type has the base's flags and a tag telling its entities apart; the
-// Wall_Set also has the fields its grid test reads.
+// The theme levels' types (the base with flags, place and tints, Inanimate
+// and Wall_Set), and every type a tag telling its entities apart.
 EntitySchema schema() {
-  EntitySchema s;
-  EntityType base;
-  base.members = {entity_member("entity_flags", num_kind(NumberKind::U32))};
-  s.types[""] = base;
+  EntitySchema s = tessaloom::testing::theme_entity_schema();
   for (const char* name : kTypes) {
-    EntityType type;
-    type.members = {entity_member("tag", str_kind())};
-    if (std::string_view(name) == "Wall_Set") {
-      type.members.push_back(entity_member("tint_color_a.x", num_kind(NumberKind::F32)));
-      type.members.push_back(entity_member("wall_data.dimensions.z", num_kind(NumberKind::I32)));
-    }
-    s.types[name] = type;
+    EntityType& type = s.types[name];
+    type.members.push_back(entity_member("tag", str_kind()));
   }
   return s;
 }
@@ -61,7 +54,8 @@ GameEntity wall_set(std::string tag, std::int64_t depth, std::int64_t flags = 0,
 ByteVector level_bytes(std::vector<GameEntity> entities, std::uint16_t mark = 0) {
   DecodedEntities header;
   header.header_u16 = mark;
-  for (const char* name : kTypes) header.types.push_back({name, 1});
+  const EntitySchema types = schema();
+  for (const char* name : kTypes) header.types.push_back({name, types.types.at(name).version.value_or(1)});
   for (std::size_t i = 0; i < entities.size(); ++i) entities[i].id = static_cast<std::uint32_t>(i + 1);
   auto typed = merge_level_entities(schema(), entities, header);
   EXPECT_TRUE(typed) << typed.error().text;
@@ -79,12 +73,16 @@ Levels good_levels() {
   for (const char* type : {"Settings", "Camera_Control", "Sun", "Sky", "Wind", "Fog", "Guy", "Door"})
     heroes1_1.push_back(make(type, "first"));
   heroes1_1.push_back(make("Guy", "second"));
+  const std::vector<GameEntity> garden = tessaloom::testing::garden_template_level().entities;
+  lighting.insert(lighting.end(), garden.begin(), garden.end());
+  std::vector<GameEntity> quarry = tessaloom::testing::quarry_template_level().entities;
+  quarry.insert(quarry.begin(), make("Rock", "d"));
   return {
       {"heroes1_1", heroes1_1},
       {"catching_up_v0", {make("Rock", "r"), wall_set("wall", 3), wall_set("floor", 1), make("Ocean_Map", "o")}},
       {"heroes1_18", lighting},
       {"buff_explorer", {make("Rock", "b")}},
-      {"double_the_fun", {make("Rock", "d")}},
+      {"double_the_fun", quarry},
   };
 }
 
@@ -198,6 +196,16 @@ TEST(GatherTemplates, RefusesWhatTheLevelsLack) {
       {"no ocean", [&](Levels& l) { drop(l["catching_up_v0"], "Ocean_Map"); },
        "the game's levels have changed: no Ocean_Map to build levels from"},
       {"no levels at all", [](Levels& l) { l.clear(); }, "the game has no levels"},
+      {"heroes1_18 without its garden", [&](Levels& l) { drop(l["heroes1_18"], "Wall_Set"); },
+       "the game's levels have changed: heroes1_18 has no floor"},
+      {"double_the_fun without blocks",
+       [&](Levels& l) {
+         std::erase_if(l["double_the_fun"], [](const GameEntity& e) {
+           const PropertyValue* mesh = entity_property(e, "mesh");
+           return mesh && std::get<std::string>(mesh->value).starts_with("TER_MTN_Quarry_Block");
+         });
+       },
+       "the game's levels have changed: double_the_fun has no quarry walls"},
   };
   for (const Case& c : cases) {
     ScratchFolder scratch;
@@ -214,6 +222,31 @@ TEST(GatherTemplates, RefusesWhatTheLevelsLack) {
   auto gathered = gather_templates(schema(), package(scratch, levels));
   ASSERT_TRUE(gathered) << gathered.error().text;
   EXPECT_FALSE(gathered->build.level_templates.count("Door"));
+}
+
+TEST(GatherTemplates, CollectsTheThemeCatalogues) {
+  ScratchFolder scratch;
+  Levels levels = good_levels();
+  auto gathered = gather_templates(schema(), package(scratch, levels));
+  ASSERT_TRUE(gathered) << gathered.error().text;
+  ASSERT_NE(gathered->build.themes, nullptr);
+  EXPECT_EQ(gathered->build.themes, gathered->themes.get());
+  // Without the island levels only beaches are refused, later.
+  EXPECT_EQ(gathered->build.themes->island_error(), "the game's levels have changed: no mundane_mirror");
+
+  for (const auto& [name, level] : tessaloom::testing::island_template_levels()) levels[name] = level.entities;
+  ScratchFolder again;
+  auto with_islands = gather_templates(schema(), package(again, levels));
+  ASSERT_TRUE(with_islands) << with_islands.error().text;
+  EXPECT_EQ(with_islands->build.themes->island_error(), std::nullopt);
+  // The garden's marble tile stands on every marble cell.
+  std::vector<Placement> out;
+  const std::set<PlanCell> none;
+  with_islands->build.themes->decorate_garden(0, 0, 0, 0, 0, 0, LayerCellSet(none),
+                                              [](std::int64_t, std::int64_t) { return true; }, out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(std::get<std::string>(entity_property(*out[0].template_entity, "mesh")->value),
+            "TER_TILE_Marble_Pattern_1x1m_A");
 }
 
 }  // namespace

@@ -25,10 +25,15 @@ export function waterOnlyObjects(draft: Draft): LevelObject[] {
   return draft.objects.filter((o) => gone.has(o));
 }
 
+/** Whether any slab holds a beach look, which needs water around it. */
+export function hasBeach(slabs: Draft['slabs']): boolean {
+  return slabs.some((slab) => slab.rows.some((row) => BEACH.test(row)));
+}
+
 export function setEmptyLook(draft: Draft, look: EmptyLook): Draft {
   if (draft.empty === look) return draft;
   if (look === 'water') return { ...draft, empty: 'water' };
-  if (draft.slabs.some((slab) => slab.rows.some((row) => BEACH.test(row)))) return draft;
+  if (hasBeach(draft.slabs)) return draft;
   const gone = new Set(waterOnlyObjects(draft));
   return settleDraft({
     ...draft,

@@ -72,6 +72,7 @@ export {
   type Side,
 } from './stretch';
 export {
+  hasBeach,
   setDraftCamera,
   setDraftFog,
   setDraftName,

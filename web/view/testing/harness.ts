@@ -43,7 +43,7 @@ for (const kind of ['error', 'warn'] as const) {
 }
 
 /** GL buffers made and freed, counted on the context's own methods. */
-const bufferCounts = { created: 0, deleted: 0 };
+export const bufferCounts = { created: 0, deleted: 0 };
 {
   const proto = WebGL2RenderingContext.prototype;
   const create = proto.createBuffer;
