@@ -56,12 +56,21 @@ Status close_step(AppHandle& app, platform::Processes& processes, platform::Cloc
   return {};
 }
 
-Status save_step(AppHandle& app, const platform::GameInstallation& installation, const fs::path& save,
+Status save_step(AppHandle& app, const platform::GameInstallation& installation, const std::optional<fs::path>& save,
                  const fs::path& backups) {
   announce(app, "save", "running");
+  if (!save) {
+    // No Proton prefix yet: the game never ran here, so it has no save, and
+    // its first start through Steam makes the prefix.
+    logs::info(kGameTarget, "no save to back up yet");
+    LaunchStep done{"save", "done"};
+    done.note = "no_save";
+    announce_launch_step(app, done);
+    return {};
+  }
   const bool clean = !game::package_has_custom_levels(installation.folder);
   auto outcome =
-      game::saves::back_up_save(platform::system_files(), save, backups, clean, std::chrono::system_clock::now());
+      game::saves::back_up_save(platform::system_files(), *save, backups, clean, std::chrono::system_clock::now());
   if (!outcome) return fail(app, "save", outcome.error().text);
   LaunchStep done{"save", "done"};
   if (const auto* created = std::get_if<game::saves::Created>(&*outcome)) {
@@ -95,13 +104,14 @@ game::deploy::DeployResult deploy_for_real(const game::deploy::DeployPaths& path
                                      {.processes = &processes});
 }
 
-Status apply_step(AppHandle& app, levels::Levels& levels, const game::deploy::DeployPaths& paths, const fs::path& save,
-                  const GameSeams& seams, platform::Processes& processes) {
+Status apply_step(AppHandle& app, levels::Levels& levels, const game::deploy::DeployPaths& paths,
+                  const std::optional<fs::path>& save, const GameSeams& seams, platform::Processes& processes) {
   announce(app, "apply", "running");
   auto slotted = levels::slotted_levels(levels);
   if (!slotted) return fail(app, "apply", slotted.error().text);
   const game::deploy::SaveLevel save_level =
-      save_level_of(levels, game::saves::save_current_level(platform::system_files(), save));
+      save ? save_level_of(levels, game::saves::save_current_level(platform::system_files(), *save))
+           : game::deploy::SaveLevel{};
   LaunchProgress progress(app);
   const game::deploy::DeployProgress report = [&progress](double fraction) { progress(fraction); };
   const game::deploy::DeployResult result = seams.deploy ? seams.deploy(paths, *slotted, save_level, report)
@@ -211,15 +221,11 @@ Status launch_game(AppHandle& app, Game& game, levels::Levels& levels, const Gam
 
   if (auto closed = close_step(app, processes, clock, seams.processes == nullptr); !closed) return closed;
 
-  // On Linux the save lies in the game's Proton prefix, which always has a
-  // path; a prefix that isn't made yet is simply no save.
+  // On Linux the save lies in the game's Proton prefix; a prefix that isn't
+  // made yet is simply no save.
   const auto save = platform::saved_games_folder(*installation);
-  if (!save) {
-    announce(app, "save", "running");
-    return fail(app, "save", "no user folder");
-  }
-  if (auto saved = save_step(app, *installation, *save, *data / "save-backups"); !saved) return saved;
-  if (auto applied = apply_step(app, levels, paths, *save, seams, processes); !applied) return applied;
+  if (auto saved = save_step(app, *installation, save, *data / "save-backups"); !saved) return saved;
+  if (auto applied = apply_step(app, levels, paths, save, seams, processes); !applied) return applied;
   return start_step(app, game, seams, processes, clock);
 }
 

@@ -172,6 +172,23 @@ TEST(GameLaunch, AGameThatIsntRunningHasNoCloseStepAndAnUnchangedSaveSaysSo) {
   EXPECT_EQ(lines[2].message, "already 2 custom levels in the game (" + kSlots + ")");
 }
 
+TEST(GameLaunch, AGameThatNeverRanHasNoPrefixAndSoNoSaveToBackUp) {
+  Harness h({GameRunning::no, GameRunning::yes});
+  fs::remove_all(h.tree.native_root() / "steamapps/compatdata");
+  testing::RecordedLog log;
+  auto answer = h.launch();
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(h.steps(), (std::vector<Json>{step("save", "running"), step("save", "done", "note", "no_save"),
+                                          step("apply", "running"), progress(0), progress(0.1), progress(1),
+                                          step("apply", "done"), step("start", "running"), step("start", "done")}));
+  ASSERT_TRUE(h.deployed_save);
+  EXPECT_FALSE(h.deployed_save->name);
+  EXPECT_FALSE(fs::exists(h.tree.native_root() / "steamapps/compatdata"));
+  const auto lines = log.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1].message, "no save to back up yet");
+}
+
 TEST(GameLaunch, EachFailureEndsTheLaunchWithItsAnnouncementAndAnswer) {
   struct Case {
     std::string what;
