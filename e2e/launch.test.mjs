@@ -1,5 +1,3 @@
-// Not yet part of the suite (not a .test.mjs): written against the fake Steam
-// and the synthetic game, but not yet seen passing end to end.
 // Start game for real: the synthetic game in a Steam library, its save in the
 // prefix, and a fake Steam as the desktop's handler of steam:// addresses.
 import { test } from 'node:test';
