@@ -186,8 +186,10 @@ TEST(PlanterFitting, EndCellFill) {
   EXPECT_EQ(fill[0].neighbours, 0);
   EXPECT_EQ(fill[0].lined, 0);
   ASSERT_EQ(fill[0].pieces.size(), 1u);  // the one within 0.65 on +x
-  // Moved, since its entity has no local axis to stretch: clamped by the
-  // lined-on-all-sides rule, not the cell's.
+  // Fitted as if lined on every side, though the run end has a neighbour.
+  EXPECT_NEAR(fill[0].pieces[0].box[0], -0.39, 1e-12);
+  EXPECT_NEAR(fill[0].pieces[0].box[2], 0.39, 1e-12);
+  // A run end without side-less pieces still gives a cell.
   EXPECT_TRUE(fill[1].pieces.empty());
 }
 
