@@ -5,7 +5,9 @@
 // read_entities_file). Each builder dresses a whole 99 × 99 layer and is
 // measured against place_pieces turning its placements into entities; the
 // beach layer has holes, so every neighbour mask occurs. Prints the ratios
-// after the table.
+// after the table. The planter collector reads a game-sized greenhouse level
+// (straight runs and Ls, about 5,000 entities) and its builder a random
+// 99 × 99 planter layer.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,6 +23,8 @@
 #include "game/garden/decorate_garden.h"
 #include "game/garden/garden_pieces.h"
 #include "game/objects/position_random.h"
+#include "game/planter/build_planter_walls.h"
+#include "game/planter/planter_pieces.h"
 #include "game/quarry/build_quarry.h"
 #include "game/quarry/quarry_pieces.h"
 #include "testing/theme_levels.h"
@@ -95,17 +99,33 @@ std::map<std::string, GameLevel, std::less<>> big_islands() {
   return levels;
 }
 
+// Rows of planters every fourth line, joined at every sixth column by a
+// spur north, so each joint is an L and each spur ends a run.
+GameLevel big_planters() {
+  std::vector<std::string> rows;
+  for (std::int64_t y = 47; y >= 0; --y) {
+    std::string row;
+    for (std::int64_t x = 0; x < 48; ++x)
+      row += ((y % 4 == 1 && x % 6 != 5) || (y % 4 == 2 && x % 6 == 0)) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return testing::planter_level(rows);
+}
+
 struct Fixture {
   game::EntitySchema schema = testing::theme_entity_schema();
   GameLevel garden = big_garden();
   GameLevel quarry = big_quarry();
   std::map<std::string, GameLevel, std::less<>> islands = big_islands();
+  GameLevel planters = big_planters();
   std::vector<testing::ByteVector> files;
+  testing::ByteVector planter_file;
 
   Fixture() {
     files.push_back(testing::level_entities_bytes(schema, garden.entities));
     files.push_back(testing::level_entities_bytes(schema, quarry.entities));
     for (const auto& [name, level] : islands) files.push_back(testing::level_entities_bytes(schema, level.entities));
+    planter_file = testing::level_entities_bytes(schema, planters.entities);
   }
 };
 
@@ -134,6 +154,30 @@ void BM_collect_themes(benchmark::State& state) {
     if (!garden || !quarry || !islands) state.SkipWithError("a collector failed");
     benchmark::DoNotOptimize(islands);
   }
+}
+
+void BM_read_planter_level(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    auto document = game::read_entities(f.schema, f.planter_file);
+    auto entities = game::read_entities_file(f.schema, *document);
+    benchmark::DoNotOptimize(entities);
+  }
+}
+
+void BM_collect_planters(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    auto planters = game::planter_pieces(f.planters.entities, {}, {});
+    if (!planters) state.SkipWithError(planters.error().text.c_str());
+    benchmark::DoNotOptimize(planters);
+  }
+  state.counters["entities"] = static_cast<double>(f.planters.entities.size());
+}
+
+const game::PlanterCatalogue& planter_catalogue() {
+  static const game::PlanterCatalogue c = *game::planter_pieces(fixture().planters.entities, {}, {});
+  return c;
 }
 
 const game::GardenCatalogue& garden_catalogue() {
@@ -196,6 +240,13 @@ std::vector<game::Placement> beach_placements() {
   return out;
 }
 
+std::vector<game::Placement> planter_layer() {
+  const auto cells = beach_layer();
+  std::vector<game::Placement> out;
+  for (const auto& [x, y] : cells) game::build_planter_walls(planter_catalogue(), x, y, game::LayerCellSet(cells), out);
+  return out;
+}
+
 template <auto Build>
 void BM_builder(benchmark::State& state) {
   for (auto _ : state) {
@@ -219,12 +270,16 @@ void BM_place(benchmark::State& state) {
 
 BENCHMARK(BM_read_template_levels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_collect_themes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_planter_level)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_collect_planters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_builder<garden_layer>)->Name("garden")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_place<garden_layer>)->Name("garden_place")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_builder<quarry_layer>)->Name("quarry")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_place<quarry_layer>)->Name("quarry_place")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_builder<beach_placements>)->Name("beach")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_place<beach_placements>)->Name("beach_place")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_builder<planter_layer>)->Name("planter")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_place<planter_layer>)->Name("planter_place")->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public tessaloom::bench::TimingReporter {
  public:
@@ -233,7 +288,11 @@ class RatioReporter : public tessaloom::bench::TimingReporter {
     const double read = times_["BM_read_template_levels"];
     if (read > 0 && times_["BM_collect_themes"] > 0)
       std::printf("the three collectors: %.2fx reading their template levels\n", times_["BM_collect_themes"] / read);
-    for (const char* name : {"garden", "quarry", "beach"}) {
+    const double planter_read = times_["BM_read_planter_level"];
+    if (planter_read > 0 && times_["BM_collect_planters"] > 0)
+      std::printf("the planter collector: %.2fx reading its template level\n",
+                  times_["BM_collect_planters"] / planter_read);
+    for (const char* name : {"garden", "quarry", "beach", "planter"}) {
       const double place = times_[std::string(name) + "_place"];
       if (place > 0 && times_[name] > 0)
         std::printf("%s builder over a 99 x 99 layer: %.2fx place_pieces of its placements (%.1f ms)\n", name,

@@ -117,14 +117,16 @@ std::vector<SyntheticLevel> synthetic_game_levels() {
   levels.push_back(std::move(ocean));
 
   // heroes1_18 holds the lighting templates and the garden the garden
-  // catalogue is read from; double_the_fun holds the quarry.
+  // catalogue is read from; buff_explorer the planters, double_the_fun the
+  // quarry.
   const game::GameLevel garden = garden_template_level();
   SyntheticLevel lighting{"heroes1_18", {}, garden.textures, garden.meshes, true};
   for (const char* type : {"Camera_Control", "Sun", "Sky", "Wind"}) lighting.entities.push_back(named.at(type));
   lighting.entities.insert(lighting.entities.end(), garden.entities.begin(), garden.entities.end());
   levels.push_back(std::move(lighting));
 
-  levels.push_back({"buff_explorer", {piece("PLANTER_Wall_A", 1.0)}, {"planter-ground"}, {"PLANTER_Wall_A"}, true});
+  const game::GameLevel planters = planter_level(kPlanterMap);
+  levels.push_back({"buff_explorer", planters.entities, planters.textures, planters.meshes, true});
   const game::GameLevel quarry = quarry_template_level();
   levels.push_back({"double_the_fun", quarry.entities, quarry.textures, quarry.meshes, true});
   for (const char* island : {"mundane_mirror", "mirror_3", "mirror_12", "ricochet_v2", "mirror_4"}) {

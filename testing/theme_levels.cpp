@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 #include "game/deploy/typed_entities.h"
@@ -277,6 +278,79 @@ const game::IslandBoundsTable& island_test_bounds() {
       {"TER_Grass_A", {{-0.25, -0.125, 0.0}, {0.25, 1.5, 0.25}}},
   };
   return table;
+}
+
+}  // namespace tessaloom::testing
+
+namespace tessaloom::testing {
+
+const std::vector<std::string> kPlanterMap = {
+    "#..",
+    "###",
+};
+
+game::GameLevel planter_level(const std::vector<std::string>& ascii_map) {
+  const std::vector<game::ThemeCell> cells = map_cells(ascii_map, "#", 0);
+  std::set<std::pair<std::int64_t, std::int64_t>> occupied;
+  for (const auto& c : cells) occupied.insert({c.x, c.y});
+  const double h = f32(0.7071067811865476);
+  // The quarter turns as stored quaternions (z, w).
+  const std::array<std::array<double, 2>, 4> turn = {{{0.0, 1.0}, {h, h}, {1.0, 0.0}, {-h, h}}};
+  const auto look = [&](unsigned k) { return PieceLook{.turn_z = turn[k][0], .turn_w = turn[k][1]}; };
+  const std::array<std::array<std::int64_t, 2>, 4> dirs = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+
+  game::GameLevel level;
+  auto& e = level.entities;
+  e.push_back(wall_set(cells));
+  // Sums of a cell and a fraction are rounded as the game would store them.
+  const auto put = [&](std::string mesh, double px, double py, double pz, const PieceLook& l = {}) {
+    e.push_back(inanimate(std::move(mesh), f32(px), f32(py), f32(pz), l));
+  };
+  for (const auto& c : cells) {
+    const auto x = static_cast<double>(c.x), y = static_cast<double>(c.y);
+    // The hedge block's box centre is 0.243 off its origin on x.
+    put("ARCH_EURO_Gardens_Hedge_Block_A", x - f32(0.25), y, 0.5);
+    put("ARCH_EURO_Gardens_Vegetable_PlowedField_A", x, y, 0.25,
+                          {.scale_x = 0.5, .scale_y = 0.5});
+    put("FOL_DECI_Vine_Flowers_B", x - f32(0.5), y, 1.5);
+    for (unsigned s = 0; s < 4; ++s) {
+      if (occupied.contains({c.x + dirs[s][0], c.y + dirs[s][1]})) continue;
+      // The straight wall runs along its local x with its depth 0.361 on
+      // local y: unturned it lines +y and −y, a quarter turn puts it on ±x.
+      const double depth = f32(0.361), face = f32(0.55);
+      switch (s) {
+        case 0: put("ARCH_Academy_Greenhouse_Planter_Wall_B_1M_A", x + face, y - 0.5, 0, look(1)); break;
+        case 1: put("ARCH_Academy_Greenhouse_Planter_Wall_B_1M_A", x - 0.5, y + face - depth, 0); break;
+        case 2: put("ARCH_Academy_Greenhouse_Planter_Wall_B_1M_A", x - face + depth, y - 0.5, 0, look(1)); break;
+        default: put("ARCH_Academy_Greenhouse_Planter_Wall_B_1M_A", x - 0.5, y - face, 0, look(0)); break;
+      }
+      // The trim's outer face is its local max x, 0.581 off its origin;
+      // turned by s it faces side s.
+      const double back = f32(0.031);
+      const std::array<std::array<double, 2>, 4> trim_at = {{{x - back, y}, {x, y - back}, {x + back, y}, {x, y + back}}};
+      put("ARCH_MOR_Trim_A", trim_at[s][0], trim_at[s][1], 2.0, look(s));
+      const double vine = f32(0.4375);
+      put("FOL_DECI_Vine_Wall_A", x + vine * static_cast<double>(dirs[s][0]),
+                            y + vine * static_cast<double>(dirs[s][1]), 0.75, look((s + 1) & 1));
+    }
+    // An L's outer corner: the two open sides that meet beside two
+    // planter neighbours on the other two.
+    for (unsigned k = 0; k < 4; ++k) {
+      const unsigned a = k, b = (k + 1) & 3, na = (k + 2) & 3, nb = (k + 3) & 3;
+      const auto has = [&](unsigned s) { return occupied.contains({c.x + dirs[s][0], c.y + dirs[s][1]}); };
+      if (has(a) || has(b) || !has(na) || !has(nb)) continue;
+      // Corner_Out_A covers (0, 0) to (0.5, 0.5); turned by k − 0 it sits
+      // in quadrant k, its corner at 0.55.
+      const std::array<std::array<double, 2>, 4> at = {{{x + f32(0.05), y + f32(0.05)},
+                                                        {x - f32(0.05), y + f32(0.05)},
+                                                        {x - f32(0.05), y - f32(0.05)},
+                                                        {x + f32(0.05), y - f32(0.05)}}};
+      put("ARCH_Academy_Greenhouse_Planter_Wall_B_Corner_Out_A", at[k][0], at[k][1], 0, look(k));
+    }
+  }
+  level.textures = {"planter-soil", "planter-wall"};
+  level.meshes = {"ARCH_MOR_Trim_A"};
+  return level;
 }
 
 }  // namespace tessaloom::testing

@@ -113,3 +113,22 @@ namespace tessaloom::testing {
 const game::IslandBoundsTable& island_test_bounds();
 
 }  // namespace tessaloom::testing
+
+namespace tessaloom::testing {
+
+// buff_explorer as the planter collector needs it, from an ASCII map ('#' a
+// planter cell, anything else empty). Each planter cell is a wall-set cell
+// at z 0 with a centred hedge, a plowed field and vine flowers; each open
+// side gets a straight wall turned to face it (outer face at 0.55, spanning
+// the cell), a trim at z 2 (outer face at 0.55) and a vine wall; each L's
+// outer corner gets a Corner_Out_A.
+//
+//   #..       a straight run of three along x, whose west end turns north
+//   ###       into an L
+extern const std::vector<std::string> kPlanterMap;
+game::GameLevel planter_level(const std::vector<std::string>& ascii_map);
+
+// A number as the game stores it: rounded to binary32.
+inline double f32(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+}  // namespace tessaloom::testing

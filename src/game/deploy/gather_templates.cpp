@@ -10,6 +10,7 @@
 #include "game/beach/island_pieces.h"
 #include "game/deploy/game_levels.h"
 #include "game/garden/garden_pieces.h"
+#include "game/planter/planter_pieces.h"
 #include "game/objects/object_templates.h"
 #include "game/quarry/quarry_pieces.h"
 #include "game/theme/catalogue_themes.h"
@@ -102,11 +103,14 @@ Result<GatheredTemplates> gather_templates(const EntitySchema& schema, const Pac
       build.object_templates.emplace(key, *found);
   }
 
-  // Planters have no collector yet: their walls get no pieces.
   ThemeCatalogues catalogues;
   auto garden = garden_pieces(heroes1_18.entities, heroes1_18.textures, heroes1_18.meshes);
   if (!garden) return garden.error();
   catalogues.garden = std::move(*garden);
+  const GameLevel& buff_explorer = required.at("buff_explorer");
+  auto planter = planter_pieces(buff_explorer.entities, buff_explorer.textures, buff_explorer.meshes);
+  if (!planter) return planter.error();
+  catalogues.planter = std::move(*planter);
   const GameLevel& double_the_fun = required.at("double_the_fun");
   auto quarry = quarry_pieces(double_the_fun.entities, double_the_fun.textures, double_the_fun.meshes);
   if (!quarry) return quarry.error();

@@ -23,7 +23,7 @@ struct GatheredTemplates {
 // catching_up_v0, heroes1_18, buff_explorer, double_the_fun), then the
 // object template levels and the island levels, which may be missing;
 // takes the lighting, level and object templates and collects the garden,
-// quarry and island catalogues. The first failure ends it, but for the
+// planter, quarry and island catalogues. The first failure ends it, but for the
 // island collector's, which waits in the themes for a level with beaches.
 Result<GatheredTemplates> gather_templates(const EntitySchema& schema, const PackageIndex& original);
 

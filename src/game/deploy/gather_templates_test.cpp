@@ -77,11 +77,13 @@ Levels good_levels() {
   lighting.insert(lighting.end(), garden.begin(), garden.end());
   std::vector<GameEntity> quarry = tessaloom::testing::quarry_template_level().entities;
   quarry.insert(quarry.begin(), make("Rock", "d"));
+  std::vector<GameEntity> planters = tessaloom::testing::planter_level(tessaloom::testing::kPlanterMap).entities;
+  planters.insert(planters.begin(), make("Rock", "b"));
   return {
       {"heroes1_1", heroes1_1},
       {"catching_up_v0", {make("Rock", "r"), wall_set("wall", 3), wall_set("floor", 1), make("Ocean_Map", "o")}},
       {"heroes1_18", lighting},
-      {"buff_explorer", {make("Rock", "b")}},
+      {"buff_explorer", planters},
       {"double_the_fun", quarry},
   };
 }

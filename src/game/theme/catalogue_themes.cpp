@@ -2,6 +2,7 @@
 
 #include "game/beach/build_beach.h"
 #include "game/garden/decorate_garden.h"
+#include "game/planter/build_planter_walls.h"
 #include "game/quarry/build_quarry.h"
 
 namespace tessaloom::game {
@@ -29,8 +30,10 @@ std::vector<std::string> CatalogueThemes::island_ground_textures(std::uint8_t va
   return game::island_ground_textures(*catalogues_.islands, variant, used_levels);
 }
 
-void CatalogueThemes::build_planter_walls(std::int64_t, std::int64_t, const LayerCellSet&,
-                                          std::vector<Placement>&) const {}
+void CatalogueThemes::build_planter_walls(std::int64_t x, std::int64_t y, const LayerCellSet& planter_cells,
+                                          std::vector<Placement>& out) const {
+  game::build_planter_walls(catalogues_.planter, x, y, planter_cells, out);
+}
 
 void CatalogueThemes::build_quarry(std::int64_t x, std::int64_t y, const LayerCellSet& quarry_cells,
                                    std::vector<Placement>& out) const {

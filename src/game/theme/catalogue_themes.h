@@ -1,7 +1,6 @@
 // The theme builders over the catalogues a deployment run collects: the
-// level build's seam, answered by the garden, quarry and island builders.
-// Planters have no catalogue yet, so planter walls get no pieces and no
-// textures.
+// level build's seam, answered by the garden, planter, quarry and island
+// builders.
 #pragma once
 
 #include <string>
@@ -11,12 +10,15 @@
 #include "game/beach/island_pieces.h"
 #include "game/build/theme_builders.h"
 #include "game/garden/garden_pieces.h"
+#include "game/planter/planter_catalogue.h"
 #include "game/quarry/quarry_pieces.h"
 
 namespace tessaloom::game {
 
 struct ThemeCatalogues {
   GardenCatalogue garden;
+  // Empty until collected: a planter wall then gets no pieces.
+  PlanterCatalogue planter;
   QuarryCatalogue quarry;
   // The island collector's answer: its failure waits for a level with
   // beach cells.
@@ -39,7 +41,7 @@ class CatalogueThemes final : public ThemeBuilders {
   void build_quarry(std::int64_t x, std::int64_t y, const LayerCellSet& quarry_cells,
                     std::vector<Placement>& out) const override;
   const std::vector<std::string>& garden_textures() const override { return catalogues_.garden.textures; }
-  const std::vector<std::string>& planter_textures() const override { return no_textures_; }
+  const std::vector<std::string>& planter_textures() const override { return catalogues_.planter.textures; }
   const std::vector<std::string>& quarry_textures() const override { return catalogues_.quarry.textures; }
   std::optional<std::string> island_error() const override;
 
@@ -47,7 +49,6 @@ class CatalogueThemes final : public ThemeBuilders {
 
  private:
   ThemeCatalogues catalogues_;
-  std::vector<std::string> no_textures_;
 };
 
 }  // namespace tessaloom::game

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "game/build/level_build.h"
+#include "game/planter/build_planter_walls.h"
+#include "game/planter/planter_pieces.h"
 #include "game/theme/piece_readers.h"
 #include "testing/conversion_context.h"
 #include "testing/theme_levels.h"
@@ -21,6 +23,8 @@ ThemeCatalogues fixture_catalogues() {
   ThemeCatalogues c;
   c.garden = std::move(*garden_pieces(garden.entities, garden.textures, garden.meshes));
   c.quarry = std::move(*quarry_pieces(quarry.entities, quarry.textures, quarry.meshes));
+  const GameLevel planters = testing::planter_level(testing::kPlanterMap);
+  c.planter = std::move(*planter_pieces(planters.entities, planters.textures, planters.meshes));
   c.islands = island_pieces(testing::island_template_levels(), testing::island_test_bounds());
   return c;
 }
@@ -83,13 +87,26 @@ TEST(CatalogueThemes, TheIslandFailureWaitsForABeach) {
   EXPECT_TRUE(std::holds_alternative<BuiltLevel>(build_level_entities(no_beach, context)));
 }
 
-TEST(CatalogueThemes, PlanterWallsHaveNoPiecesYet) {
+TEST(CatalogueThemes, PlanterWallsComeFromThePlanterCatalogue) {
   const CatalogueThemes themes(fixture_catalogues());
-  std::vector<Placement> out;
   const std::set<PlanCell> cells = {{0, 0}};
-  themes.build_planter_walls(0, 0, LayerCellSet(cells), out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(themes.planter_textures().empty());
+  std::vector<Placement> through_seam, direct;
+  themes.build_planter_walls(0, 0, LayerCellSet(cells), through_seam);
+  build_planter_walls(themes.catalogues().planter, 0, 0, LayerCellSet(cells), direct);
+  ASSERT_FALSE(through_seam.empty());
+  ASSERT_EQ(through_seam.size(), direct.size());
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(through_seam[i].template_entity, direct[i].template_entity);
+    EXPECT_EQ(through_seam[i].position, direct[i].position);
+  }
+  EXPECT_EQ(themes.planter_textures(), (std::vector<std::string>{"planter-soil", "planter-wall"}));
+
+  // Without a collected catalogue a planter wall gets nothing.
+  const CatalogueThemes empty(ThemeCatalogues{});
+  std::vector<Placement> none;
+  empty.build_planter_walls(0, 0, LayerCellSet(cells), none);
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(empty.planter_textures().empty());
 }
 
 }  // namespace
