@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -105,10 +106,38 @@ std::string_view last_component(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+// The most of a process's environment read when looking for an entry.
+constexpr std::size_t kEnvironmentLimit = 1 << 20;
+
+// Whether the NUL-separated environment of `entry` holds `wanted` whole.
+bool environment_holds(int root, const char* entry, std::string_view wanted) {
+  char path[64];
+  std::snprintf(path, sizeof path, "%s/environ", entry);
+  std::string buffer(kEnvironmentLimit, '\0');
+  const ssize_t length = read_small(root, path, buffer.data(), buffer.size());
+  if (length <= 0) return false;
+  std::string_view rest(buffer.data(), static_cast<std::size_t>(length));
+  while (!rest.empty()) {
+    const auto end = rest.find('\0');
+    if (rest.substr(0, end) == wanted) return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
+
 // Whether the /proc entry `entry` is a live process of this user called
-// `name` (and a child of `parent` when one is given).
-bool entry_matches(int root, const char* entry, std::string_view name, const std::optional<ProcessId>& parent,
-                   ProcessId& pid) {
+// `name`, kept to what `scan` asks.
+bool named_entry(int root, const char* entry, std::string_view name, const std::optional<ProcessId>& parent,
+                 ProcessId& pid);
+
+bool entry_matches(int root, const char* entry, std::string_view name, const ProcScan& scan, ProcessId& pid) {
+  if (!named_entry(root, entry, name, scan.parent, pid)) return false;
+  return !scan.environment_entry || environment_holds(root, entry, *scan.environment_entry);
+}
+
+bool named_entry(int root, const char* entry, std::string_view name, const std::optional<ProcessId>& parent,
+                 ProcessId& pid) {
   if (!parse_id(entry, pid)) return false;
   struct stat owner {};
   if (::fstatat(root, entry, &owner, 0) != 0 || owner.st_uid != ::geteuid()) return false;
@@ -155,7 +184,7 @@ Result<std::vector<ProcessId>> ProcProcesses::find(std::string_view name) {
     const dirent* entry = ::readdir(dir);
     if (!entry) break;
     ProcessId pid = 0;
-    if (entry_matches(root, entry->d_name, name, scan_.parent, pid)) pids.push_back(pid);
+    if (entry_matches(root, entry->d_name, name, scan_, pid)) pids.push_back(pid);
   }
   const int failure = errno;
   ::closedir(dir);
@@ -181,14 +210,27 @@ void ProcProcesses::signal_all(std::string_view name, ProcessSignal signal) {
     }
     const std::string entry = std::to_string(pid);
     ProcessId same = 0;
-    if (entry_matches(root, entry.c_str(), name, scan_.parent, same)) pidfd_send_signal(pidfd, number);
+    if (entry_matches(root, entry.c_str(), name, scan_, same)) pidfd_send_signal(pidfd, number);
     ::close(pidfd);
   }
   ::close(root);
 }
 
+ProcScan marked_scan(std::string_view mark) {
+  ProcScan scan;
+  if (!mark.empty()) scan.environment_entry = "TESSALOOM_TEST_PROCESS_MARK=" + std::string(mark);
+  return scan;
+}
+
 Processes& system_processes() {
+#ifdef TESSALOOM_TEST_SEAMS
+  static ProcProcesses processes([] {
+    const char* mark = std::getenv("TESSALOOM_TEST_PROCESS_MARK");
+    return marked_scan(mark ? mark : "");
+  }());
+#else
   static ProcProcesses processes;
+#endif
   return processes;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct ProcScan {
   std::filesystem::path root = "/proc";
   // Only children of this process: tests keep to the processes they started.
   std::optional<ProcessId> parent{};
+  // Only processes whose environment holds this "NAME=value" entry: a test
+  // keeps to the processes it started however they were started, even
+  // through a handler whose children are orphaned.
+  std::optional<std::string> environment_entry{};
 };
 
 // Processes as /proc shows them.
@@ -52,7 +57,13 @@ class ProcProcesses final : public Processes {
   ProcScan scan_;
 };
 
-// The whole machine's /proc, for the running application.
+// The whole machine's /proc, for the running application. In the test
+// build, a non-empty TESSALOOM_TEST_PROCESS_MARK keeps it to the processes
+// whose environment carries the same value, so a test's app never sees, nor
+// ends, fake games that other tests started under the game's name.
 Processes& system_processes();
+
+// The scan `system_processes` makes for the mark `mark` (empty: none).
+ProcScan marked_scan(std::string_view mark);
 
 }  // namespace tessaloom::platform
