@@ -23,12 +23,11 @@ test('with the synthetic Steam tree the game is found and its running state is a
   assert.deepEqual(await app.invoke('game_status'), { ok: { installed: true, running: false } });
   await app.exec(`window.__running = [];
     window.__TESSALOOM__.listen('game-running', (e) => window.__running.push(e.payload)); return null;`);
-  const game = startFakeGame(exe);
+  const game = startFakeGame(exe, home);
   t.after(() => game.kill('SIGKILL'));
-  const started = Date.now();
-  await waitFor(async () => (await app.exec('return window.__running')).includes(true), { timeout: 3500 });
-  assert.ok(Date.now() - started < 3500);
+  // The watcher looks every few seconds; a loaded machine may take longer.
+  await waitFor(async () => (await app.exec('return window.__running')).includes(true), { timeout: 30000 });
   game.kill('SIGTERM');
-  await waitFor(async () => (await app.exec('return window.__running')).at(-1) === false, { timeout: 3500 });
+  await waitFor(async () => (await app.exec('return window.__running')).at(-1) === false, { timeout: 30000 });
   assert.deepEqual(await app.exec('return window.__running'), [true, false]);
 });

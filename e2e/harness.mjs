@@ -26,6 +26,11 @@ export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tess
       // The web processes may outlive the app for a moment; keep them from
       // writing shader caches into a home that is being removed.
       MESA_SHADER_CACHE_DISABLE: 'true',
+      // The app sees only the game processes that carry this home's mark:
+      // other tests' fake games, started in parallel under the same name,
+      // are neither followed nor closed. Fake games started for this app
+      // carry it (startFakeGame, and the fake Steam, which inherits it).
+      TESSALOOM_TEST_PROCESS_MARK: home,
       ...env,
     },
   });

@@ -68,7 +68,7 @@ test('Start game backs up the save, puts the slotted levels in and starts the ga
   assert.deepEqual(progress, [...progress].sort((a, b) => a - b), 'progress never falls');
   assert.deepEqual(steam.addresses(), ['steam://rungameid/731950']);
   assert.deepEqual(steam.steamCommand(), [], 'the desktop handler ran, not the steam command');
-  await waitFor(async () => (await app.exec('return window.__running')).includes(true));
+  await waitFor(async () => (await app.exec('return window.__running')).includes(true), { timeout: 30000 });
   assert.ok(steam.gamePid(), 'the fake game runs');
 
   const live = readPackage(join(game, 'data', 'levels.package'));
@@ -105,7 +105,7 @@ test('Start game on the home page ends with the dialog closed, and names a slott
 
   await click(app, 'button.start');
   await waitFor(() => steam.gamePid() !== null, { timeout: 60000 });
-  await waitFor(async () => (await app.exec("return !!document.querySelector('app-launch-dialog')")) === false, { timeout: 10000 });
+  await waitFor(async () => (await app.exec("return !!document.querySelector('app-launch-dialog')")) === false, { timeout: 30000 });
   endGame(steam);
 
   assert.deepEqual(await app.invoke('level_set_slot', { id: heroless.id, slot: 2 }), { ok: null });

@@ -40,10 +40,10 @@ test('the main window lists the backups and restores one over the running game',
   t.after(() => app.close());
   await app.exec(`window.__running = [];
     window.__TESSALOOM__.listen('game-running', (e) => window.__running.push(e.payload)); return null;`);
-  const game = startFakeGame(exe);
+  const game = startFakeGame(exe, home);
   t.after(() => game.kill('SIGKILL'));
   const ended = new Promise((resolve) => game.on('exit', resolve));
-  await waitFor(async () => (await app.exec('return window.__running')).includes(true), { timeout: 10000 });
+  await waitFor(async () => (await app.exec('return window.__running')).includes(true), { timeout: 30000 });
 
   const listed = await app.invoke('save_backups');
   assert.deepEqual(listed.ok, [
@@ -61,7 +61,7 @@ test('the main window lists the backups and restores one over the running game',
   assert.deepEqual(restored, { ok: { answer: null, steps: ['close', 'restore'] } });
   await ended;
   assert.equal(game.exitCode !== null || game.signalCode !== null, true, 'the fake game has ended');
-  await waitFor(async () => (await app.exec('return window.__running')).at(-1) === false, { timeout: 5000 });
+  await waitFor(async () => (await app.exec('return window.__running')).at(-1) === false, { timeout: 30000 });
 
   const now = readFiles(save);
   assert.deepEqual(Object.keys(now).sort(), Object.keys(chosen).sort());

@@ -38,9 +38,13 @@ export function saveFolder(root) {
   return join(prefixUserFolder(root), 'Saved Games', 'Gloamreach');
 }
 
-/** Starts the fake game; it ends with this process at the latest. */
-export function startFakeGame(exe) {
-  return spawn(exe, ['polite'], { stdio: 'ignore' });
+/**
+ * Starts the fake game with the process mark of the app started on `home`,
+ * so that app follows it; it ends with this process at the latest.
+ */
+export function startFakeGame(exe, home) {
+  if (!home) throw new Error('startFakeGame needs the home of the app that is to see the game');
+  return spawn(exe, ['polite'], { stdio: 'ignore', env: { ...process.env, TESSALOOM_TEST_PROCESS_MARK: home } });
 }
 
 export const syntheticGameProgram =
