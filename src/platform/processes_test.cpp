@@ -112,6 +112,40 @@ TEST(ProcProcesses, ReadsTheEntriesOfAProcessListAndPassesOverBrokenOnes) {
   EXPECT_EQ(*found, std::vector<ProcessId>{105});
 }
 
+TEST(ProcProcesses, AMarkKeepsToTheProcessesWhoseEnvironmentCarriesIt) {
+  testing::SteamTree tree;
+  const fs::path proc = tree.home() / "proc";
+  const auto entry = [&](const std::string& pid, std::optional<std::string> environment) {
+    fs::create_directories(proc / pid);
+    tree.write_file(proc / pid / "stat", pid + " (gloamreach.exe) S 1 0 0 0 0 0 0\n");
+    if (environment) tree.write_file(proc / pid / "environ", *environment);
+  };
+  using namespace std::string_literals;
+  entry("200", "HOME=/h\0TESSALOOM_TEST_PROCESS_MARK=/tmp/a\0PATH=/bin\0"s);
+  entry("201", "TESSALOOM_TEST_PROCESS_MARK=/tmp/a"s);                 // last, no closing NUL
+  entry("202", "TESSALOOM_TEST_PROCESS_MARK=/tmp/ab\0"s);             // another test's
+  entry("203", "TESSALOOM_TEST_PROCESS_MARK=\0"s);
+  entry("204", "X_TESSALOOM_TEST_PROCESS_MARK=/tmp/a\0"s);
+  entry("205", "HOME=/h\0"s);                                         // a process of nobody's test
+  entry("206", std::nullopt);                                          // environment unreadable
+
+  ProcScan scan = marked_scan("/tmp/a");
+  scan.root = proc;
+  ProcProcesses marked(scan);
+  auto found = marked.find("gloamreach.exe");
+  ASSERT_TRUE(found) << found.error().text;
+  std::sort(found->begin(), found->end());
+  EXPECT_EQ(*found, (std::vector<ProcessId>{200, 201}));
+
+  // No mark: every process called by the name.
+  ProcScan unmarked = marked_scan("");
+  EXPECT_FALSE(unmarked.environment_entry);
+  unmarked.root = proc;
+  found = ProcProcesses(unmarked).find("gloamreach.exe");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->size(), 7u);
+}
+
 TEST(ProcProcesses, SignalsOnlyTheProcessesCalledByTheName) {
   testing::SteamTree tree;
   auto polite = FakeGame::start(tree.home());
