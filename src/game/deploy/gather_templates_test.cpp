@@ -200,6 +200,8 @@ TEST(GatherTemplates, RefusesWhatTheLevelsLack) {
       {"no levels at all", [](Levels& l) { l.clear(); }, "the game has no levels"},
       {"heroes1_18 without its garden", [&](Levels& l) { drop(l["heroes1_18"], "Wall_Set"); },
        "the game's levels have changed: heroes1_18 has no floor"},
+      {"buff_explorer without its planter cells", [&](Levels& l) { drop(l["buff_explorer"], "Wall_Set"); },
+       "the game's levels have changed: buff_explorer has no planters"},
       {"double_the_fun without blocks",
        [&](Levels& l) {
          std::erase_if(l["double_the_fun"], [](const GameEntity& e) {
