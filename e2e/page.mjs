@@ -60,8 +60,10 @@ export async function click(app, css) {
   await whenInteractable(async () => app.post(`/element/${await find(app, css)}/click`));
 }
 
-/** Presses and releases a mouse button over the element matching `css` (1 is the middle one). */
+/** Presses and releases a mouse button over the element matching `css` (1 is the middle one), once it stands still. */
 export async function clickWith(app, css, button) {
+  await find(app, css);
+  await settled(app, css);
   const id = await find(app, css);
   await whenInteractable(() => app.post('/actions', {
     actions: [
