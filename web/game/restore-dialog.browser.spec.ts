@@ -199,8 +199,8 @@ describe('the tiles', () => {
     const [first, second] = d.rows();
     second.click();
     await d.step();
-    // Let the tint's transition end.
-    await new Promise((r) => setTimeout(r, 250));
+    // Let the tint's transition end, however long a loaded machine takes over it.
+    await Promise.all(second.getAnimations().map((a) => a.finished));
     const ring = getComputedStyle(d.pane() as HTMLElement).getPropertyValue('--app-focus-ring');
     const probe = document.createElement('span');
     probe.style.color = ring;
