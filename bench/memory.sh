@@ -3,8 +3,17 @@
 # programs under a virtual display, inside a private D-Bus session as a
 # desktop would give them. The session's services get a home of their own,
 # so nothing here reaches the real one.
+# With --screenshots OUT, it takes the splash and home shots of each build
+# instead and compares them pixel for pixel with the first build's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+script=measure.mjs
+args=()
+if [[ ${1:-} == --screenshots ]]; then
+  script=screenshots.mjs
+  args=("$(realpath "$2")")
+  shift 2
+fi
 # The first build is measured; any further ones are compared with it in the same rounds.
 builds=()
 for b in "${@:-build}"; do builds+=("$(realpath "$b")"); done
@@ -24,4 +33,4 @@ trap cleanup EXIT
 export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
 # The session daemons chatter on stderr; the measure keeps its own on fd 3.
 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
-  bash -c 'exec node "$0/memory/measure.mjs" "$@" 2>&3' "$here" "${builds[@]}" 3>&2 2>/dev/null
+  bash -c 'exec node "$0/memory/$1" "${@:2}" 2>&3' "$here" "$script" "${args[@]}" "${builds[@]}" 3>&2 2>/dev/null
