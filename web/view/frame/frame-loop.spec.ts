@@ -187,7 +187,7 @@ describe('FrameLoop', () => {
       'shadows true',
     ]);
     expect(calls.slice(-1)).toEqual(['render']);
-    expect(loop.drawnOnce).toBe(true);
+    expect(loop.drawnOnce()).toBe(true);
     expect(loop.viewVersion()).toBe(1);
   });
 

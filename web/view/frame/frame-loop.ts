@@ -233,7 +233,6 @@ export class FrameLoop {
   private running = false;
   private stopped = false;
   private lost = false;
-  private drawn = false;
 
   ghost: GhostMarks | null = null;
   path: readonly PathCell[] = [];
@@ -246,9 +245,7 @@ export class FrameLoop {
   }
 
   /** Whether a frame has been drawn. */
-  get drawnOnce(): boolean {
-    return this.drawn;
-  }
+  readonly drawnOnce = signal(false);
 
   /** Whether a frame is pending. */
   get frameRequested(): boolean {
@@ -403,7 +400,7 @@ export class FrameLoop {
     scene.render(this.camera, this.look.dark);
     if (scene.ripple(now, this.levelMiddle(model.bounds))) again = true;
     // 16. Bookkeeping.
-    this.drawn = true;
+    if (!this.drawnOnce()) this.drawnOnce.set(true);
     if (dirty.has('size') || cameraMoved) this.viewVersion.update((v) => v + 1);
     if (motion.moved) this.drawnVersion.update((v) => v + 1);
     if (again) this.invalidate();
