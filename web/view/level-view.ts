@@ -24,7 +24,7 @@ import { DOCUMENT } from '@angular/common';
 import { MatButtonModule } from '@angular/material/button';
 import { MatIconModule } from '@angular/material/icon';
 import { MatTooltipModule } from '@angular/material/tooltip';
-import type { PerspectiveCamera, WebGLRenderer } from 'three';
+import type { WebGLRenderer } from 'three';
 
 import { AriaDisabled } from '../core/aria-disabled';
 import { Appearance } from '../core/appearance';
@@ -38,9 +38,20 @@ import {
 } from '../editor/keys';
 import { HoverPanel, ItemMenu, MouseHelp } from '../editor/palette/public-api';
 import type { EmptyLook, LevelObject, Slab } from '../levels/rules';
-import { captureView, type CaptureTarget, type CameraPose, type FarRule } from './capture';
+import { captureView, type CaptureTarget } from './capture';
 import { FrameLoop, windowClock } from './frame/frame-loop';
-import { StandardCamera, ZOOM_MAX, ZOOM_MIN } from './frame/standard-camera';
+import {
+  CameraController,
+  angleChanged,
+  canZoomIn,
+  canZoomOut,
+  frameCamera,
+  newCameraView,
+  placeCamera,
+  type CameraContext,
+  type CameraDragKind,
+  type CameraView,
+} from './camera';
 import { rootVariables } from './frame/theme-colors';
 import { ViewScene } from './frame/view-scene';
 import type { LevelBounds } from './level-bounds';
@@ -70,7 +81,7 @@ export type ViewProblem = 'unavailable' | 'lost';
 
 const MAX_PIXEL_RATIO = 3;
 const PIXEL_RATIO_BOOST = 1.5;
-const ZOOM_BUTTON_STEPS = 4;
+const NO_BOUNDS: LevelBounds = { xMin: 0, xMax: 0, yMin: 0, yMax: 0, zMin: 0, zMax: 0 };
 
 /** Numbers the hints of the views on this page. */
 let hints = 0;
@@ -96,9 +107,7 @@ let hints = 0;
     '[attr.aria-describedby]': 'hintId',
     '[class.waiting]': 'waiting()',
     '[class.reduced-motion]': 'reducedMotion()',
-    '(keydown)': 'hostKeydown($event)',
     '(contextmenu)': '$event.preventDefault()',
-    '(document:keydown)': 'pageKeydown($event)',
   },
 })
 export class LevelView {
@@ -187,10 +196,13 @@ export class LevelView {
     }
   });
 
-  private readonly camera = new StandardCamera();
-  protected readonly zoomSteps = signal(0);
-  protected readonly zoomMin = ZOOM_MIN;
-  protected readonly zoomMax = ZOOM_MAX;
+  /** The camera's state; the controller, the toolbar and the frame change it. */
+  private cameraView: CameraView | null = null;
+  private controller: CameraController | null = null;
+  protected readonly canZoomIn = signal(true);
+  protected readonly canZoomOut = signal(true);
+  /** The camera drag under way: the canvas's cursor follows it. */
+  protected readonly drag = signal<CameraDragKind | null>(null);
 
   private renderer: WebGLRenderer | null = null;
   private viewScene: ViewScene | null = null;
@@ -207,20 +219,7 @@ export class LevelView {
   constructor() {
     // Every input the frame draws, folded into the loop; the loop compares them.
     effect(() => {
-      const inputs = {
-        slabs: this.slabs(),
-        area: this.area(),
-        empty: this.empty(),
-        objects: this.objects(),
-        sun: this.sun(),
-        fog: this.fog(),
-        angle: this.angle(),
-        shadows: this.shadows(),
-        waterEffect: this.waterEffect(),
-        guides: this.guides(),
-        jumped: this.jumped(),
-        theme: this.appearance.effective(),
-      };
+      const inputs = this.frameInputs();
       untracked(() => this.loop?.set(inputs));
     });
     // A change of the reduced-motion preference redraws.
@@ -230,6 +229,41 @@ export class LevelView {
     });
     afterNextRender(() => this.start());
     inject(DestroyRef).onDestroy(() => this.dispose());
+  }
+
+  private frameInputs() {
+    return {
+      slabs: this.slabs(),
+      area: this.area(),
+      empty: this.empty(),
+      objects: this.objects(),
+      sun: this.sun(),
+      fog: this.fog(),
+      angle: this.angle(),
+      shadows: this.shadows(),
+      waterEffect: this.waterEffect(),
+      guides: this.guides(),
+      jumped: this.jumped(),
+      theme: this.appearance.effective(),
+    };
+  }
+
+  private cameraContext(): CameraContext {
+    return {
+      angle: untracked(this.angle),
+      bounds: this.loop?.model?.bounds ?? NO_BOUNDS,
+      now: performance.now(),
+      reducedMotion: this.reducedMotion(),
+      started: this.started,
+    };
+  }
+
+  /** The toolbar follows the camera's zoom. */
+  private cameraMoved(): void {
+    const view = this.cameraView;
+    if (view === null) return;
+    this.canZoomIn.set(canZoomIn(view));
+    this.canZoomOut.set(canZoomOut(view));
   }
 
   /** Starts the renderer and the frame loop, once, after the first render. */
@@ -247,22 +281,32 @@ export class LevelView {
     this.viewScene = scene;
     const loop = new FrameLoop({
       scene,
-      camera: this.camera,
+      camera: {
+        place: (camera, frame) =>
+          frameCamera(this.cameraView!, camera, {
+            ...this.cameraContext(),
+            size: frame.size.width > 0 && frame.size.height > 0 ? frame.size : null,
+            planes: scene.planes,
+          }).easing,
+        angleChanged: () => {
+          angleChanged(this.cameraView!, this.cameraContext());
+          this.cameraMoved();
+        },
+      },
       clock: windowClock(view),
       readVariable: rootVariables(this.document),
       reducedMotion: () => this.reducedMotion(),
       setDrawingSize: (w, h) => renderer.setSize(w, h, false),
     });
     this.loop = loop;
+    loop.set(this.frameInputs());
+    this.cameraView = newCameraView(loop.model!.bounds);
     this.loopSignals.set({
       view: loop.viewVersion,
       drawn: loop.drawnVersion,
       first: loop.drawnOnce,
     });
-    this.applyPixelRatio();
-    this.watchDensity();
-    this.watchMotion();
-
+    // Removed first on destruction: freeing the context must not look like losing it.
     const lost = (e: Event) => {
       e.preventDefault();
       this.problem.set('lost');
@@ -279,27 +323,34 @@ export class LevelView {
       canvas.removeEventListener('webglcontextrestored', restored);
     });
 
+    this.applyPixelRatio();
+    this.watchDensity();
+    this.watchMotion();
+
     const Observer = view?.ResizeObserver;
     if (Observer) {
       const observer = new Observer(() => this.resized());
       observer.observe(this.host.nativeElement);
       this.undoing.push(() => observer.disconnect());
     }
-    this.started = true;
-    loop.set({
-      slabs: this.slabs(),
-      area: this.area(),
-      empty: this.empty(),
-      objects: this.objects(),
-      sun: this.sun(),
-      fog: this.fog(),
-      angle: this.angle(),
-      shadows: this.shadows(),
-      waterEffect: this.waterEffect(),
-      guides: this.guides(),
-      jumped: this.jumped(),
-      theme: this.appearance.effective(),
+    this.controller = new CameraController(canvas, this.host.nativeElement, {
+      view: this.cameraView,
+      context: () => this.cameraContext(),
+      camera: () => loop.camera,
+      size: () => {
+        const { width, height } = this.size();
+        return width > 0 && height > 0 ? { width, height } : null;
+      },
+      canDrag: () => this.problem() === null && this.started,
+      changed: () => {
+        this.cameraMoved();
+        loop.mark('camera');
+      },
+      gesture: (on) => this.gesture.emit(on),
+      dragChanged: (drag) => this.drag.set(drag),
     });
+    this.undoing.push(() => this.controller?.dispose());
+    this.started = true;
     loop.start();
     this.resized();
   }
@@ -369,23 +420,16 @@ export class LevelView {
   }
 
   protected zoomIn(): void {
-    if (this.zoomSteps() < ZOOM_MAX) this.zoomBy(ZOOM_BUTTON_STEPS);
+    if (this.cameraView && canZoomIn(this.cameraView)) this.controller?.zoomIn();
   }
 
   protected zoomOut(): void {
-    if (this.zoomSteps() > ZOOM_MIN) this.zoomBy(-ZOOM_BUTTON_STEPS);
-  }
-
-  private zoomBy(steps: number): void {
-    if (this.camera.zoomBy(steps)) this.loop?.mark('camera');
-    this.zoomSteps.set(this.camera.zoomSteps);
+    if (this.cameraView && canZoomOut(this.cameraView)) this.controller?.zoomOut();
   }
 
   /** Back to the standard pose. */
   fit(): void {
-    this.camera.fit();
-    this.zoomSteps.set(0);
-    this.loop?.mark('camera');
+    this.controller?.fit();
   }
 
   protected toggleShadows(): void {
@@ -402,33 +446,6 @@ export class LevelView {
   }
   protected toggleScaleControls(): void {
     this.scaleControls.update((on) => !on);
-  }
-
-  /** The zoom keys, only while the view itself has the focus. */
-  protected hostKeydown(e: KeyboardEvent): void {
-    if (e.target !== this.host.nativeElement || e.ctrlKey || e.metaKey || e.altKey) return;
-    if (e.key === '+' || e.key === '=') this.zoomBy(1);
-    else if (e.key === '-' || e.key === '_') this.zoomBy(-1);
-    else if (e.key === '0') this.fit();
-    else return;
-    e.preventDefault();
-  }
-
-  /** Space and F fit the view from anywhere on the page but controls and text. */
-  protected pageKeydown(e: KeyboardEvent): void {
-    const fitKey = e.key === ' ' || e.key === 'f' || e.key === 'F';
-    if (!fitKey || e.repeat || e.defaultPrevented) return;
-    if (e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return;
-    const focus = e.target;
-    if (
-      focus instanceof Element &&
-      focus !== this.host.nativeElement &&
-      focus.closest(interactiveSelector)
-    )
-      return;
-    if (e.key !== ' ' && (isTextEntry(focus) || inOverlay(focus))) return;
-    e.preventDefault();
-    this.fit();
   }
 
   /** A PNG of the level from its own camera angle, or null when the view can't draw now. */
@@ -454,24 +471,14 @@ export class LevelView {
       },
       catchingUp: false,
       marks: this.viewScene?.marks ?? [],
-      bounds: loop?.model?.bounds ?? { xMin: 0, xMax: 0, yMin: 0, yMax: 0, zMin: 0, zMax: 0 },
+      bounds: loop?.model?.bounds ?? NO_BOUNDS,
       angle: this.angle(),
       drawFrame: () => loop?.drawFrame(),
-      placeCamera: (camera, box, fitAngle, pose, aspect, far) =>
-        this.placeCamera(camera, box, fitAngle, pose, aspect, far),
+      placeCamera: (camera, box, fitAngle, pose, aspect, far) => {
+        placeCamera(camera, box, fitAngle, pose, aspect, far);
+      },
       viewChanged: () => loop?.mark('size', 'camera'),
     };
-  }
-
-  private placeCamera(
-    camera: PerspectiveCamera,
-    box: LevelBounds,
-    fitAngle: number,
-    _pose: CameraPose,
-    aspect: number,
-    _far: FarRule,
-  ): void {
-    new StandardCamera().place(camera, box, fitAngle, aspect);
   }
 
   /** Focuses the view without scrolling the page. */

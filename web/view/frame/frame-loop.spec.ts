@@ -4,7 +4,6 @@ import type { LevelObject, Slab } from '../../levels/rules';
 import {
   FrameLoop,
   WATER_FRAME_MS,
-  type CameraPlacement,
   type FrameClock,
   type FrameInputs,
   type FrameScene,
@@ -76,7 +75,6 @@ function recordingScene() {
     setOverlays: () => calls.push('overlays'),
     setLights: () => calls.push('lights'),
     setShadows: (on) => calls.push(`shadows ${on}`),
-    placePlanes: () => calls.push('planes'),
     setOutlines: () => calls.push('outlines'),
     setGuides: () => calls.push('guides'),
     setAnimationTime: (s) => calls.push(`time ${s}`),
@@ -123,11 +121,11 @@ function setup(options: { reduced?: boolean; easeFrames?: number } = {}) {
   const loop = new FrameLoop({
     scene,
     camera: {
-      place(_c: PerspectiveCamera): CameraPlacement {
+      place(_c: PerspectiveCamera) {
         camera.places++;
         const easing = camera.easeFrames > 0;
         if (easing) camera.easeFrames--;
-        return { easing, planes: { x: 0, y: 0, side: 10, fadeStart: 1, fadeEnd: 2 } };
+        return easing;
       },
       angleChanged: (angle) => {
         camera.angles.push(angle);
@@ -149,8 +147,7 @@ function setup(options: { reduced?: boolean; easeFrames?: number } = {}) {
 }
 
 /** The steps that built something, without the ones every frame runs. */
-const built = (calls: string[]) =>
-  calls.filter((c) => !/^(outlines|guides|time|render)/.test(c) && c !== 'planes');
+const built = (calls: string[]) => calls.filter((c) => !/^(outlines|guides|time|render)/.test(c));
 
 describe('FrameLoop', () => {
   it('draws the first frame with every part once the size is known', () => {
@@ -160,7 +157,7 @@ describe('FrameLoop', () => {
     const loop = new FrameLoop({
       scene,
       camera: {
-        place: () => ({ easing: false, planes: { x: 0, y: 0, side: 1, fadeStart: 1, fadeEnd: 2 } }),
+        place: () => false,
         angleChanged: () => {},
       },
       clock: time.clock,

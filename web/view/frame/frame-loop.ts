@@ -99,8 +99,6 @@ export interface FrameScene {
   setLights(sun: number, fog: number, bounds: LevelBounds): void;
   /** Step 10: shadow maps on or off, and the lit materials compiled again. */
   setShadows(on: boolean): void;
-  /** Step 11: the base plane and the water plane under the camera. */
-  placePlanes(planes: PlanePlacement): void;
   /** Step 12, with the camera's position for the cells' faces. */
   setOutlines(targets: OutlineSelection, camera: PerspectiveCamera): void;
   /** Step 13: the guides of a box over the drawn model, or none. */
@@ -118,31 +116,21 @@ export interface FrameScene {
   dispose(): void;
 }
 
-/** Where the base plane and the water plane lie under the view, and the grid's fade. */
-export interface PlanePlacement {
-  readonly x: number;
-  readonly y: number;
-  readonly side: number;
-  readonly fadeStart: number;
-  readonly fadeEnd: number;
-}
-
-export interface CameraPlacement {
-  /** The camera still eases: another frame. */
-  readonly easing: boolean;
-  readonly planes: PlanePlacement;
-}
-
 /** Places the camera each frame (fit, orbit, pan, zoom and their easing). */
 export interface FrameCamera {
-  /** Places `camera` for the bounds and says where the planes go. */
+  /**
+   * Places `camera` for the level's bounds at the host's size (CSS pixels)
+   * and lays the planes under it; answers whether it still eases.
+   */
   place(
     camera: PerspectiveCamera,
-    bounds: LevelBounds,
-    angle: number,
-    aspect: number,
-    now: number,
-  ): CameraPlacement;
+    frame: {
+      readonly bounds: LevelBounds;
+      readonly angle: number;
+      readonly size: { readonly width: number; readonly height: number };
+      readonly now: number;
+    },
+  ): boolean;
   /** The level's angle changed: refit and return to the standard pose at it. */
   angleChanged(angle: number): void;
 }
@@ -254,7 +242,7 @@ export class FrameLoop {
 
   /** The scene model of the current slabs, area and empty look, shared with the picking. */
   get model(): SceneModel | null {
-    return this.built?.model ?? null;
+    return this.inputs === null ? null : this.modelOf(this.inputs);
   }
 
   get placedObjects(): readonly PlacedObject[] {
@@ -375,12 +363,13 @@ export class FrameLoop {
     // 11. Camera.
     let cameraMoved = false;
     if (dirty.has('camera') || this.easing) {
-      const { width, height } = this.size;
-      const aspect = width > 0 && height > 0 ? width / height : 16 / 9;
-      const placed = this.parts.camera.place(this.camera, model.bounds, inputs.angle, aspect, now);
+      this.easing = this.parts.camera.place(this.camera, {
+        bounds: model.bounds,
+        angle: inputs.angle,
+        size: this.size,
+        now,
+      });
       this.camera.updateProjectionMatrix();
-      scene.placePlanes(placed.planes);
-      this.easing = placed.easing;
       cameraMoved = true;
       if (this.easing) again = true;
     }

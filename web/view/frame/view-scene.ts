@@ -62,7 +62,7 @@ import type { PartForm } from '../meshes/object-parts';
 import { placeObjects, type PlacedObject } from '../meshes/objects';
 import { WATER_HEIGHT, type SceneModel } from '../meshes/scene-model';
 import { shapeFor } from '../meshes/shapes';
-import { setBaseColors, setBaseFade } from '../shaders/base';
+import { setBaseColors } from '../shaders/base';
 import { setHeightFog } from '../shaders/height-fog';
 import { ShoreMap } from '../shaders/shore-map';
 import {
@@ -72,7 +72,7 @@ import {
   waterMaterialFor,
 } from '../shaders/water';
 import { fogFor, sunForHour } from '../sun';
-import type { FrameScene, GhostMarks, PlanePlacement } from './frame-loop';
+import type { FrameScene, GhostMarks } from './frame-loop';
 import type { ThemeLook } from './theme-colors';
 
 /** Each object mesh's shape. */
@@ -136,7 +136,6 @@ export class ViewScene implements FrameScene {
   private readonly materials: Material[] = [];
   private readonly shapes = new Map<PartForm, ReturnType<typeof shapeFor>>();
   private look: ThemeLook | null = null;
-  private waterSide = 0;
   private lastCamera: PerspectiveCamera | null = null;
 
   constructor(private readonly renderer: SceneRenderer) {
@@ -322,15 +321,9 @@ export class ViewScene implements FrameScene {
     this.ghosts.recompile();
   }
 
-  placePlanes(p: PlanePlacement): void {
-    this.ground.scale.set(p.side, p.side, 1);
-    this.ground.position.set(p.x, p.y, GROUND_HEIGHT);
-    // The water's square is remade only when it grows past it or shrinks well inside it.
-    if (p.side > this.waterSide || p.side < this.waterSide / 4) this.waterSide = 1.5 * p.side;
-    this.water.scale.set(this.waterSide, this.waterSide, 1);
-    this.water.position.x = p.x;
-    this.water.position.y = p.y;
-    setBaseFade(p.fadeStart, p.fadeEnd);
+  /** The planes the camera lays under the view. */
+  get planes() {
+    return { base: this.ground, water: this.water };
   }
 
   setOutlines(targets: OutlineSelection, camera: PerspectiveCamera): void {
