@@ -1,21 +1,60 @@
 /**
- * The level view's surface as the editor page hosts it: its inputs, its
- * edit requests, `capture` and `focusSelf`. This one draws no picture (an
- * empty region in the base colour) and captures nothing, so every other part
- * of the page works; the 3D component takes its place with the same surface.
+ * The editor's 3D view of the level: the canvas, its toolbar and the renderer's
+ * life. It owns no level data: every edit goes out as an output and comes back
+ * as new inputs. The frame loop (`frame/frame-loop.ts`) draws; this component
+ * only feeds it the inputs, the size, the context's state and the theme.
  */
 import {
   ChangeDetectionStrategy,
   Component,
+  DestroyRef,
   ElementRef,
+  afterNextRender,
+  computed,
+  effect,
   inject,
   input,
   model,
   output,
+  signal,
+  untracked,
+  viewChild,
 } from '@angular/core';
+import { DOCUMENT } from '@angular/common';
+import { MatButtonModule } from '@angular/material/button';
+import { MatIconModule } from '@angular/material/icon';
+import { MatTooltipModule } from '@angular/material/tooltip';
+import type { WebGLRenderer } from 'three';
 
+import { AriaDisabled } from '../core/aria-disabled';
+import { Appearance } from '../core/appearance';
 import type { Rect, Spot } from '../editor/document/public-api';
+import {
+  interactiveSelector,
+  inOverlay,
+  isTextEntry,
+  modifierKey,
+  modifierLabel,
+} from '../editor/keys';
+import { HoverPanel, ItemMenu, MouseHelp } from '../editor/palette/public-api';
 import type { EmptyLook, LevelObject, Slab } from '../levels/rules';
+import { captureView, type CaptureTarget } from './capture';
+import { FrameLoop, windowClock } from './frame/frame-loop';
+import {
+  CameraController,
+  angleChanged,
+  canZoomIn,
+  canZoomOut,
+  frameCamera,
+  newCameraView,
+  placeCamera,
+  type CameraContext,
+  type CameraDragKind,
+  type CameraView,
+} from './camera';
+import { rootVariables } from './frame/theme-colors';
+import { ViewScene } from './frame/view-scene';
+import type { LevelBounds } from './level-bounds';
 import type {
   DuplicateEvent,
   EyedropEvent,
@@ -36,33 +75,58 @@ import type {
   StretchBlocksEvent,
   TurnEvent,
 } from './level-view-events';
+import { LEVEL_RENDERER } from './render/level-renderer';
+
+export type ViewProblem = 'unavailable' | 'lost';
+
+const MAX_PIXEL_RATIO = 3;
+const PIXEL_RATIO_BOOST = 1.5;
+const NO_BOUNDS: LevelBounds = { xMin: 0, xMax: 0, yMin: 0, yMax: 0, zMin: 0, zMax: 0 };
+
+/** Numbers the hints of the views on this page. */
+let hints = 0;
 
 @Component({
   selector: 'app-level-view',
-  template: '',
-  styles: `
-    :host {
-      --level-view-base: light-dark(#faf6ec, #545149);
-      display: block;
-      position: relative;
-      overflow: hidden;
-      background: var(--level-view-base);
-    }
-    :host:focus-visible {
-      outline: 2px solid var(--mat-sys-primary);
-      outline-offset: -2px;
-    }
-  `,
+  imports: [
+    AriaDisabled,
+    HoverPanel,
+    ItemMenu,
+    MatButtonModule,
+    MatIconModule,
+    MatTooltipModule,
+    MouseHelp,
+  ],
+  templateUrl: './level-view.html',
+  styleUrl: './level-view.scss',
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: {
     role: 'application',
     tabindex: '0',
     '[attr.aria-label]': 'label',
+    '[attr.aria-describedby]': 'hintId',
+    '[class.waiting]': 'waiting()',
+    '[class.reduced-motion]': 'reducedMotion()',
+    '(contextmenu)': '$event.preventDefault()',
   },
 })
 export class LevelView {
   private readonly host = inject<ElementRef<HTMLElement>>(ElementRef);
+  private readonly document = inject(DOCUMENT);
+  private readonly appearance = inject(Appearance);
+  private readonly makeRenderer = inject(LEVEL_RENDERER);
+  private readonly canvas = viewChild<ElementRef<HTMLCanvasElement>>('canvas');
+
   protected readonly label = $localize`:@@levelViewLabel:Level`;
+  protected readonly hintId = `level-view-hint-${hints++}`;
+  protected readonly hint =
+    $localize`:@@levelViewHint:Arrow keys move the selected object or blocks, Shift with them extends the selected cells, Shift with Page Up and Page Down raises and lowers them, Delete removes, ` +
+    modifierLabel +
+    $localize`:@@levelViewHintCopy:C, X and V copy, cut and paste.`;
+  protected readonly undoTip = $localize`:@@undoTip:Undo (shortcut: Z or ${modifierLabel}:modifier:Z)`;
+  protected readonly redoTip = $localize`:@@redoTip:Redo (shortcut: Y or ${modifierLabel}:modifier:Y)`;
+  protected readonly undoKeys = `Z ${modifierKey}+Z`;
+  protected readonly redoKeys = `Y ${modifierKey}+Y`;
 
   readonly slabs = input.required<readonly Slab[]>();
   readonly area = input.required<Rect>();
@@ -108,9 +172,313 @@ export class LevelView {
   readonly redo = output<void>();
   readonly gesture = output<boolean>();
 
-  /** A PNG of the level from its own camera; null, since nothing is drawn here. */
+  /** Null while the view draws; else why it can't. */
+  readonly problem = signal<ViewProblem | null>(null);
+  /** The host's client size in CSS pixels. */
+  readonly size = signal({ width: 0, height: 0 });
+  readonly reducedMotion = signal(false);
+  /** The frame loop's signals, once it runs. */
+  private readonly loopSignals = signal<{
+    view: () => number;
+    drawn: () => number;
+    first: () => boolean;
+  }>({ view: () => 0, drawn: () => 0, first: () => false });
+  /** No frame drawn yet and nothing wrong: the host shows the base colour. */
+  readonly waiting = computed(() => !this.loopSignals().first() && this.problem() === null);
+  protected readonly problemText = computed(() => {
+    switch (this.problem()) {
+      case 'unavailable':
+        return $localize`:@@viewNeedsWebgl:The 3D view needs WebGL.`;
+      case 'lost':
+        return $localize`:@@viewLost:The 3D view stopped drawing. It comes back once WebGL does.`;
+      default:
+        return '';
+    }
+  });
+
+  /** The camera's state; the controller, the toolbar and the frame change it. */
+  private cameraView: CameraView | null = null;
+  private controller: CameraController | null = null;
+  protected readonly canZoomIn = signal(true);
+  protected readonly canZoomOut = signal(true);
+  /** The camera drag under way: the canvas's cursor follows it. */
+  protected readonly drag = signal<CameraDragKind | null>(null);
+
+  private renderer: WebGLRenderer | null = null;
+  private viewScene: ViewScene | null = null;
+  private loop: FrameLoop | null = null;
+  private started = false;
+  private destroyed = false;
+  private readonly undoing: (() => void)[] = [];
+
+  /** Grows when the size or the camera changed in a frame. */
+  readonly viewVersion = computed(() => this.loopSignals().view());
+  /** Grows when something lifted or carried moved in a frame. */
+  readonly drawnVersion = computed(() => this.loopSignals().drawn());
+
+  constructor() {
+    // Every input the frame draws, folded into the loop; the loop compares them.
+    effect(() => {
+      const inputs = this.frameInputs();
+      untracked(() => this.loop?.set(inputs));
+    });
+    // A change of the reduced-motion preference redraws.
+    effect(() => {
+      this.reducedMotion();
+      untracked(() => this.loop?.invalidate());
+    });
+    afterNextRender(() => this.start());
+    inject(DestroyRef).onDestroy(() => this.dispose());
+  }
+
+  private frameInputs() {
+    return {
+      slabs: this.slabs(),
+      area: this.area(),
+      empty: this.empty(),
+      objects: this.objects(),
+      sun: this.sun(),
+      fog: this.fog(),
+      angle: this.angle(),
+      shadows: this.shadows(),
+      waterEffect: this.waterEffect(),
+      guides: this.guides(),
+      jumped: this.jumped(),
+      theme: this.appearance.effective(),
+    };
+  }
+
+  private cameraContext(): CameraContext {
+    return {
+      angle: untracked(this.angle),
+      bounds: this.loop?.model?.bounds ?? NO_BOUNDS,
+      now: performance.now(),
+      reducedMotion: this.reducedMotion(),
+      started: this.started,
+    };
+  }
+
+  /** The toolbar follows the camera's zoom. */
+  private cameraMoved(): void {
+    const view = this.cameraView;
+    if (view === null) return;
+    this.canZoomIn.set(canZoomIn(view));
+    this.canZoomOut.set(canZoomOut(view));
+  }
+
+  /** Starts the renderer and the frame loop, once, after the first render. */
+  private start(): void {
+    const canvas = this.canvas()?.nativeElement;
+    if (this.destroyed || this.started || canvas === undefined) return;
+    const renderer = this.makeRenderer(canvas);
+    if (renderer === null) {
+      this.problem.set('unavailable');
+      return;
+    }
+    this.renderer = renderer;
+    const view = this.document.defaultView;
+    const scene = new ViewScene(renderer);
+    this.viewScene = scene;
+    const loop = new FrameLoop({
+      scene,
+      camera: {
+        place: (camera, frame) =>
+          frameCamera(this.cameraView!, camera, {
+            ...this.cameraContext(),
+            size: frame.size.width > 0 && frame.size.height > 0 ? frame.size : null,
+            planes: scene.planes,
+          }).easing,
+        angleChanged: () => {
+          angleChanged(this.cameraView!, this.cameraContext());
+          this.cameraMoved();
+        },
+      },
+      clock: windowClock(view),
+      readVariable: rootVariables(this.document),
+      reducedMotion: () => this.reducedMotion(),
+      setDrawingSize: (w, h) => renderer.setSize(w, h, false),
+    });
+    this.loop = loop;
+    loop.set(this.frameInputs());
+    this.cameraView = newCameraView(loop.model!.bounds);
+    this.loopSignals.set({
+      view: loop.viewVersion,
+      drawn: loop.drawnVersion,
+      first: loop.drawnOnce,
+    });
+    // Removed first on destruction: freeing the context must not look like losing it.
+    const lost = (e: Event) => {
+      e.preventDefault();
+      this.problem.set('lost');
+      loop.setLost(true);
+    };
+    const restored = () => {
+      this.problem.set(null);
+      loop.setLost(false);
+    };
+    canvas.addEventListener('webglcontextlost', lost);
+    canvas.addEventListener('webglcontextrestored', restored);
+    this.undoing.push(() => {
+      canvas.removeEventListener('webglcontextlost', lost);
+      canvas.removeEventListener('webglcontextrestored', restored);
+    });
+
+    this.applyPixelRatio();
+    this.watchDensity();
+    this.watchMotion();
+
+    const Observer = view?.ResizeObserver;
+    if (Observer) {
+      const observer = new Observer(() => this.resized());
+      observer.observe(this.host.nativeElement);
+      this.undoing.push(() => observer.disconnect());
+    }
+    this.controller = new CameraController(canvas, this.host.nativeElement, {
+      view: this.cameraView,
+      context: () => this.cameraContext(),
+      camera: () => loop.camera,
+      size: () => {
+        const { width, height } = this.size();
+        return width > 0 && height > 0 ? { width, height } : null;
+      },
+      canDrag: () => this.problem() === null && this.started,
+      changed: () => {
+        this.cameraMoved();
+        loop.mark('camera');
+      },
+      gesture: (on) => this.gesture.emit(on),
+      dragChanged: (drag) => this.drag.set(drag),
+    });
+    this.undoing.push(() => this.controller?.dispose());
+    this.started = true;
+    loop.start();
+    this.resized();
+  }
+
+  private resized(): void {
+    const host = this.host.nativeElement;
+    this.size.set({ width: host.clientWidth, height: host.clientHeight });
+    this.loop?.resize(host.clientWidth, host.clientHeight);
+  }
+
+  private applyPixelRatio(): void {
+    const ratio = this.document.defaultView?.devicePixelRatio ?? 1;
+    this.renderer?.setPixelRatio(Math.min(MAX_PIXEL_RATIO, ratio * PIXEL_RATIO_BOOST));
+  }
+
+  /** A resolution query fires only once, for leaving its density: a new one follows each change. */
+  private watchDensity(): void {
+    const view = this.document.defaultView;
+    if (!view || typeof view.matchMedia !== 'function') return;
+    let query: MediaQueryList | null = null;
+    const changed = () => {
+      this.applyPixelRatio();
+      this.loop?.mark('size', 'camera');
+      listen();
+    };
+    const listen = () => {
+      query?.removeEventListener('change', changed);
+      query = view.matchMedia(`(resolution: ${view.devicePixelRatio}dppx)`);
+      query.addEventListener('change', changed);
+    };
+    listen();
+    this.undoing.push(() => query?.removeEventListener('change', changed));
+  }
+
+  private watchMotion(): void {
+    const view = this.document.defaultView;
+    if (!view || typeof view.matchMedia !== 'function') return;
+    const query = view.matchMedia('(prefers-reduced-motion: reduce)');
+    this.reducedMotion.set(query.matches);
+    const changed = (e: MediaQueryListEvent) => this.reducedMotion.set(e.matches);
+    query.addEventListener('change', changed);
+    this.undoing.push(() => query.removeEventListener('change', changed));
+  }
+
+  /** Frees everything: listeners first, then the scene, then the renderer and its context. */
+  private dispose(): void {
+    if (this.destroyed) return;
+    this.destroyed = true;
+    for (const undo of this.undoing.splice(0)) undo();
+    this.loop?.dispose();
+    this.loop = null;
+    this.viewScene = null;
+    const renderer = this.renderer;
+    this.renderer = null;
+    if (renderer) {
+      renderer.dispose();
+      renderer.forceContextLoss();
+    }
+  }
+
+  protected undoClicked(): void {
+    if (this.canUndo()) this.undo.emit();
+  }
+
+  protected redoClicked(): void {
+    if (this.canRedo()) this.redo.emit();
+  }
+
+  protected zoomIn(): void {
+    if (this.cameraView && canZoomIn(this.cameraView)) this.controller?.zoomIn();
+  }
+
+  protected zoomOut(): void {
+    if (this.cameraView && canZoomOut(this.cameraView)) this.controller?.zoomOut();
+  }
+
+  /** Back to the standard pose. */
+  fit(): void {
+    this.controller?.fit();
+  }
+
+  protected toggleShadows(): void {
+    this.shadows.update((on) => !on);
+  }
+  protected toggleWaterEffect(): void {
+    this.waterEffect.update((on) => !on);
+  }
+  protected toggleGuides(): void {
+    this.guides.update((on) => !on);
+  }
+  protected toggleMoveControls(): void {
+    this.moveControls.update((on) => !on);
+  }
+  protected toggleScaleControls(): void {
+    this.scaleControls.update((on) => !on);
+  }
+
+  /** A PNG of the level from its own camera angle, or null when the view can't draw now. */
   capture(): Promise<Blob | null> {
-    return Promise.resolve(null);
+    return captureView(this.captureTarget());
+  }
+
+  /** The view as the capture sees it. */
+  private captureTarget(): CaptureTarget {
+    const loop = this.loop;
+    const view = this;
+    return {
+      get renderer() {
+        return view.renderer;
+      },
+      scene: this.viewScene?.scene ?? ({ traverse: () => {} } as never),
+      started: this.started,
+      destroying: this.destroyed,
+      problem: this.problem() !== null,
+      gestureUnderway: false,
+      get frameRequested() {
+        return loop?.frameRequested ?? false;
+      },
+      catchingUp: false,
+      marks: this.viewScene?.marks ?? [],
+      bounds: loop?.model?.bounds ?? NO_BOUNDS,
+      angle: this.angle(),
+      drawFrame: () => loop?.drawFrame(),
+      placeCamera: (camera, box, fitAngle, pose, aspect, far) => {
+        placeCamera(camera, box, fitAngle, pose, aspect, far);
+      },
+      viewChanged: () => loop?.mark('size', 'camera'),
+    };
   }
 
   /** Focuses the view without scrolling the page. */

@@ -1,0 +1,337 @@
+import type { PerspectiveCamera } from 'three';
+
+import type { LevelObject, Slab } from '../../levels/rules';
+import {
+  FrameLoop,
+  WATER_FRAME_MS,
+  type FrameClock,
+  type FrameInputs,
+  type FrameScene,
+} from './frame-loop';
+import { themeColor } from './theme-colors';
+
+/** A clock whose frames and timers run only when the test says so. */
+function manualClock() {
+  let now = 1000;
+  let frames: (() => void)[] = [];
+  let timers: { at: number; run: () => void }[] = [];
+  const clock: FrameClock = {
+    now: () => now,
+    frame: (run) => {
+      frames.push(run);
+      return () => (frames = frames.filter((f) => f !== run));
+    },
+    after: (ms, run) => {
+      const timer = { at: now + ms, run };
+      timers.push(timer);
+      return () => (timers = timers.filter((t) => t !== timer));
+    },
+  };
+  return {
+    clock,
+    get pendingFrames() {
+      return frames.length;
+    },
+    get pendingTimers() {
+      return timers.length;
+    },
+    /** Runs the pending frames. */
+    flush() {
+      const run = frames;
+      frames = [];
+      for (const f of run) f();
+    },
+    /** Moves time on, firing the timers that fall due, then runs the frames. */
+    advance(ms: number) {
+      now += ms;
+      const due = timers.filter((t) => t.at <= now);
+      timers = timers.filter((t) => t.at > now);
+      for (const t of due) t.run();
+      this.flush();
+    },
+  };
+}
+
+/** A scene that records each step it is asked for. */
+function recordingScene() {
+  const calls: string[] = [];
+  let water = false;
+  let rippleFrames = 0;
+  const scene: FrameScene = {
+    setTheme: (look) => calls.push(`theme ${look.background}`),
+    setBlocks: (model, _carried, effect) => {
+      water = model.water !== null && effect;
+      calls.push('blocks');
+    },
+    setObjects: () => {
+      calls.push('objects');
+      return [];
+    },
+    setGhost: () => calls.push('ghost'),
+    setBelts: (objects) => {
+      calls.push('belts');
+      return objects.some((o) => o.kind === 'current');
+    },
+    setOverlays: () => calls.push('overlays'),
+    setLights: () => calls.push('lights'),
+    setShadows: (on) => calls.push(`shadows ${on}`),
+    setOutlines: () => calls.push('outlines'),
+    setGuides: () => calls.push('guides'),
+    setAnimationTime: (s) => calls.push(`time ${s}`),
+    get animatedWater() {
+      return water;
+    },
+    render: () => calls.push('render'),
+    ripple: () => {
+      if (rippleFrames === 0) return false;
+      rippleFrames--;
+      return true;
+    },
+    startRipple: () => {
+      calls.push('ripple');
+      rippleFrames = 3;
+    },
+    releaseRipple: () => false,
+    dispose: () => calls.push('dispose'),
+  };
+  return { scene, calls };
+}
+
+const slabs: Slab[] = [{ top: 1, rows: ['cc', 'cc'] }];
+const base: FrameInputs = {
+  slabs,
+  area: { x: 0, y: 0, columns: 2, rows: 2 },
+  empty: 'void',
+  objects: [],
+  sun: 12,
+  fog: 0,
+  angle: 50,
+  shadows: true,
+  waterEffect: true,
+  guides: true,
+  jumped: 0,
+  theme: 'light',
+};
+
+function setup(options: { reduced?: boolean; easeFrames?: number } = {}) {
+  const time = manualClock();
+  const { scene, calls } = recordingScene();
+  const camera = { places: 0, angles: [] as number[], easeFrames: options.easeFrames ?? 0 };
+  const sizes: [number, number][] = [];
+  const loop = new FrameLoop({
+    scene,
+    camera: {
+      place(_c: PerspectiveCamera) {
+        camera.places++;
+        const easing = camera.easeFrames > 0;
+        if (easing) camera.easeFrames--;
+        return easing;
+      },
+      angleChanged: (angle) => {
+        camera.angles.push(angle);
+        camera.easeFrames = 2;
+      },
+    },
+    clock: time.clock,
+    readVariable: () => '',
+    reducedMotion: () => options.reduced ?? false,
+    setDrawingSize: (w, h) => sizes.push([w, h]),
+  });
+  loop.set(base);
+  loop.start();
+  loop.resize(400, 300);
+  time.flush();
+  calls.length = 0;
+  camera.places = 0;
+  return { loop, time, calls, camera, sizes };
+}
+
+/** The steps that built something, without the ones every frame runs. */
+const built = (calls: string[]) => calls.filter((c) => !/^(outlines|guides|time|render)/.test(c));
+
+describe('FrameLoop', () => {
+  it('draws the first frame with every part once the size is known', () => {
+    const time = manualClock();
+    const { scene, calls } = recordingScene();
+    const sizes: [number, number][] = [];
+    const loop = new FrameLoop({
+      scene,
+      camera: {
+        place: () => false,
+        angleChanged: () => {},
+      },
+      clock: time.clock,
+      readVariable: () => '',
+      reducedMotion: () => false,
+      setDrawingSize: (w, h) => sizes.push([w, h]),
+    });
+    loop.set(base);
+    time.flush();
+    expect(calls).toEqual([]);
+    loop.start();
+    loop.resize(640, 360);
+    expect(time.pendingFrames).toBe(1);
+    time.flush();
+    expect(sizes).toEqual([[640, 360]]);
+    expect(built(calls)).toEqual([
+      'theme #f0f4f9',
+      'blocks',
+      'objects',
+      'ghost',
+      'belts',
+      'overlays',
+      'lights',
+      'shadows true',
+    ]);
+    expect(calls.slice(-1)).toEqual(['render']);
+    expect(loop.drawnOnce()).toBe(true);
+    expect(loop.viewVersion()).toBe(1);
+  });
+
+  // The change table: what each change rebuilds in the next frame.
+  const rows: [string, Partial<FrameInputs>, string[], number][] = [
+    ['sun', { sun: 7.5 }, ['lights'], 0],
+    ['fog', { fog: 40 }, ['lights'], 0],
+    ['shadows', { shadows: false }, ['shadows false'], 0],
+    ['water effect', { waterEffect: false }, ['blocks'], 0],
+    ['guides', { guides: false }, [], 0],
+    ['objects', { objects: [] as LevelObject[] }, ['objects', 'belts'], 1],
+    ['empty', { empty: 'water' }, ['blocks', 'objects', 'belts', 'lights'], 1],
+    ['slabs', { slabs: [...slabs] }, ['blocks', 'objects', 'belts', 'lights'], 1],
+    ['theme', { theme: 'dark' }, ['theme #1e1f20', 'blocks', 'overlays'], 0],
+  ];
+  it.each(rows)('a change of %s rebuilds only its parts', (_name, change, expected, places) => {
+    const { loop, time, calls, camera } = setup();
+    loop.set({ ...base, ...change });
+    time.flush();
+    expect(built(calls)).toEqual(expected);
+    expect(camera.places).toBe(places);
+    expect(calls).toContain('render');
+  });
+
+  it('builds one scene model per slabs, area and empty look, by identity', () => {
+    const { loop, time, calls } = setup();
+    const first = loop.model;
+    loop.set({ ...base, sun: 9, fog: 30, shadows: false, guides: false, theme: 'dark' });
+    time.flush();
+    expect(loop.model).toBe(first);
+    loop.set({ ...base, empty: 'water' });
+    time.flush();
+    const water = loop.model;
+    expect(water).not.toBe(first);
+    expect(water!.water).not.toBe(null);
+    calls.length = 0;
+    loop.set({ ...base, empty: 'water', slabs: base.slabs, area: base.area });
+    expect(time.pendingFrames).toBe(0);
+    expect(loop.model).toBe(water);
+    loop.set({ ...base, area: { ...base.area } });
+    time.flush();
+    expect(loop.model).not.toBe(water);
+  });
+
+  it('draws nothing for the same inputs, and one frame for ten changes', () => {
+    const { loop, time, calls } = setup();
+    loop.set({ ...base });
+    expect(time.pendingFrames).toBe(0);
+    for (let i = 1; i <= 10; i++) loop.set({ ...base, sun: 12 + i / 10 });
+    expect(time.pendingFrames).toBe(1);
+    time.flush();
+    expect(calls.filter((c) => c === 'render')).toHaveLength(1);
+    expect(calls.filter((c) => c === 'lights')).toHaveLength(1);
+  });
+
+  it('refits on a change of angle and keeps drawing while the camera eases', () => {
+    const { loop, time, camera, calls } = setup();
+    const before = loop.viewVersion();
+    loop.set({ ...base, angle: 70 });
+    expect(camera.angles).toEqual([70]);
+    time.flush();
+    time.flush();
+    time.flush();
+    time.flush();
+    expect(camera.places).toBe(3);
+    expect(calls.filter((c) => c === 'render')).toHaveLength(3);
+    expect(loop.viewVersion()).toBe(before + 3);
+    expect(time.pendingFrames).toBe(0);
+  });
+
+  it.each([
+    [false, ['ripple'], 4],
+    [true, [], 1],
+  ])('jumped starts the ripple unless motion is reduced (%s)', (reduced, started, renders) => {
+    const { loop, time, calls } = setup({ reduced });
+    loop.set({ ...base, jumped: 1 });
+    for (let i = 0; i < 6; i++) time.flush();
+    expect(calls.filter((c) => c === 'ripple')).toEqual(started);
+    expect(calls.filter((c) => c === 'render')).toHaveLength(renders);
+  });
+
+  it('keeps animated water drawing every 33 ms, but not under reduced motion', () => {
+    const water = { ...base, empty: 'water' as const };
+    const moving = setup();
+    moving.loop.set(water);
+    moving.time.flush();
+    moving.calls.length = 0;
+    moving.time.advance(WATER_FRAME_MS - 1);
+    expect(moving.calls).toEqual([]);
+    moving.time.advance(1);
+    expect(moving.calls.filter((c) => c === 'render')).toHaveLength(1);
+    expect(moving.calls).toContain(`time ${(1000 + WATER_FRAME_MS) / 1000}`);
+    moving.loop.set({ ...water, waterEffect: false });
+    moving.time.advance(WATER_FRAME_MS);
+    moving.calls.length = 0;
+    moving.time.advance(5 * WATER_FRAME_MS);
+    expect(moving.calls).toEqual([]);
+
+    const still = setup({ reduced: true });
+    still.loop.set(water);
+    still.time.flush();
+    expect(still.calls).toContain('time 0');
+    expect(still.time.pendingTimers).toBe(0);
+  });
+
+  it('draws nothing while the context is lost and rebuilds everything on its return', () => {
+    const { loop, time, calls, sizes } = setup();
+    loop.setLost(true);
+    loop.set({ ...base, sun: 5 });
+    time.flush();
+    expect(calls).toEqual([]);
+    loop.drawFrame();
+    expect(calls).toEqual([]);
+    loop.setLost(false);
+    time.flush();
+    expect(built(calls)).toEqual([
+      'theme #f0f4f9',
+      'blocks',
+      'objects',
+      'ghost',
+      'belts',
+      'overlays',
+      'lights',
+      'shadows true',
+    ]);
+    expect(sizes.at(-1)).toEqual([400, 300]);
+  });
+
+  it('stops for good on dispose: the pending frame and water timer go, the scene is freed', () => {
+    const { loop, time, calls } = setup();
+    loop.set({ ...base, empty: 'water' });
+    loop.dispose();
+    expect(time.pendingFrames).toBe(0);
+    loop.set({ ...base, sun: 1 });
+    loop.drawFrame();
+    time.advance(100);
+    expect(calls).toEqual(['dispose']);
+  });
+});
+
+describe('themeColor', () => {
+  it.each([
+    [' #123abc ', 'light', '#123abc'],
+    ['#ABCDEF', 'dark', '#abcdef'],
+    ['rgb(1, 2, 3)', 'light', '#f0f4f9'],
+    ['', 'dark', '#1e1f20'],
+  ] as const)('reads %j in %s as %s', (value, theme, expected) => {
+    expect(themeColor('background', theme, () => value)).toBe(expected);
+  });
+});

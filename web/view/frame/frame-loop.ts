@@ -1,0 +1,443 @@
+/**
+ * The level view's frame loop: what changed since the last frame, at most
+ * one pending frame, and the frame's steps in their order. The scene, the
+ * camera, the clock and the motion are handed in, so the loop runs the same
+ * over three's meshes and over recording stand-ins.
+ *
+ * What the pointer, key and motion code uses (through `LevelView`):
+ * - `model`: the scene model (with its `BlockIndex`) of the current slabs,
+ *   area and empty look, the very one the frame draws; `placedObjects`.
+ * - Set `ghost`, `path`, `overlays`, `outlines` or `guideBox`, then
+ *   `mark('ghost' | 'belts' | 'overlays')` (or `invalidate()` for outlines
+ *   and guides).
+ * - A `FrameMotion` passed in at construction: its `step(now)` runs as step 3
+ *   and says what became stale, whether it still moves and what is carried.
+ * - `viewVersion` and `drawnVersion`: signals the buttons and handles follow.
+ * - `releaseRipple()` when the undo key held for the ripple is let go.
+ */
+import { signal } from '@angular/core';
+import { PerspectiveCamera, Vector3 } from 'three';
+
+import type { EmptyLook, LevelObject, Slab } from '../../levels/rules';
+import type { LevelBounds, ViewArea } from '../level-bounds';
+import type { GuideBox } from '../marks/guides';
+import type { OutlineSelection } from '../marks/outline-pass';
+import type { OverlayMarks } from '../marks/overlay';
+import type { PlacedObject } from '../meshes/objects';
+import { sceneModel, type SceneModel } from '../meshes/scene-model';
+import type { PathCell } from '../../editor/edits/public-api';
+import { themeLook, type ReadVariable, type Theme, type ThemeLook } from './theme-colors';
+
+/** The parts of a frame that a change can make stale. */
+export type Dirty =
+  | 'blocks'
+  | 'objects'
+  | 'ghost'
+  | 'belts'
+  | 'overlays'
+  | 'lights'
+  | 'camera'
+  | 'shadows'
+  | 'theme'
+  | 'size';
+
+const EVERYTHING: readonly Dirty[] = [
+  'blocks',
+  'objects',
+  'ghost',
+  'belts',
+  'overlays',
+  'lights',
+  'camera',
+  'shadows',
+  'theme',
+  'size',
+];
+
+/** The view's inputs as the frame draws them. */
+export interface FrameInputs {
+  readonly slabs: readonly Slab[];
+  readonly area: ViewArea;
+  readonly empty: EmptyLook;
+  readonly objects: readonly LevelObject[];
+  readonly sun: number;
+  readonly fog: number;
+  readonly angle: number;
+  readonly shadows: boolean;
+  readonly waterEffect: boolean;
+  readonly guides: boolean;
+  readonly jumped: number;
+  readonly theme: Theme;
+}
+
+/** What the change of each input marks stale (besides a redraw). */
+const CHANGES: Readonly<Record<keyof FrameInputs, readonly Dirty[]>> = {
+  slabs: ['blocks', 'objects', 'lights', 'camera'],
+  area: ['blocks', 'objects', 'lights', 'camera'],
+  empty: ['blocks', 'objects', 'lights', 'camera'],
+  objects: ['objects', 'camera'],
+  sun: ['lights'],
+  fog: ['lights'],
+  angle: ['camera'],
+  shadows: ['shadows'],
+  waterEffect: ['blocks'],
+  guides: [],
+  jumped: [],
+  theme: ['theme'],
+};
+
+/** The placing ghost and the tile ghost, as the pointer tools make them. */
+export interface GhostMarks {
+  readonly objects: readonly PlacedObject[];
+  readonly blocks: SceneModel | null;
+}
+
+/** The scene's parts, as each frame step changes them. */
+export interface FrameScene {
+  /** Step 2: the background, the base plane and the base grid. */
+  setTheme(look: ThemeLook): void;
+  /** Step 4: blocks, their lines, the carried blocks, the water plane and its shore. */
+  setBlocks(drawn: SceneModel, carried: SceneModel | null, waterEffect: boolean): void;
+  /** Step 5: the object meshes; answers the objects as placed. */
+  setObjects(objects: readonly LevelObject[], model: SceneModel): readonly PlacedObject[];
+  /** Step 6. */
+  setGhost(ghost: GhostMarks | null): void;
+  /** Step 7: the currents' belts and the path being laid; answers whether any are shown. */
+  setBelts(objects: readonly LevelObject[], path: readonly PathCell[], area: ViewArea): boolean;
+  /** Step 8. */
+  setOverlays(marks: OverlayMarks | null, area: ViewArea, look: ThemeLook): void;
+  /** Step 9: the sun and fill for the hour fitted to the bounds, and the fog. */
+  setLights(sun: number, fog: number, bounds: LevelBounds): void;
+  /** Step 10: shadow maps on or off, and the lit materials compiled again. */
+  setShadows(on: boolean): void;
+  /** Step 12, with the camera's position for the cells' faces. */
+  setOutlines(targets: OutlineSelection, camera: PerspectiveCamera): void;
+  /** Step 13: the guides of a box over the drawn model, or none. */
+  setGuides(box: GuideBox | null, model: SceneModel, camera: PerspectiveCamera): void;
+  /** Step 14: the shader time of the water and the currents, in seconds. */
+  setAnimationTime(seconds: number): void;
+  /** Whether animated water is shown. */
+  readonly animatedWater: boolean;
+  /** Step 15: the scene, then the outlines with the theme's dark colour. */
+  render(camera: PerspectiveCamera, dark: string): void;
+  /** Step 15: the undo ripple over the frame; answers whether it still runs. */
+  ripple(now: number, middle: { x: number; y: number }): boolean;
+  startRipple(held: boolean): void;
+  releaseRipple(): boolean;
+  dispose(): void;
+}
+
+/** Places the camera each frame (fit, orbit, pan, zoom and their easing). */
+export interface FrameCamera {
+  /**
+   * Places `camera` for the level's bounds at the host's size (CSS pixels)
+   * and lays the planes under it; answers whether it still eases.
+   */
+  place(
+    camera: PerspectiveCamera,
+    frame: {
+      readonly bounds: LevelBounds;
+      readonly angle: number;
+      readonly size: { readonly width: number; readonly height: number };
+      readonly now: number;
+    },
+  ): boolean;
+  /** The level's angle changed: refit and return to the standard pose at it. */
+  angleChanged(angle: number): void;
+}
+
+/** Glides, settles and carries: step 3 and the running part of step 5. */
+export interface FrameMotion {
+  step(now: number): {
+    /** The carried model, if blocks are carried or held. */
+    readonly carried?: SceneModel | null;
+    readonly blocks?: boolean;
+    readonly objects?: boolean;
+    /** Something still moves: another frame. */
+    readonly running?: boolean;
+    /** Something lifted or carried moved in this frame. */
+    readonly moved?: boolean;
+  };
+}
+
+/** Time and timers; the loop never reads the window's own. */
+export interface FrameClock {
+  now(): number;
+  /** Asks for one frame; answers its cancel. */
+  frame(run: () => void): () => void;
+  after(ms: number, run: () => void): () => void;
+}
+
+/** Animation frames where the window has them, else a 16 ms timer. */
+export function windowClock(view: Window | null): FrameClock {
+  const now = () => (view?.performance ?? performance).now();
+  const after = (ms: number, run: () => void) => {
+    const id = setTimeout(run, ms);
+    return () => clearTimeout(id);
+  };
+  return {
+    now,
+    frame: (run) => {
+      if (view && typeof view.requestAnimationFrame === 'function') {
+        const id = view.requestAnimationFrame(() => run());
+        return () => view.cancelAnimationFrame(id);
+      }
+      return after(FRAME_FALLBACK_MS, run);
+    },
+    after,
+  };
+}
+
+export const FRAME_FALLBACK_MS = 16;
+export const WATER_FRAME_MS = 33;
+
+export interface FrameLoopParts {
+  readonly scene: FrameScene;
+  readonly camera: FrameCamera;
+  readonly clock: FrameClock;
+  readonly readVariable: ReadVariable;
+  readonly reducedMotion: () => boolean;
+  readonly motion?: FrameMotion;
+  /** Sets the drawing buffer's size in device pixels, leaving the canvas's CSS size alone. */
+  readonly setDrawingSize: (width: number, height: number) => void;
+}
+
+/** The scene model of one set of slabs, area and empty look, with its block index. */
+interface BuiltModel {
+  readonly slabs: readonly Slab[];
+  readonly area: ViewArea;
+  readonly empty: EmptyLook;
+  readonly model: SceneModel;
+}
+
+export class FrameLoop {
+  /** Grows when the size or the camera changed in a frame. */
+  readonly viewVersion = signal(0);
+  /** Grows when something lifted or carried moved in a frame. */
+  readonly drawnVersion = signal(0);
+  /** The camera the view is drawn through. */
+  readonly camera = new PerspectiveCamera(35, 16 / 9, 0.2, 500);
+
+  private readonly dirty = new Set<Dirty>(EVERYTHING);
+  private inputs: FrameInputs | null = null;
+  private built: BuiltModel | null = null;
+  private drawnModel: SceneModel | null = null;
+  private drawnCarried: SceneModel | null = null;
+  private placed: readonly PlacedObject[] = [];
+  private beltsShown = false;
+  private look: ThemeLook | null = null;
+  private cancelFrame: (() => void) | null = null;
+  private cancelWater: (() => void) | null = null;
+  private size = { width: 0, height: 0 };
+  private running = false;
+  private stopped = false;
+  private lost = false;
+
+  ghost: GhostMarks | null = null;
+  path: readonly PathCell[] = [];
+  overlays: OverlayMarks | null = null;
+  outlines: OutlineSelection = { selected: null, hover: null };
+  guideBox: GuideBox | null = null;
+
+  constructor(private readonly parts: FrameLoopParts) {
+    this.camera.up.set(0, 0, 1);
+  }
+
+  /** Whether a frame has been drawn. */
+  readonly drawnOnce = signal(false);
+
+  /** Whether a frame is pending. */
+  get frameRequested(): boolean {
+    return this.cancelFrame !== null;
+  }
+
+  /** The scene model of the current slabs, area and empty look, shared with the picking. */
+  get model(): SceneModel | null {
+    return this.inputs === null ? null : this.modelOf(this.inputs);
+  }
+
+  get placedObjects(): readonly PlacedObject[] {
+    return this.placed;
+  }
+
+  /** Starts drawing: until then, changes are only noted. */
+  start(): void {
+    if (this.stopped) return;
+    this.running = true;
+    this.invalidate();
+  }
+
+  /** Takes the inputs in; each one that changed marks its parts stale and asks for a frame. */
+  set(next: FrameInputs): void {
+    const before = this.inputs;
+    this.inputs = next;
+    if (before === null) {
+      this.mark(...EVERYTHING);
+      return;
+    }
+    let changed = false;
+    for (const key of Object.keys(CHANGES) as (keyof FrameInputs)[]) {
+      if (before[key] === next[key]) continue;
+      changed = true;
+      for (const part of CHANGES[key]) this.dirty.add(part);
+    }
+    if (before.angle !== next.angle) this.parts.camera.angleChanged(next.angle);
+    if (next.jumped !== before.jumped && !this.parts.reducedMotion())
+      this.parts.scene.startRipple(false);
+    if (changed) this.invalidate();
+  }
+
+  /** Marks parts stale and asks for a frame. */
+  mark(...parts: Dirty[]): void {
+    for (const part of parts) this.dirty.add(part);
+    this.invalidate();
+  }
+
+  /** The host's size in CSS pixels changed. */
+  resize(width: number, height: number): void {
+    this.size = { width, height };
+    this.mark('size', 'camera');
+  }
+
+  /** The drawing context was lost (true) or has come back (false): then everything is rebuilt. */
+  setLost(lost: boolean): void {
+    this.lost = lost;
+    if (lost) return;
+    this.drawnModel = null;
+    this.drawnCarried = null;
+    this.mark(...EVERYTHING);
+  }
+
+  /** Lets go of a held undo ripple. */
+  releaseRipple(): void {
+    if (this.parts.scene.releaseRipple()) this.invalidate();
+  }
+
+  /** Asks for one frame, unless one is pending, the loop hasn't started or has stopped. */
+  invalidate(): void {
+    if (this.cancelFrame !== null || !this.running || this.stopped) return;
+    this.cancelFrame = this.parts.clock.frame(() => {
+      this.cancelFrame = null;
+      this.drawFrame();
+    });
+  }
+
+  /** Draws one frame now: the steps in order, each only when its parts are stale. */
+  drawFrame(): void {
+    const inputs = this.inputs;
+    if (!this.running || this.stopped || this.lost || inputs === null) return;
+    const { scene, clock } = this.parts;
+    const now = clock.now();
+    const reduced = this.parts.reducedMotion();
+    const dirty = new Set(this.dirty);
+    this.dirty.clear();
+    let again = false;
+
+    // 1. Size.
+    if (dirty.has('size')) this.parts.setDrawingSize(this.size.width, this.size.height);
+    // 2. Theme: read now, after the page's theme attribute has switched.
+    if (dirty.has('theme') || this.look === null) {
+      this.look = themeLook(inputs.theme, this.parts.readVariable);
+      scene.setTheme(this.look);
+      dirty.add('blocks').add('overlays');
+    }
+    // 3. Motion bookkeeping.
+    const motion = this.parts.motion?.step(now) ?? {};
+    if (motion.blocks) dirty.add('blocks').add('objects');
+    if (motion.objects) dirty.add('objects');
+    if (motion.running) again = true;
+    const model = this.modelOf(inputs);
+    const carried = motion.carried ?? null;
+    // 4. Blocks.
+    if (dirty.has('blocks') || model !== this.drawnModel || carried !== this.drawnCarried) {
+      scene.setBlocks(model, carried, inputs.waterEffect);
+      this.drawnModel = model;
+      this.drawnCarried = carried;
+    }
+    // 5. Objects.
+    let objectsBuilt = false;
+    if (dirty.has('objects') || motion.running) {
+      this.placed = scene.setObjects(inputs.objects, model);
+      objectsBuilt = true;
+    }
+    // 6. Ghost.
+    if (dirty.has('ghost')) scene.setGhost(this.ghost);
+    // 7. Current belts.
+    if (dirty.has('belts') || objectsBuilt)
+      this.beltsShown = scene.setBelts(inputs.objects, this.path, inputs.area);
+    // 8. Overlays.
+    if (dirty.has('overlays')) scene.setOverlays(this.overlays, inputs.area, this.look);
+    // 9. Lights.
+    if (dirty.has('lights')) scene.setLights(inputs.sun, inputs.fog, model.bounds);
+    // 10. Shadows.
+    if (dirty.has('shadows')) scene.setShadows(inputs.shadows);
+    // 11. Camera.
+    let cameraMoved = false;
+    if (dirty.has('camera') || this.easing) {
+      this.easing = this.parts.camera.place(this.camera, {
+        bounds: model.bounds,
+        angle: inputs.angle,
+        size: this.size,
+        now,
+      });
+      this.camera.updateProjectionMatrix();
+      cameraMoved = true;
+      if (this.easing) again = true;
+    }
+    // 12. Outline targets.
+    scene.setOutlines(this.outlines, this.camera);
+    // 13. Guides.
+    scene.setGuides(inputs.guides ? this.guideBox : null, model, this.camera);
+    // 14. Water and current animation.
+    const animated = scene.animatedWater || this.beltsShown;
+    scene.setAnimationTime(reduced ? 0 : now / 1000);
+    if (animated && !reduced && this.cancelWater === null)
+      this.cancelWater = clock.after(WATER_FRAME_MS, () => {
+        this.cancelWater = null;
+        this.invalidate();
+      });
+    // 15. Render, outlines, ripple.
+    scene.render(this.camera, this.look.dark);
+    if (scene.ripple(now, this.levelMiddle(model.bounds))) again = true;
+    // 16. Bookkeeping.
+    if (!this.drawnOnce()) this.drawnOnce.set(true);
+    if (dirty.has('size') || cameraMoved) this.viewVersion.update((v) => v + 1);
+    if (motion.moved) this.drawnVersion.update((v) => v + 1);
+    if (again) this.invalidate();
+  }
+
+  private easing = false;
+
+  /** The model of the current slabs, area and empty look: rebuilt only when one of them is another one. */
+  private modelOf(inputs: FrameInputs): SceneModel {
+    const b = this.built;
+    if (
+      b !== null &&
+      b.slabs === inputs.slabs &&
+      b.area === inputs.area &&
+      b.empty === inputs.empty
+    )
+      return b.model;
+    const model = sceneModel(inputs.slabs, inputs.area, inputs.empty);
+    this.built = { slabs: inputs.slabs, area: inputs.area, empty: inputs.empty, model };
+    return model;
+  }
+
+  /** The middle of the level's box, in 0 … 1 of the view from the top left. */
+  private levelMiddle(b: LevelBounds): { x: number; y: number } {
+    const p = new Vector3((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, (b.zMin + b.zMax) / 2);
+    p.project(this.camera);
+    return { x: (p.x + 1) / 2, y: (1 - p.y) / 2 };
+  }
+
+  /** Stops for good: no more frames, the timers cancelled, the scene freed. */
+  dispose(): void {
+    if (this.stopped) return;
+    this.stopped = true;
+    this.cancelFrame?.();
+    this.cancelFrame = null;
+    this.cancelWater?.();
+    this.cancelWater = null;
+    this.parts.scene.dispose();
+  }
+}
