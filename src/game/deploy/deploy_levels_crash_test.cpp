@@ -36,6 +36,22 @@ constexpr int kKills = 36;
 constexpr auto kTimeBudget = 120s;
 constexpr std::size_t kPackageBytes = 6u << 20;
 
+constexpr int kEarlyKills = 6;
+
+/** Whether the record at `path` came to name an applied deployment before a generous deadline. */
+bool wait_for_applied(const fs::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    if (fs::exists(path, error)) {
+      const std::string text = testing::read_text_file(path);
+      if (parse_json_strict(text, 64, true) && parse_deploy_state(text).applied) return true;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
 pid_t start_child(const fs::path& scratch) {
   const std::string program = TESSALOOM_DEPLOY_CRASHER;
   const std::string where = scratch.string();
@@ -61,9 +77,16 @@ TEST(DeployLevelsCrash, AChildKilledAtRandomMomentsLeavesOnlyRecognisedStates) {
     SCOPED_TRACE("kill " + std::to_string(kill_number));
     const pid_t pid = start_child(scratch.path());
     ASSERT_GT(pid, 0) << "couldn't start " << TESSALOOM_DEPLOY_CRASHER;
-    // The first kills come early, so that the first run's copy is hit too.
-    const int longest_ms = kill_number < 6 ? 40 * (kill_number + 1) : 600;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, longest_ms)(random)));
+    if (deployed == 0 && kill_number >= kEarlyKills) {
+      // A loaded machine may not have let any child finish a deployment in
+      // its random moments; this kill waits for one, so the states after a
+      // deployment are always among those checked.
+      ASSERT_TRUE(wait_for_applied(work / "deploy.json")) << "no deployment was recorded in time";
+    } else {
+      // The first kills come early, so that the first run's copy is hit too.
+      const int longest_ms = kill_number < kEarlyKills ? 40 * (kill_number + 1) : 600;
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, longest_ms)(random)));
+    }
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
