@@ -9,6 +9,9 @@ import type { Ray } from './ray';
 
 export interface ObjectBox extends DrawnBox {
   readonly object: LevelObject;
+  /** The cosine and sine of −yaw, kept so that each ray costs no trigonometry. */
+  readonly cos: number;
+  readonly sin: number;
 }
 
 /**
@@ -19,40 +22,45 @@ export interface ObjectBox extends DrawnBox {
 export function objectBoxes(placed: readonly PlacedObject[]): ObjectBox[] {
   const boxes: ObjectBox[] = [];
   for (const p of placed)
-    for (const part of p.parts) boxes.push({ object: p.object, ...drawnPartBox(p, part) });
+    for (const part of p.parts) {
+      const box = drawnPartBox(p, part);
+      boxes.push({ object: p.object, ...box, cos: Math.cos(-box.yaw), sin: Math.sin(-box.yaw) });
+    }
   return boxes;
 }
+
+/** One axis of the slab test: the range of distances inside, narrowed, or null when empty. */
+function slab(o: number, d: number, half: number, range: number[]): boolean {
+  if (d === 0) return o >= -half && o <= half;
+  let t1 = (-half - o) / d;
+  let t2 = (half - o) / d;
+  if (t1 > t2) [t1, t2] = [t2, t1];
+  if (t1 > range[0]) range[0] = t1;
+  if (t2 < range[1]) range[1] = t2;
+  return range[0] <= range[1];
+}
+
+const range = [0, 0];
 
 /**
  * The distance along the ray to where it enters the box (0 when it starts
  * inside), or null when it misses: the ray turned into the box's own frame,
  * then the three slabs.
  */
-export function slabDistance(ray: Ray, box: DrawnBox): number | null {
-  const c = Math.cos(-box.yaw);
-  const s = Math.sin(-box.yaw);
+export function slabDistance(
+  ray: Ray,
+  box: DrawnBox & Partial<Pick<ObjectBox, 'cos' | 'sin'>>,
+): number | null {
+  const c = box.cos ?? Math.cos(-box.yaw);
+  const s = box.sin ?? Math.sin(-box.yaw);
   const rx = ray.origin[0] - box.center[0];
   const ry = ray.origin[1] - box.center[1];
-  const origin = [rx * c - ry * s, rx * s + ry * c, ray.origin[2] - box.center[2]];
   const [dx, dy, dz] = ray.direction;
-  const direction = [dx * c - dy * s, dx * s + dy * c, dz];
-  let near = -Infinity;
-  let far = Infinity;
-  for (let i = 0; i < 3; i++) {
-    const half = box.size[i] / 2;
-    const o = origin[i];
-    const d = direction[i];
-    if (d === 0) {
-      if (o < -half || o > half) return null;
-      continue;
-    }
-    let t1 = (-half - o) / d;
-    let t2 = (half - o) / d;
-    if (t1 > t2) [t1, t2] = [t2, t1];
-    if (t1 > near) near = t1;
-    if (t2 < far) far = t2;
-    if (near > far) return null;
-  }
-  if (far < 0) return null;
-  return near > 0 ? near : 0;
+  range[0] = -Infinity;
+  range[1] = Infinity;
+  if (!slab(ray.origin[2] - box.center[2], dz, box.size[2] / 2, range)) return null;
+  if (!slab(rx * c - ry * s, dx * c - dy * s, box.size[0] / 2, range)) return null;
+  if (!slab(rx * s + ry * c, dx * s + dy * c, box.size[1] / 2, range)) return null;
+  if (range[1] < 0) return null;
+  return range[0] > 0 ? range[0] : 0;
 }
