@@ -18,6 +18,8 @@ import {
   standsAt,
   type PlaceTarget,
 } from './standing';
+import { underPointer } from './under-pointer';
+import type { Hit } from './pick';
 
 const obj = (kind: ObjectKind, x: number, y: number, z: number): LevelObject => ({
   kind,
@@ -208,5 +210,54 @@ describe('canStand and refused', () => {
     ['a hero onto a free floor', 'pull', { x: 2, y: 1, z: 2 }, false, false],
   ])('should refuse %s as said', (_, kind, spot, shift, expected) => {
     expect(refused(level, kind, spot, shift)).toBe(expected);
+  });
+});
+
+describe('underPointer', () => {
+  const draft = small('water');
+  const level = standingLevel(draft);
+  const ground = (x: number, y: number, inside = true) => ({
+    object: null,
+    block: {
+      kind: 'ground' as const,
+      cell: { x, y },
+      z: 0 as const,
+      inside,
+      point: [0, 0, 0] as const,
+      distance: 1,
+    },
+  });
+  it.each<[string, Hit, unknown]>([
+    [
+      'an object',
+      { object: { object: draft.objects[5], distance: 1 }, block: null },
+      { kind: 'object', object: draft.objects[5] },
+    ],
+    [
+      'a block',
+      {
+        object: null,
+        block: {
+          kind: 'block',
+          cell: { x: 0, y: 2 },
+          top: 36,
+          face: 'top',
+          point: [0, 0, 0],
+          distance: 1,
+        },
+      },
+      { kind: 'block', look: 'cobblestone' },
+    ],
+    [
+      'the ground: the standing object first',
+      ground(1, 2),
+      { kind: 'object', object: draft.objects[1] },
+    ],
+    ['the ground: any object', ground(0, 1), { kind: 'object', object: draft.objects[0] }],
+    ['the ground: the block at height 1', ground(1, 1), { kind: 'block', look: 'cobblestone' }],
+    ['the ground outside', ground(5, 1, false), null],
+    ['nothing', { object: null, block: null }, null],
+  ])('should show %s', (_, hit, expected) => {
+    expect(underPointer(level, hit)).toEqual(expected);
   });
 });
