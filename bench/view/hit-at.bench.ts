@@ -9,6 +9,7 @@ import {
   MeshBasicMaterial,
   PerspectiveCamera,
   Raycaster,
+  Vector2,
   Vector3,
   type InstancedMesh,
   type Object3D,
@@ -26,13 +27,8 @@ import type { PartForm } from "../../web/view/meshes/object-parts";
 import { placeObjects } from "../../web/view/meshes/objects";
 import { sceneModel } from "../../web/view/meshes/scene-model";
 import { shapeFor } from "../../web/view/meshes/shapes";
-import { objectBoxes } from "../../web/view/pointer/part-boxes";
-import { hitByRay, type Hit } from "../../web/view/pointer/pick";
-import {
-  castRay,
-  type CanvasPoint,
-  type Ray,
-} from "../../web/view/pointer/ray";
+import { hitAt, pickScene, type Hit } from "../../web/view/pointer/pick";
+import type { CanvasPoint } from "../../web/view/pointer/ray";
 
 const SIZE = { width: 1280, height: 800 };
 
@@ -66,7 +62,7 @@ export function run(rounds = 5): HitAtResult {
   };
   const model = sceneModel(level.blocks, area, level.empty);
   const placed = placeObjects(level.objects, model);
-  const scene = { model, boxes: objectBoxes(placed) };
+  const scene = pickScene(model, placed);
 
   const material = new MeshBasicMaterial();
   const blocks = new InstancedShapes(shapeFor("box"), material, "blocks");
@@ -99,22 +95,18 @@ export function run(rounds = 5): HitAtResult {
         x: ((i + 0.5) / 10) * SIZE.width,
         y: ((j + 0.5) / 5) * SIZE.height,
       });
-  const rays = points
-    .map((p) => castRay(camera, p, SIZE))
-    .filter((r): r is Ray => r !== null);
 
   const ours: Hit[] = [];
   const oursMs: number[] = [];
   for (let r = 0; r < rounds; r++) {
     const start = performance.now();
     ours.length = 0;
-    for (const ray of rays) ours.push(hitByRay(scene, ray));
+    for (const point of points) ours.push(hitAt(scene, camera, point, SIZE));
     oursMs.push(performance.now() - start);
   }
 
   const raycaster = new Raycaster();
-  const origin = new Vector3();
-  const direction = new Vector3();
+  const ndc = new Vector2();
   const theirs: ({ kind: "block" | "object"; x: number; y: number } | null)[] =
     [];
   const referenceMs: number[] = [];
@@ -123,8 +115,9 @@ export function run(rounds = 5): HitAtResult {
   for (let r = 0; r < Math.min(rounds, 2); r++) {
     theirs.length = 0;
     const start = performance.now();
-    for (const ray of rays) {
-      raycaster.set(origin.set(...ray.origin), direction.set(...ray.direction));
+    for (const point of points) {
+      ndc.set((point.x / SIZE.width) * 2 - 1, -(point.y / SIZE.height) * 2 + 1);
+      raycaster.setFromCamera(ndc, camera);
       const hit = raycaster.intersectObjects(meshes, false)[0];
       if (hit === undefined || hit.instanceId === undefined) {
         theirs.push(null);
@@ -144,7 +137,7 @@ export function run(rounds = 5): HitAtResult {
 
   let bothHit = 0;
   let sameCell = 0;
-  rays.forEach((_, n) => {
+  points.forEach((_, n) => {
     const mine = ours[n];
     const ref = theirs[n];
     const cell = mine.object
@@ -159,7 +152,7 @@ export function run(rounds = 5): HitAtResult {
   for (const m of meshes) (m as InstancedMesh).dispose();
   material.dispose();
   return {
-    points: rays.length,
+    points: points.length,
     ms: median(oursMs),
     referenceMs: median(referenceMs),
     bothHit,

@@ -2,11 +2,11 @@
  * Picking, standing and the pointer's tools for the level view.
  *
  * What the component wires:
- * - Per scene build: `objectBoxes(placeObjects(...))` beside the object
- *   meshes, and a `PickScene` {model (the drawn scene model, whose area is
- *   the shown area), boxes, levelArea (the level's own area)}; a `ToolLevel`
- *   from the inputs with `toolLevel({slabs, area, empty, objects}, model.voxels)`
- *   so the block index is shared.
+ * - Per scene build: `pickScene(model, placed, levelArea)` from the drawn
+ *   scene model (whose area is the shown area), the placed objects the
+ *   meshes were built from and the level's own area; a `ToolLevel` from the
+ *   inputs with `toolLevel({slabs, area, empty, objects}, model.voxels)` so
+ *   the block index is shared.
  * - `hitAt(scene, camera, point, size)` when the pointer moves or the camera
  *   or size changes; keep the answer and hand it out through
  *   `PointerView.hit` (it is asked for the same point several times per event).
@@ -36,6 +36,7 @@
  */
 export * from './ray';
 export * from './part-boxes';
+export * from './box-grid';
 export * from './pick';
 export * from './standing';
 export * from './tools';

@@ -2,12 +2,14 @@ import { PerspectiveCamera } from 'three';
 import { describe, expect, it } from 'vitest';
 
 import type { EmptyLook, LevelObject, ObjectKind, Slab } from '../../levels/rules';
+import { maximumLevel } from '../../testing/maximum-level';
 import type { ViewArea } from '../level-bounds';
 import { placeObjects } from '../meshes/objects';
 import { sceneModel } from '../meshes/scene-model';
 import type { Vec3 } from '../sun';
 import { objectBoxes } from './part-boxes';
-import { hitAt, hitByRay, WALK_CELLS, type PickScene } from './pick';
+import { boxGrid, gridHit } from './box-grid';
+import { hitAt, hitByRay, objectHit, WALK_CELLS, type PickScene } from './pick';
 import { castRay, planePoint, type Ray } from './ray';
 
 /** Slabs from blocks given as [x, y, top], all cobblestone. */
@@ -200,6 +202,12 @@ describe('castRay and planePoint', () => {
     const up = castRay(camera, { x: 100, y: 0 }, size)!;
     expect(up.direction[1]).toBeGreaterThan(0);
   });
+  it('should hit nothing along a ray that is no number', () => {
+    expect(hitByRay(scene([[1, 1, 1]]), ray([1, -1, NaN], [0, 0, -1]))).toEqual({
+      object: null,
+      block: null,
+    });
+  });
   it('should cast nothing on an empty canvas or at a point that is no number', () => {
     expect(castRay(camera, { x: 0, y: 0 }, { width: 0, height: 100 })).toBeNull();
     expect(castRay(camera, { x: NaN, y: 0 }, size)).toBeNull();
@@ -217,5 +225,32 @@ describe('castRay and planePoint', () => {
     const p = planePoint(r, 0);
     if (expected === null) expect(p).toBeNull();
     else expected.forEach((n, i) => expect(p![i]).toBeCloseTo(n, 9));
+  });
+});
+
+describe('the box grid', () => {
+  it('should answer what testing every box answers', () => {
+    const level = maximumLevel(false);
+    const area = { x: 3, y: -2, columns: 99, rows: 99 };
+    const model = sceneModel(level.blocks, area, 'water');
+    const placed = placeObjects(
+      level.objects.filter((o) => o.y < 30),
+      model,
+    );
+    const boxes = objectBoxes(placed);
+    const grid = boxGrid(boxes)!;
+    let state = 7;
+    const random = () => (state = (state * 1103515245 + 12345) % 2147483648) / 2147483648;
+    let hits = 0;
+    for (let n = 0; n < 400; n++) {
+      const origin: Vec3 = [random() * 140 - 20, random() * -60 + 10, random() * 60 - 5];
+      const target: Vec3 = [random() * 100 + 3, -random() * 30 + 2, random() * 38 - 1];
+      const r = ray(origin, [target[0] - origin[0], target[1] - origin[1], target[2] - origin[2]]);
+      const all = objectHit(r, boxes);
+      const filed = gridHit(r, grid);
+      expect(filed?.distance ?? null).toBe(all?.distance ?? null);
+      if (all !== null) hits++;
+    }
+    expect(hits).toBeGreaterThan(100);
   });
 });

@@ -8,9 +8,11 @@ import type { Camera } from 'three';
 import type { Cell } from '../../editor/document/public-api';
 import type { LevelObject } from '../../levels/rules';
 import type { ViewArea } from '../level-bounds';
+import type { PlacedObject } from '../meshes/objects';
 import type { SceneModel } from '../meshes/scene-model';
 import type { Vec3 } from '../sun';
-import { slabDistance, type ObjectBox } from './part-boxes';
+import { boxGrid, gridHit, type BoxGrid } from './box-grid';
+import { objectBoxes, slabDistance, type ObjectBox } from './part-boxes';
 import { castRay, planeDistance, rayPoint, type CanvasPoint, type Ray, type ViewSize } from './ray';
 
 /** The side of a block through which the ray entered it. */
@@ -59,6 +61,8 @@ export interface PickScene {
   readonly model: SceneModel;
   /** The part boxes of the drawn objects (`objectBoxes`). */
   readonly boxes: readonly ObjectBox[];
+  /** The same boxes filed by cell (`boxGrid`), which answers the same, faster. */
+  readonly grid?: BoxGrid | null;
   /** The level's own area; cells are answered in it. Defaults to the model's area. */
   readonly levelArea?: ViewArea;
 }
@@ -188,9 +192,13 @@ function shifted<T extends BlockFace | GroundCell>(
     : ({ ...hit, cell } as T);
 }
 
+function finiteRay(ray: Ray): boolean {
+  return ray.origin.every(Number.isFinite) && ray.direction.every(Number.isFinite);
+}
+
 /** What the ray meets, with cells in the level's own area. */
 export function hitByRay(scene: PickScene, ray: Ray | null): Hit {
-  if (ray === null) return NO_HIT;
+  if (ray === null || !finiteRay(ray)) return NO_HIT;
   const { model, boxes } = scene;
   const ground = groundHit(ray, model);
   const wall = blockHit(ray, model, ground !== null && ground.inside ? ground.distance : Infinity);
@@ -200,7 +208,7 @@ export function hitByRay(scene: PickScene, ray: Ray | null): Hit {
     // Objects stand in the water below its surface: compare with the floor under it.
     against = planeDistance(ray, -1) ?? Infinity;
   }
-  const object = objectHit(ray, boxes);
+  const object = scene.grid ? gridHit(ray, scene.grid) : objectHit(ray, boxes);
   const wins = object !== null && object.distance <= against ? object : null;
   const level = scene.levelArea ?? model.area;
   const dx = model.area.x - level.x;
@@ -209,6 +217,16 @@ export function hitByRay(scene: PickScene, ray: Ray | null): Hit {
     object: wins,
     block: block === null ? null : shifted(block, dx, dy, level),
   };
+}
+
+/** The pick scene of a drawn scene model and its placed objects. */
+export function pickScene(
+  model: SceneModel,
+  placed: readonly PlacedObject[],
+  levelArea: ViewArea = model.area,
+): PickScene {
+  const boxes = objectBoxes(placed);
+  return { model, boxes, grid: boxGrid(boxes), levelArea };
 }
 
 /** What lies under a canvas point. */
