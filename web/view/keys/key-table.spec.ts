@@ -313,6 +313,11 @@ describe('editKey', () => {
       ['an arrow on cells without Shift', press('ArrowUp'), { selection: cellsSel(0, 0, 1, 1, 0) }],
       ['Ctrl with an arrow', press('ArrowUp', 'ctrl'), { selection: objectSel(HERO) }],
       [
+        'Shift with an arrow on a group, from a member’s button',
+        press('ArrowUp', 'shift'),
+        { selection: groupSel(HERO, BOULDER), focus: button(HERO) },
+      ],
+      [
         'Shift with an arrow on a button',
         press('ArrowUp', 'shift'),
         { selection: objectSel(HERO), focus: button(HERO) },
@@ -535,6 +540,36 @@ describe('editKey', () => {
       const outcome = editKey(key, context({ pick: 'current', selection: objectSel(HERO) }))!;
       expect(outcome.currentFacing).toBe(facing);
       expect(outcome.emit).toBeUndefined();
+    }
+  });
+
+  it('should say selection, copy and pick texts at once and hold every edit text', () => {
+    const cases: [string, KeyPress, Partial<KeyContext>, 'at once' | 'after the edit'][] = [
+      [
+        'cells selected',
+        press('ArrowRight', 'shift'),
+        { selection: cellsSel(0, 0, 0, 0, 0) },
+        'at once',
+      ],
+      ['cells copied', press('c', 'ctrl'), { selection: cellsSel(0, 0, 1, 0, 1) }, 'at once'],
+      ['picked', press('q'), { under: { kind: 'object', object: BOULDER } }, 'at once'],
+      ['moved', press('ArrowLeft'), { selection: objectSel(HERO) }, 'after the edit'],
+      ['turned', press('r'), { selection: objectSel(HERO) }, 'after the edit'],
+      ['recoloured', press('c'), { selection: objectSel(BOULDER) }, 'after the edit'],
+      ['removed', press('Delete'), { selection: objectSel(HERO) }, 'after the edit'],
+      [
+        'raised',
+        press('PageUp', 'shift'),
+        { selection: cellsSel(2, 1, 2, 1, 0) },
+        'after the edit',
+      ],
+      ['cut', press('x', 'ctrl'), { selection: cellsSel(0, 0, 1, 0, 1) }, 'after the edit'],
+      ['slab removed', press('Delete'), { selection: cellsSel(0, 0, 1, 0, 1) }, 'after the edit'],
+    ];
+    for (const [name, key, over, when] of cases) {
+      const outcome = editKey(key, context(over))!;
+      expect(when === 'at once' ? outcome.say : outcome.sayAfterEdit, name).toBeDefined();
+      expect(when === 'at once' ? outcome.sayAfterEdit : outcome.say, name).toBeUndefined();
     }
   });
 

@@ -12,6 +12,7 @@ import {
   fromMembers,
   groupInfo,
   menuTarget,
+  selectByButton,
   tidyGroup,
   toggleMember,
   type Selection,
@@ -43,6 +44,15 @@ describe('selection members', () => {
     expect(fromMembers([hero])).toEqual({ kind: 'object', spot: spotOf(HERO) });
     expect(fromMembers([wall(2)])).toEqual({ kind: 'section', cell: { x: 2, y: 0 }, top: 1 });
     expect(fromMembers([hero, gate])).toEqual({ kind: 'group', members: [hero, gate] });
+  });
+
+  it('should select by a button, keeping a group that holds it', () => {
+    const group = fromMembers([hero, wall(0)]);
+    expect(selectByButton(DRAFT, group, wall(2))).toBe(group);
+    expect(selectByButton(DRAFT, group, gate)).toEqual(fromMembers([gate]));
+    const one = fromMembers([wall(1)]);
+    expect(selectByButton(DRAFT, one, wall(0))).toBe(one);
+    expect(selectByButton(DRAFT, NO_SELECTION, hero)).toEqual(fromMembers([hero]));
   });
 
   it('should toggle a member, telling sections apart by section, not by cell', () => {

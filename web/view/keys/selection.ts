@@ -359,3 +359,10 @@ export function itemSelected(selection: Selection): boolean {
 export function objectSelection(object: LevelObject): Selection {
   return { kind: 'object', spot: spotOf(object) };
 }
+
+/** A button's focus or click selects its object or section; a group holding it stays selected. */
+export function selectByButton(draft: Draft, selection: Selection, member: GroupMember): Selection {
+  if (selection.kind === 'group' && hasMember(draft, selection, member)) return selection;
+  if (selection.kind !== 'cells' && hasMember(draft, selection, member)) return selection;
+  return fromMembers([member]);
+}

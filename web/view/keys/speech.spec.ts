@@ -1,8 +1,9 @@
+import { TestBed } from '@angular/core/testing';
 import { describe, expect, it } from 'vitest';
 
-import { viewDraft } from './key-table';
-import { holdSpeech, releaseHeld, shiftHeld } from './speech';
 import type { LevelObject, Slab } from '../../levels/rules';
+import { viewDraft } from './key-table';
+import { LiveViewSpeaker, holdSpeech, releaseHeld, shiftHeld } from './speech';
 
 const slabs: Slab[] = [{ top: 0, rows: ['ccc'] }];
 const HERO: LevelObject = { kind: 'warrior', x: 0, y: 0, z: 0, facing: 'north' };
@@ -46,5 +47,14 @@ describe('texts that report an edit', () => {
       kind: 'object',
       spot: { x: 3, y: 0, z: 0, layer: 'standing' },
     });
+  });
+});
+
+describe('the live speaker', () => {
+  it("should speak politely through the page's live announcer", async () => {
+    await TestBed.inject(LiveViewSpeaker).say('Nothing selected');
+    const live = document.querySelector('.cdk-live-announcer-element');
+    expect(live?.getAttribute('aria-live')).toBe('polite');
+    expect(live?.textContent).toBe('Nothing selected');
   });
 });

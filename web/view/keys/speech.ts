@@ -98,7 +98,8 @@ export interface ViewSpeaker {
 @Injectable({ providedIn: 'root' })
 export class LiveViewSpeaker implements ViewSpeaker {
   private readonly announcer = inject(LiveAnnouncer);
-  say(text: string): void {
-    void this.announcer.announce(text, 'polite');
+  /** Resolves once the text is in the live region. */
+  say(text: string): Promise<void> {
+    return this.announcer.announce(text, 'polite');
   }
 }
