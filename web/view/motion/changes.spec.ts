@@ -3,7 +3,7 @@ import type { Draft } from '../../editor/document/public-api';
 import { moveSectionBy, turnObjectBy } from '../../editor/edits/public-api';
 import type { LevelObject } from '../../levels/rules';
 import { blocksChanged, objectsChanged } from './changes';
-import { holdRegion } from './drops';
+import { carryOffsetTo, dropBlocks, holdRegion } from './drops';
 import { motionFrame } from './frame';
 import { NO_MOTION, type LevelInputs } from './motion-state';
 import { motionShown } from './shown';
@@ -71,6 +71,25 @@ describe('blocksChanged', () => {
       false,
     );
     expect(motionShown(second, inputsOf(further), 60).blocks!.offset.x).toBeCloseTo(shownAt60 - 1);
+  });
+
+  it('should leave a dropped section to glide into place itself when its edit lands', () => {
+    const blocks = [
+      { x: 2, y: 1, top: 1, look: 'tech' as const },
+      { x: 3, y: 1, top: 1, look: 'tech' as const },
+    ];
+    const from = blocks.map((b) => ({ x: b.x - 2, y: b.y - 1, top: 1 }));
+    const dropped = dropBlocks(
+      carryOffsetTo(NO_MOTION, { x: 2, y: -1, z: 0 }, 0, false),
+      { blocks, from, by: { x: 2, y: 1, z: 0 }, origin: level.area },
+      inputsOf(level),
+      200,
+      false,
+    );
+    const landing = { before: inputsOf(level), after: inputsOf(moved) };
+    expect(blocksChanged(dropped, landing, 210, false)).toBe(dropped);
+    const landed = motionFrame(dropped, landing.after, 210, false).motion;
+    expect(blocksChanged(landed, landing, 210, false)).toBe(landed);
   });
 
   it.each([

@@ -60,6 +60,7 @@ export function objectsChanged(
       return {
         ...next,
         blocks: {
+          cause: 'shift',
           blocks: [],
           from: [],
           origin: { x: after.area.x, y: after.area.y },
@@ -115,8 +116,10 @@ export function blocksChanged(
   if (reduced) return motion;
   if (motion.regionHold !== null || motion.stretchHold !== null) return motion;
   if (motion.carried !== null || motion.lifted !== null) return motion;
-  if (motion.blocks !== null && !motion.blocks.landed) return motion;
   const { before, after } = change;
+  // A drop glides into place itself once its edit lands, whichever runs first.
+  const drop = motion.blocks?.cause === 'drop' ? motion.blocks : null;
+  if (drop !== null && (!drop.landed || drop.slabs === before.slabs)) return motion;
   if (before.slabs === after.slabs && sameArea(before.area, after.area)) return motion;
   const shift = findBlockShift(
     { index: before.index ?? new BlockIndex(before.slabs), area: before.area },
@@ -148,6 +151,7 @@ export function blocksChanged(
   return {
     ...motion,
     blocks: {
+      cause: 'shift',
       blocks: shift.moved,
       from: shift.moved.map((b) => ({
         x: b.x - shift.by.x,

@@ -115,6 +115,13 @@ describe('dropping blocks', () => {
     // While carrying the offset is the target at once.
     const carried = carryOffsetTo(NO_MOTION, { x: 3, y: 0, z: 0 }, 0, true);
     expect(motionShown(carried, inputs, 0).carried).toEqual({ x: 3, y: 0, z: 0 });
+    // A carry under way stays shown at its target through the frames.
+    const [frame] = frames(
+      carryOffsetTo(NO_MOTION, { x: 1, y: 0, z: 0 }, 0, false),
+      [[10, inputs]],
+      true,
+    );
+    expect(motionShown(frame.m, inputs, 10).carried).toEqual({ x: 1, y: 0, z: 0 });
     // Only the sent record waits, and it ends with the inputs.
     const [wait, land] = frames(
       m,

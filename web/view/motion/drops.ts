@@ -91,6 +91,7 @@ export function dropBlocks(
   return {
     ...ended,
     blocks: {
+      cause: 'drop',
       blocks: drop.blocks,
       from: drop.from,
       origin: { x: drop.origin.x, y: drop.origin.y },

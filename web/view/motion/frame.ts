@@ -2,7 +2,7 @@
  * The motion bookkeeping of each frame (step 3 of drawing): settles land or
  * end, holds and the sent record expire, finished glides and turns go.
  */
-import { glideDone, glideToward, ORIGIN, glideAt } from './glide';
+import { ORIGIN, glideAt, glideDone, glideToward, standing } from './glide';
 import { NO_MOTION, catchingUp, type LevelInputs, type Motion } from './motion-state';
 import { findSpot, inAreaOf } from './shown';
 import { GLIDE_MS, LAND_MS } from './timing';
@@ -28,10 +28,10 @@ export function motionFrame(
 ): MotionFrame {
   const sent = motion.sent !== null && catchingUp(motion, inputs, now) ? motion.sent : null;
   if (reduced) {
-    const next = { ...NO_MOTION, sent };
+    // What is carried stays carried, only at its target at once.
+    const snap = (g: Motion['carried']) => (g === null ? null : standing(g.to, now));
+    const next = { ...NO_MOTION, sent, carried: snap(motion.carried), lifted: snap(motion.lifted) };
     const ended =
-      motion.carried !== null ||
-      motion.lifted !== null ||
       motion.blocks !== null ||
       motion.settle !== null ||
       motion.turns.length > 0 ||

@@ -45,6 +45,8 @@ export interface Ring {
  * that glides to nothing once the edit landed.
  */
 export interface BlocksApart {
+  /** A drop waiting for its edit, or blocks found moved by a change of the inputs. */
+  readonly cause: 'drop' | 'shift';
   /** The blocks at their new places, in the cells of the area at `origin`. */
   readonly blocks: readonly SectionBlock[];
   /** Their old places, which the level still holds until the edit lands. */
