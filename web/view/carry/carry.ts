@@ -58,13 +58,7 @@ export {
   type CanvasPoint,
   type CopySource,
 } from './copy-start';
-export {
-  planePoint,
-  verticalPoint,
-  type GroundPoint,
-  type Ray,
-  type WorldPoint,
-} from './drag-plane';
+export { planePoint, verticalPoint, type GroundPoint, type Ray } from './drag-plane';
 export {
   AXIS_COLORS,
   DIMMED_OPACITY,

@@ -2,12 +2,12 @@ import { describe, expect, it } from 'vitest';
 import type { LevelObject } from '../../levels/rules';
 import { COPY_POINTER } from './carry-records';
 import { copyDrag, copySourcePoint, copyStartPoint, type CopySource } from './copy-start';
-import type { WorldPoint } from './drag-plane';
+import type { Vec3 } from '../sun';
 
 const area = { x: 2, y: 1, columns: 6, rows: 4 };
 const hero: LevelObject = { kind: 'warrior', x: 3, y: 2, z: 1, facing: 'north' };
 /** A stand-in projection: 10 pixels a unit, height lifting the point. */
-const project = (p: WorldPoint) => ({ x: 100 + 10 * p.x, y: 100 - 10 * p.y - 5 * p.z });
+const project = ([x, y, z]: Vec3) => ({ x: 100 + 10 * x, y: 100 - 10 * y - 5 * z });
 
 describe('copyStartPoint', () => {
   it('should start at the pointer when it is over the view', () => {
@@ -49,7 +49,7 @@ describe('copyStartPoint', () => {
 describe('copyDrag', () => {
   const from = { x: 5, y: -3 };
   it('should follow any pointer, count as moved, and start under the given point', () => {
-    const ray = { origin: { x: 7, y: -10, z: 11 }, direction: { x: 0, y: 1, z: -1 } };
+    const ray = { origin: [7, -10, 11], direction: [0, 1, -1] } as const;
     const drag = copyDrag(from, 1, ray, { x: 0, y: 0 });
     expect(drag.pointer).toBe(COPY_POINTER);
     expect(drag.moved).toBe(true);
@@ -58,7 +58,7 @@ describe('copyDrag', () => {
   });
 
   it('should start on the source when the ray misses the plane', () => {
-    const above = { origin: { x: 0, y: 0, z: 5 }, direction: { x: 0, y: 1, z: 0.5 } };
+    const above = { origin: [0, 0, 5], direction: [0, 1, 0.5] } as const;
     expect(copyDrag(from, 1, above, { x: 0, y: 0 }).offset).toEqual({ x: 0, y: 0 });
   });
 });

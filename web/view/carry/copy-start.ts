@@ -5,7 +5,8 @@
 import type { Cell, Rect } from '../../editor/document/public-api';
 import type { LevelObject } from '../../levels/rules';
 import { COPY_POINTER, beginDrag, type Axis, type Drag, type PagePoint } from './carry-records';
-import { planePoint, type GroundPoint, type Ray, type WorldPoint } from './drag-plane';
+import type { Vec3 } from '../sun';
+import { planePoint, type GroundPoint, type Ray } from './drag-plane';
 
 /** A point on the canvas in CSS pixels of the host. */
 export interface CanvasPoint {
@@ -25,8 +26,8 @@ export type CopySource =
     };
 
 /** The world point of a cell's centre at a height. */
-export function cellPoint(area: Rect, cell: Cell, z: number): WorldPoint {
-  return { x: area.x + cell.x + 0, y: -(area.y + cell.y) + 0, z: z + 0 };
+export function cellPoint(area: Rect, cell: Cell, z: number): Vec3 {
+  return [area.x + cell.x + 0, -(area.y + cell.y) + 0, z + 0];
 }
 
 /** The middle of the cells' box, in cells (halves where the extent is even). */
@@ -45,7 +46,7 @@ function middleOf(cells: readonly Cell[]): Cell {
 }
 
 /** The world point under which a copy of the source starts when no pointer gives one. */
-export function copySourcePoint(source: CopySource, area: Rect): WorldPoint | null {
+export function copySourcePoint(source: CopySource, area: Rect): Vec3 | null {
   switch (source.kind) {
     case 'object':
       return cellPoint(area, source.object, source.object.z);
@@ -68,7 +69,7 @@ export function copyStartPoint(
   at: CanvasPoint | null,
   source: CopySource,
   area: Rect,
-  project: (point: WorldPoint) => CanvasPoint,
+  project: (point: Vec3) => CanvasPoint,
 ): CanvasPoint | null {
   if (at !== null && Number.isFinite(at.x) && Number.isFinite(at.y)) return at;
   const point = copySourcePoint(source, area);

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { planePoint, verticalPoint, type Ray } from './drag-plane';
 
-const ray = (o: [number, number, number], d: [number, number, number]): Ray => ({
-  origin: { x: o[0], y: o[1], z: o[2] },
-  direction: { x: d[0], y: d[1], z: d[2] },
+const ray = (origin: [number, number, number], direction: [number, number, number]): Ray => ({
+  origin,
+  direction,
 });
 
 describe('planePoint', () => {
@@ -29,7 +29,7 @@ describe('planePoint', () => {
 });
 
 describe('verticalPoint', () => {
-  const forward = { x: 0, y: 1, z: -0.5 };
+  const forward = [0, 1, -0.5] as const;
 
   it('should give the height where the ray crosses the plane through the cell facing the camera', () => {
     // Camera 10 south of the cell at height 5, looking level: height 5; tilted down by 1 in 10: 4.
@@ -38,7 +38,7 @@ describe('verticalPoint', () => {
   });
 
   it.each([
-    ['the camera looks straight down', ray([0, 0, 9], [0, 0.1, -1]), { x: 0, y: 0, z: -1 }],
+    ['the camera looks straight down', ray([0, 0, 9], [0, 0.1, -1]), [0, 0, -1] as const],
     ['the point lies behind the camera', ray([0, 5, 9], [0, 1, 0]), forward],
     ['the ray runs along the plane', ray([0, -5, 9], [1, 0, 0]), forward],
   ])('should answer none when %s', (_, r, f) => {

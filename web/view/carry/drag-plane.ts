@@ -6,12 +6,7 @@
  * every check written as "outside when below 0 or past the size".
  */
 
-/** A point or direction in world units (z up). */
-export interface WorldPoint {
-  readonly x: number;
-  readonly y: number;
-  readonly z: number;
-}
+import type { Vec3 } from '../sun';
 
 /** A point on the ground in world units. */
 export interface GroundPoint {
@@ -19,10 +14,10 @@ export interface GroundPoint {
   readonly y: number;
 }
 
-/** A ray from the camera through a canvas point. */
+/** A ray from the camera through a canvas point, as the picking casts it. */
 export interface Ray {
-  readonly origin: WorldPoint;
-  readonly direction: WorldPoint;
+  readonly origin: Vec3;
+  readonly direction: Vec3;
 }
 
 /** Directions closer to a plane than this count as parallel to it. */
@@ -30,12 +25,13 @@ const PARALLEL = 1e-9;
 
 /** The world x, y where the ray meets the horizontal plane at height `z`; none behind the camera or when parallel. */
 export function planePoint(ray: Ray, z: number): GroundPoint | null {
-  const { origin: o, direction: d } = ray;
-  if (!(Math.abs(d.z) >= PARALLEL)) return null;
-  const t = (z - o.z) / d.z;
+  const [ox, oy, oz] = ray.origin;
+  const [dx, dy, dz] = ray.direction;
+  if (!(Math.abs(dz) >= PARALLEL)) return null;
+  const t = (z - oz) / dz;
   if (!(t > 0)) return null;
-  const x = o.x + t * d.x;
-  const y = o.y + t * d.y;
+  const x = ox + t * dx;
+  const y = oy + t * dy;
   if (!Number.isFinite(x) || !Number.isFinite(y)) return null;
   return { x: x + 0, y: y + 0 };
 }
@@ -46,16 +42,17 @@ export function planePoint(ray: Ray, z: number): GroundPoint | null {
  * flat. None when the camera looks straight down, the ray runs along the
  * plane, or the point lies behind the camera.
  */
-export function verticalPoint(ray: Ray, at: GroundPoint, forward: WorldPoint): number | null {
-  const length = Math.hypot(forward.x, forward.y);
+export function verticalPoint(ray: Ray, at: GroundPoint, forward: Vec3): number | null {
+  const length = Math.hypot(forward[0], forward[1]);
   if (!(length >= PARALLEL)) return null;
-  const nx = forward.x / length;
-  const ny = forward.y / length;
-  const { origin: o, direction: d } = ray;
-  const facing = d.x * nx + d.y * ny;
+  const nx = forward[0] / length;
+  const ny = forward[1] / length;
+  const [ox, oy, oz] = ray.origin;
+  const [dx, dy, dz] = ray.direction;
+  const facing = dx * nx + dy * ny;
   if (!(Math.abs(facing) >= PARALLEL)) return null;
-  const t = ((at.x - o.x) * nx + (at.y - o.y) * ny) / facing;
+  const t = ((at.x - ox) * nx + (at.y - oy) * ny) / facing;
   if (!(t > 0)) return null;
-  const z = o.z + t * d.z;
+  const z = oz + t * dz;
   return Number.isFinite(z) ? z + 0 : null;
 }

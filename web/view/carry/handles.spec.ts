@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { LevelObject } from '../../levels/rules';
-import type { WorldPoint } from './drag-plane';
+import type { Vec3 } from '../sun';
 import {
   facePoint,
   groupCentre,
@@ -13,13 +13,13 @@ import {
 
 const area = { x: 1, y: 2, columns: 8, rows: 8 };
 /** Straight down from above: 10 pixels a unit, heights unseen. */
-const topDown = (p: WorldPoint) => ({ x: 100 + 10 * p.x, y: 100 - 10 * p.y });
+const topDown = ([x, y]: Vec3) => ({ x: 100 + 10 * x, y: 100 - 10 * y });
 /** From the south, tilted: heights lift the point. */
-const tilted = (p: WorldPoint) => ({ x: 100 + 10 * p.x, y: 100 - 5 * p.y - 8 * p.z });
+const tilted = ([x, y, z]: Vec3) => ({ x: 100 + 10 * x, y: 100 - 5 * y - 8 * z });
 
 describe('moveKnobs', () => {
   it('should sit 56 pixels from the centre along each projected axis', () => {
-    const knobs = moveKnobs({ x: 0, y: 0, z: 0 }, true, tilted);
+    const knobs = moveKnobs([0, 0, 0], true, tilted);
     expect(knobs.map((k) => [k.axis, k.at])).toEqual([
       ['x', { x: 156, y: 100 }],
       ['y', { x: 100, y: 44 }],
@@ -29,8 +29,8 @@ describe('moveKnobs', () => {
   });
 
   it('should leave out an axis shorter than a pixel on screen, and z without a section', () => {
-    expect(moveKnobs({ x: 0, y: 0, z: 0 }, true, topDown).map((k) => k.axis)).toEqual(['x', 'y']);
-    expect(moveKnobs({ x: 0, y: 0, z: 0 }, false, tilted).map((k) => k.axis)).toEqual(['x', 'y']);
+    expect(moveKnobs([0, 0, 0], true, topDown).map((k) => k.axis)).toEqual(['x', 'y']);
+    expect(moveKnobs([0, 0, 0], false, tilted).map((k) => k.axis)).toEqual(['x', 'y']);
   });
 });
 
@@ -40,18 +40,18 @@ describe('centres', () => {
     { x: 3, y: 1 },
   ];
   it('should centre a section in its cells at top − 0.5', () => {
-    expect(sectionCentre(cells, 4, area)).toEqual({ x: 2.5, y: -2.5, z: 3.5 });
+    expect(sectionCentre(cells, 4, area)).toEqual([2.5, -2.5, 3.5]);
   });
 
   it('should raise an object by half its height, at least 0.2', () => {
-    expect(objectCentre({ x: 1, y: 1, z: 2 }, 0.8).z).toBeCloseTo(2.4);
-    expect(objectCentre({ x: 1, y: 1, z: 2 }, 0.05).z).toBeCloseTo(2.1);
+    expect(objectCentre([1, 1, 2], 0.8)[2]).toBeCloseTo(2.4);
+    expect(objectCentre([1, 1, 2], 0.05)[2]).toBeCloseTo(2.1);
   });
 
   it("should centre a group in the box of its sections' and objects' cells and heights", () => {
     const hero: LevelObject = { kind: 'warrior', x: 5, y: 3, z: 6, facing: 'north' };
     // Columns 0 to 5, rows 0 to 3; heights from 3 (top 4 − 1) to 7 (the hero's 6 + 1).
-    expect(groupCentre([{ cells, top: 4 }], [hero], area)).toEqual({ x: 3.5, y: -3.5, z: 5 });
+    expect(groupCentre([{ cells, top: 4 }], [hero], area)).toEqual([3.5, -3.5, 5]);
   });
 });
 
@@ -59,16 +59,12 @@ describe('scaleKnobs', () => {
   const cells = [0, 1, 2].map((x) => ({ x, y: 0 }));
 
   it('should put the faces on the sides of the cells and up and down at the top and below it', () => {
-    expect(facePoint(cells, 3, 'east', area)).toEqual({ x: 3.5, y: -2, z: 2.5 });
-    expect(facePoint(cells, 3, 'west', area)).toEqual({ x: 0.5, y: -2, z: 2.5 });
-    expect(facePoint(cells, 3, 'north', area)).toEqual({ x: 2, y: -1.5, z: 2.5 });
-    expect(facePoint(cells, 3, 'south', area)).toEqual({ x: 2, y: -2.5, z: 2.5 });
-    expect(facePoint(cells, 3, 'up', area, { side: 'up', by: 2 })).toEqual({ x: 2, y: -2, z: 5 });
-    expect(facePoint(cells, 3, 'down', area, { side: 'down', by: 1 })).toEqual({
-      x: 2,
-      y: -2,
-      z: 1,
-    });
+    expect(facePoint(cells, 3, 'east', area)).toEqual([3.5, -2, 2.5]);
+    expect(facePoint(cells, 3, 'west', area)).toEqual([0.5, -2, 2.5]);
+    expect(facePoint(cells, 3, 'north', area)).toEqual([2, -1.5, 2.5]);
+    expect(facePoint(cells, 3, 'south', area)).toEqual([2, -2.5, 2.5]);
+    expect(facePoint(cells, 3, 'up', area, { side: 'up', by: 2 })).toEqual([2, -2, 5]);
+    expect(facePoint(cells, 3, 'down', area, { side: 'down', by: 1 })).toEqual([2, -2, 1]);
   });
 
   it('should sit 20 pixels out, or on the face without a stem when the side faces the camera', () => {
@@ -91,7 +87,7 @@ describe('scaleKnobs', () => {
 });
 
 describe('knobAt', () => {
-  const knobs = moveKnobs({ x: 0, y: 0, z: 0 }, false, tilted);
+  const knobs = moveKnobs([0, 0, 0], false, tilted);
   it.each([
     ['on the knob', { x: 156, y: 100 }, 'x'],
     ['12 pixels off', { x: 156, y: 112 }, 'x'],

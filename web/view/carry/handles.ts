@@ -7,7 +7,7 @@ import type { Cell, Rect } from '../../editor/document/public-api';
 import { stretchSides, type Side } from '../../editor/edits/public-api';
 import type { LevelObject } from '../../levels/rules';
 import type { CanvasPoint } from './copy-start';
-import type { WorldPoint } from './drag-plane';
+import type { Vec3 } from '../sun';
 
 /** Move knobs sit this many pixels from the centre along their axis. */
 export const MOVE_KNOB_DISTANCE = 56;
@@ -44,7 +44,7 @@ export interface ScaleKnob {
   readonly color: string;
 }
 
-type Project = (point: WorldPoint) => CanvasPoint;
+type Project = (point: Vec3) => CanvasPoint;
 
 const finite = (p: CanvasPoint) => Number.isFinite(p.x) && Number.isFinite(p.y);
 
@@ -58,17 +58,17 @@ function along(from: CanvasPoint, toward: CanvasPoint, distance: number): Canvas
 }
 
 /** The move knobs around a centre; z only when the selection holds a section. */
-export function moveKnobs(centre: WorldPoint, withZ: boolean, project: Project): MoveKnob[] {
+export function moveKnobs(centre: Vec3, withZ: boolean, project: Project): MoveKnob[] {
   const c = project(centre);
   if (!finite(c)) return [];
   const axes: MoveAxis[] = withZ ? ['x', 'y', 'z'] : ['x', 'y'];
   const knobs: MoveKnob[] = [];
   for (const axis of axes) {
-    const end = project({
-      x: centre.x + (axis === 'x' ? 1 : 0),
-      y: centre.y + (axis === 'y' ? 1 : 0),
-      z: centre.z + (axis === 'z' ? 1 : 0),
-    });
+    const end = project([
+      centre[0] + (axis === 'x' ? 1 : 0),
+      centre[1] + (axis === 'y' ? 1 : 0),
+      centre[2] + (axis === 'z' ? 1 : 0),
+    ]);
     const at = finite(end) ? along(c, end, MOVE_KNOB_DISTANCE) : null;
     if (at !== null) knobs.push({ axis, centre: c, at, color: AXIS_COLORS[axis] });
   }
@@ -98,19 +98,15 @@ function boxOf(cells: readonly Cell[]): CellBox | null {
 }
 
 /** A section's move centre: the middle of its shown cells at its top − 0.5. */
-export function sectionCentre(cells: readonly Cell[], top: number, area: Rect): WorldPoint | null {
+export function sectionCentre(cells: readonly Cell[], top: number, area: Rect): Vec3 | null {
   const b = boxOf(cells);
   if (b === null) return null;
-  return {
-    x: area.x + (b.left + b.right) / 2 + 0,
-    y: -(area.y + (b.north + b.south) / 2) + 0,
-    z: top - 0.5,
-  };
+  return [area.x + (b.left + b.right) / 2 + 0, -(area.y + (b.north + b.south) / 2) + 0, top - 0.5];
 }
 
 /** An object's move centre: its drawn base raised by half its height (at least 0.2). */
-export function objectCentre(drawnAt: WorldPoint, height: number): WorldPoint {
-  return { x: drawnAt.x, y: drawnAt.y, z: drawnAt.z + Math.max(LOWEST_OBJECT, height) / 2 };
+export function objectCentre(drawnAt: Vec3, height: number): Vec3 {
+  return [drawnAt[0], drawnAt[1], drawnAt[2] + Math.max(LOWEST_OBJECT, height) / 2];
 }
 
 /**
@@ -122,7 +118,7 @@ export function groupCentre(
   sections: readonly { readonly cells: readonly Cell[]; readonly top: number }[],
   objects: readonly LevelObject[],
   area: Rect,
-): WorldPoint | null {
+): Vec3 | null {
   const b = boxOf([...sections.flatMap((s) => s.cells), ...objects]);
   if (b === null) return null;
   let low = Infinity;
@@ -135,20 +131,20 @@ export function groupCentre(
     low = Math.min(low, o.z);
     high = Math.max(high, o.z + 1);
   }
-  return {
-    x: area.x + (b.left + b.right) / 2 + 0,
-    y: -(area.y + (b.north + b.south) / 2) + 0,
-    z: (low + high) / 2 + 0,
-  };
+  return [
+    area.x + (b.left + b.right) / 2 + 0,
+    -(area.y + (b.north + b.south) / 2) + 0,
+    (low + high) / 2 + 0,
+  ];
 }
 
-const OUTWARD: Readonly<Record<Side, WorldPoint>> = {
-  north: { x: 0, y: 1, z: 0 },
-  south: { x: 0, y: -1, z: 0 },
-  east: { x: 1, y: 0, z: 0 },
-  west: { x: -1, y: 0, z: 0 },
-  up: { x: 0, y: 0, z: 1 },
-  down: { x: 0, y: 0, z: -1 },
+const OUTWARD: Readonly<Record<Side, Vec3>> = {
+  north: [0, 1, 0],
+  south: [0, -1, 0],
+  east: [1, 0, 0],
+  west: [-1, 0, 0],
+  up: [0, 0, 1],
+  down: [0, 0, -1],
 };
 
 const SIDE_COLOR: Readonly<Record<Side, string>> = {
@@ -167,7 +163,7 @@ export function facePoint(
   side: Side,
   area: Rect,
   shown: { readonly side: Side; readonly by: number } | null = null,
-): WorldPoint | null {
+): Vec3 | null {
   const b = boxOf(cells);
   if (b === null) return null;
   const x = area.x + (b.left + b.right) / 2;
@@ -175,17 +171,17 @@ export function facePoint(
   const middle = top - 0.5;
   switch (side) {
     case 'up':
-      return { x, y, z: top + (shown?.side === 'up' ? shown.by : 0) };
+      return [x, y, top + (shown?.side === 'up' ? shown.by : 0)];
     case 'down':
-      return { x, y, z: top - 1 - (shown?.side === 'down' ? shown.by : 0) };
+      return [x, y, top - 1 - (shown?.side === 'down' ? shown.by : 0)];
     case 'east':
-      return { x: area.x + b.right + 0.5, y, z: middle };
+      return [area.x + b.right + 0.5, y, middle];
     case 'west':
-      return { x: area.x + b.left - 0.5, y, z: middle };
+      return [area.x + b.left - 0.5, y, middle];
     case 'north':
-      return { x, y: -(area.y + b.north) + 0.5, z: middle };
+      return [x, -(area.y + b.north) + 0.5, middle];
     case 'south':
-      return { x, y: -(area.y + b.south) - 0.5, z: middle };
+      return [x, -(area.y + b.south) - 0.5, middle];
   }
 }
 
@@ -208,7 +204,7 @@ export function scaleKnobs(
     const face = project(point);
     if (!finite(face)) continue;
     const d = OUTWARD[side];
-    const out = project({ x: point.x + d.x, y: point.y + d.y, z: point.z + d.z });
+    const out = project([point[0] + d[0], point[1] + d[1], point[2] + d[2]]);
     const at = finite(out) ? along(face, out, SCALE_KNOB_OFFSET) : null;
     knobs.push({ side, face, at: at ?? face, stem: at !== null, color: SIDE_COLOR[side] });
   }

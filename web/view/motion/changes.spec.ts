@@ -42,13 +42,13 @@ describe('blocksChanged', () => {
     const shown = motionShown(m, change.after, 0);
     expect(shown.blocks!.apart.map((b) => `${b.x},${b.y}`)).toEqual(['0,0', '1,0']);
     // At the start they are drawn where they were: two columns east, one row south.
-    expect(shown.blocks!.offset).toEqual({ x: 2, y: -1, z: 0 });
+    expect(shown.blocks!.offset).toEqual([2, -1, 0]);
     // The boulder that stood on the section glides with it.
-    expect(shown.objectOffsets.get(level.objects[0])).toEqual({ x: 2, y: -1, z: 0 });
+    expect(shown.objectOffsets.get(level.objects[0])).toEqual([2, -1, 0]);
     expect(shown.objectOffsets.has(hero)).toBe(false);
     const mid = motionShown(m, change.after, 60).blocks!.offset;
-    expect(mid.x).toBeGreaterThan(0);
-    expect(mid.x).toBeLessThan(2);
+    expect(mid[0]).toBeGreaterThan(0);
+    expect(mid[0]).toBeLessThan(2);
     const end = motionFrame(m, change.after, 120, false);
     expect(end.ended).toBe(true);
     expect(end.motion.blocks).toBeNull();
@@ -63,14 +63,14 @@ describe('blocksChanged', () => {
       0,
       false,
     );
-    const shownAt60 = motionShown(first, inputsOf(east), 60).blocks!.offset.x;
+    const shownAt60 = motionShown(first, inputsOf(east), 60).blocks!.offset[0];
     const second = blocksChanged(
       first,
       { before: inputsOf(east), after: inputsOf(further) },
       60,
       false,
     );
-    expect(motionShown(second, inputsOf(further), 60).blocks!.offset.x).toBeCloseTo(shownAt60 - 1);
+    expect(motionShown(second, inputsOf(further), 60).blocks!.offset[0]).toBeCloseTo(shownAt60 - 1);
   });
 
   it('should leave a dropped section to glide into place itself when its edit lands', () => {
@@ -80,7 +80,7 @@ describe('blocksChanged', () => {
     ];
     const from = blocks.map((b) => ({ x: b.x - 2, y: b.y - 1, top: 1 }));
     const dropped = dropBlocks(
-      carryOffsetTo(NO_MOTION, { x: 2, y: -1, z: 0 }, 0, false),
+      carryOffsetTo(NO_MOTION, [2, -1, 0], 0, false),
       { blocks, from, by: { x: 2, y: 1, z: 0 }, origin: level.area },
       inputsOf(level),
       200,
@@ -116,8 +116,8 @@ describe('objectsChanged', () => {
     const after = { ...before, objects: [boulder(3, 1), boulder(4, 1), hero] };
     const m = objectsChanged(NO_MOTION, { before, after }, 0, false);
     const shown = motionShown(m, after, 0);
-    expect(shown.objectOffsets.get(after.objects[0])).toEqual({ x: -1, y: -1, z: 0 });
-    expect(shown.objectOffsets.get(after.objects[1])).toEqual({ x: -1, y: -1, z: 0 });
+    expect(shown.objectOffsets.get(after.objects[0])).toEqual([-1, -1, 0]);
+    expect(shown.objectOffsets.get(after.objects[1])).toEqual([-1, -1, 0]);
     expect(shown.objectOffsets.has(hero)).toBe(false);
   });
 
@@ -126,11 +126,7 @@ describe('objectsChanged', () => {
     const after = { ...before, objects: [boulder(0, 0, 1), { ...hero, x: 3 }] };
     let m = objectsChanged(NO_MOTION, { before, after }, 0, false);
     m = motionFrame(m, after, 0, false).motion;
-    expect(motionShown(m, after, 0).objectOffsets.get(after.objects[1])).toEqual({
-      x: 2,
-      y: 0,
-      z: 0,
-    });
+    expect(motionShown(m, after, 0).objectOffsets.get(after.objects[1])).toEqual([2, 0, 0]);
   });
 
   it('should spin a turned object, and do nothing under reduced motion', () => {

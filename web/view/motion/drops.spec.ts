@@ -49,7 +49,7 @@ function frames(motion: Motion, steps: [number, LevelInputs][], reduced = false)
 
 /** A section carried three columns east; its glide has ended by time 200, where it drops. */
 function carriedAndDropped(reduced = false) {
-  let m = carryOffsetTo(NO_MOTION, { x: 3, y: 0, z: 0 }, 0, reduced);
+  let m = carryOffsetTo(NO_MOTION, [3, 0, 0], 0, reduced);
   m = sending(m, inputs, 200);
   return dropBlocks(m, drop, inputs, 200, reduced);
 }
@@ -65,7 +65,7 @@ describe('dropping blocks', () => {
       const shown = motionShown(m, inputs, 0).blocks!;
       // Drawn at the new places with no offset: where they were dropped; the old places left out.
       expect(shown.apart.map((b) => b.x)).toEqual([3, 4]);
-      expect(shown.offset).toEqual({ x: 0, y: 0, z: 0 });
+      expect(shown.offset).toEqual([0, 0, 0]);
       expect(shown.hidden).toEqual(section);
     }
     expect(at679.running).toBe(true);
@@ -75,10 +75,10 @@ describe('dropping blocks', () => {
 
   it('should glide from where they were shown into place once the edit lands', () => {
     // Dropped 40 ms into the carry's glide: shown short of the target.
-    let m = carryOffsetTo(NO_MOTION, { x: 3, y: 0, z: 0 }, 0, false);
+    let m = carryOffsetTo(NO_MOTION, [3, 0, 0], 0, false);
     m = dropBlocks(m, drop, inputs, 40, false);
     const shownAtDrop = motionShown(m, inputs, 40).blocks!.offset;
-    expect(shownAtDrop.x).toBeLessThan(0);
+    expect(shownAtDrop[0]).toBeLessThan(0);
     const [wait, land, mid, end] = frames(m, [
       [100, inputs],
       [150, landed],
@@ -88,8 +88,8 @@ describe('dropping blocks', () => {
     expect(motionShown(wait.m, inputs, 100).blocks!.offset).toEqual(shownAtDrop);
     expect(motionShown(land.m, landed, 150).blocks!.offset).toEqual(shownAtDrop);
     expect(motionShown(land.m, landed, 150).blocks!.hidden.map((b) => b.x)).toEqual([3, 4]);
-    const x = motionShown(mid.m, landed, 210).blocks!.offset.x;
-    expect(x).toBeGreaterThan(shownAtDrop.x);
+    const x = motionShown(mid.m, landed, 210).blocks!.offset[0];
+    expect(x).toBeGreaterThan(shownAtDrop[0]);
     expect(x).toBeLessThan(0);
     expect(mid.running).toBe(true);
     // 120 ms after landing the glide is over and the level draws the blocks itself.
@@ -98,9 +98,9 @@ describe('dropping blocks', () => {
   });
 
   it('should glide a zero vector straight back without waiting', () => {
-    let m = carryOffsetTo(NO_MOTION, { x: 0.6, y: 0, z: 0 }, 0, false);
+    let m = carryOffsetTo(NO_MOTION, [0.6, 0, 0], 0, false);
     m = dropBlocks(m, { ...drop, blocks: section, by: { x: 0, y: 0, z: 0 } }, inputs, 200, false);
-    expect(motionShown(m, inputs, 200).blocks!.offset.x).toBeCloseTo(0.6);
+    expect(motionShown(m, inputs, 200).blocks!.offset[0]).toBeCloseTo(0.6);
     const [, end] = frames(m, [
       [250, inputs],
       [320, inputs],
@@ -113,15 +113,11 @@ describe('dropping blocks', () => {
     expect(m.blocks).toBeNull();
     expect(m.carried).toBeNull();
     // While carrying the offset is the target at once.
-    const carried = carryOffsetTo(NO_MOTION, { x: 3, y: 0, z: 0 }, 0, true);
-    expect(motionShown(carried, inputs, 0).carried).toEqual({ x: 3, y: 0, z: 0 });
+    const carried = carryOffsetTo(NO_MOTION, [3, 0, 0], 0, true);
+    expect(motionShown(carried, inputs, 0).carried).toEqual([3, 0, 0]);
     // A carry under way stays shown at its target through the frames.
-    const [frame] = frames(
-      carryOffsetTo(NO_MOTION, { x: 1, y: 0, z: 0 }, 0, false),
-      [[10, inputs]],
-      true,
-    );
-    expect(motionShown(frame.m, inputs, 10).carried).toEqual({ x: 1, y: 0, z: 0 });
+    const [frame] = frames(carryOffsetTo(NO_MOTION, [1, 0, 0], 0, false), [[10, inputs]], true);
+    expect(motionShown(frame.m, inputs, 10).carried).toEqual([1, 0, 0]);
     // Only the sent record waits, and it ends with the inputs.
     const [wait, land] = frames(
       m,
@@ -140,8 +136,8 @@ describe('dropping an object', () => {
   const to = { x: 2, y: 1, z: 0, layer: 'standing' as const };
   const moved: LevelInputs = { ...inputs, objects: [{ ...hero, x: 2 }] };
   const lifted = () => {
-    let m = liftTo(NO_MOTION, { x: 2, y: 0, z: 0 }, 0, false);
-    expect(liftedOffset(m, 60)!.x).toBeGreaterThan(1);
+    let m = liftTo(NO_MOTION, [2, 0, 0], 0, false);
+    expect(liftedOffset(m, 60)![0]).toBeGreaterThan(1);
     m = sending(m, inputs, 200);
     return dropObject(m, hero, to, area, 200, false);
   };
@@ -151,22 +147,22 @@ describe('dropping an object', () => {
       [300, inputs],
       [680, inputs],
     ]);
-    expect(motionShown(at300.m, inputs, 300).objectOffsets.get(hero)).toEqual({ x: 2, y: 0, z: 0 });
+    expect(motionShown(at300.m, inputs, 300).objectOffsets.get(hero)).toEqual([2, 0, 0]);
     expect(at680.ended).toBe(true);
     expect(motionShown(at680.m, inputs, 680).objectOffsets.size).toBe(0);
   });
 
   it('should glide from the drop place once the input holds it there', () => {
     // Dropped halfway through the lift's glide: the landed object glides the rest.
-    let m = liftTo(NO_MOTION, { x: 2, y: 0, z: 0 }, 0, false);
+    let m = liftTo(NO_MOTION, [2, 0, 0], 0, false);
     m = dropObject(m, hero, to, area, 30, false);
     const [land, end] = frames(m, [
       [100, moved],
       [220, moved],
     ]);
     const offset = motionShown(land.m, moved, 100).objectOffsets.get(moved.objects[0])!;
-    expect(offset.x).toBeLessThan(0);
-    expect(offset.x).toBeGreaterThan(-2);
+    expect(offset[0]).toBeLessThan(0);
+    expect(offset[0]).toBeGreaterThan(-2);
     expect(end.ended).toBe(true);
   });
 

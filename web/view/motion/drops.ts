@@ -8,18 +8,13 @@ import { spotOf, type Spot } from '../../editor/document/public-api';
 import type { Block, SectionBlock, Side } from '../../editor/edits/public-api';
 import type { LevelObject } from '../../levels/rules';
 import type { CellVector } from '../carry/carry-records';
-import type { WorldPoint } from '../carry/drag-plane';
+import type { Vec3 } from '../sun';
 import { ORIGIN, glideAt, glideToward, samePoint, standing, subtractPoints } from './glide';
 import { worldOf, type LevelInputs, type Motion, type Origin, type Ring } from './motion-state';
 import type { MovedObject } from './object-shift';
 
 /** The carried group's offset glides toward `target` (a world offset from the blocks' own places). */
-export function carryOffsetTo(
-  motion: Motion,
-  target: WorldPoint,
-  now: number,
-  reduced: boolean,
-): Motion {
+export function carryOffsetTo(motion: Motion, target: Vec3, now: number, reduced: boolean): Motion {
   const carried = glideToward(motion.carried, target, now, reduced, ORIGIN);
   return carried === motion.carried ? motion : { ...motion, carried };
 }
@@ -30,7 +25,7 @@ export function carryOffsetTo(
  */
 export function liftTo(
   motion: Motion,
-  target: WorldPoint,
+  target: Vec3,
   now: number,
   reduced: boolean,
   copy = false,
@@ -40,12 +35,12 @@ export function liftTo(
 }
 
 /** The carried group's offset shown at `now`, or none while nothing is carried. */
-export function carriedOffset(motion: Motion, now: number): WorldPoint | null {
+export function carriedOffset(motion: Motion, now: number): Vec3 | null {
   return motion.carried === null ? null : glideAt(motion.carried, now);
 }
 
 /** The lifted object's offset shown at `now`, or none. */
-export function liftedOffset(motion: Motion, now: number): WorldPoint | null {
+export function liftedOffset(motion: Motion, now: number): Vec3 | null {
   return motion.lifted === null ? null : glideAt(motion.lifted, now);
 }
 

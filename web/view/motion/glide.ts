@@ -1,44 +1,44 @@
 /** A world offset gliding from one value to another in `GLIDE_MS` with ease-out. */
-import type { WorldPoint } from '../carry/drag-plane';
+import type { Vec3 } from '../sun';
 import { GLIDE_MS, easeOut } from './timing';
 
 export interface Glide {
-  readonly from: WorldPoint;
-  readonly to: WorldPoint;
+  readonly from: Vec3;
+  readonly to: Vec3;
   /** The frame time at which it began. */
   readonly start: number;
 }
 
-export const ORIGIN: WorldPoint = Object.freeze({ x: 0, y: 0, z: 0 });
+export const ORIGIN: Vec3 = Object.freeze([0, 0, 0] as const);
 
-export function samePoint(a: WorldPoint, b: WorldPoint): boolean {
-  return a.x === b.x && a.y === b.y && a.z === b.z;
+export function samePoint(a: Vec3, b: Vec3): boolean {
+  return a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 }
 
-export function addPoints(a: WorldPoint, b: WorldPoint): WorldPoint {
-  return { x: a.x + b.x + 0, y: a.y + b.y + 0, z: a.z + b.z + 0 };
+export function addPoints(a: Vec3, b: Vec3): Vec3 {
+  return [a[0] + b[0] + 0, a[1] + b[1] + 0, a[2] + b[2] + 0];
 }
 
-export function subtractPoints(a: WorldPoint, b: WorldPoint): WorldPoint {
-  return { x: a.x - b.x + 0, y: a.y - b.y + 0, z: a.z - b.z + 0 };
+export function subtractPoints(a: Vec3, b: Vec3): Vec3 {
+  return [a[0] - b[0] + 0, a[1] - b[1] + 0, a[2] - b[2] + 0];
 }
 
 /** A glide that has already ended at `at`. */
-export function standing(at: WorldPoint, now: number): Glide {
+export function standing(at: Vec3, now: number): Glide {
   return { from: at, to: at, start: now - GLIDE_MS };
 }
 
 /** Where the glide shows its value at `now`; exactly `to` once it ended. */
-export function glideAt(glide: Glide, now: number): WorldPoint {
+export function glideAt(glide: Glide, now: number): Vec3 {
   const k = (now - glide.start) / GLIDE_MS;
   if (k >= 1) return glide.to;
   const e = easeOut(k);
   const { from, to } = glide;
-  return {
-    x: from.x + (to.x - from.x) * e + 0,
-    y: from.y + (to.y - from.y) * e + 0,
-    z: from.z + (to.z - from.z) * e + 0,
-  };
+  return [
+    from[0] + (to[0] - from[0]) * e + 0,
+    from[1] + (to[1] - from[1]) * e + 0,
+    from[2] + (to[2] - from[2]) * e + 0,
+  ];
 }
 
 export function glideDone(glide: Glide, now: number): boolean {
@@ -52,10 +52,10 @@ export function glideDone(glide: Glide, now: number): boolean {
  */
 export function glideToward(
   glide: Glide | null,
-  target: WorldPoint,
+  target: Vec3,
   now: number,
   reduced: boolean,
-  from: WorldPoint = target,
+  from: Vec3 = target,
 ): Glide {
   if (reduced) return standing(target, now);
   if (glide !== null && samePoint(glide.to, target)) return glide;

@@ -7,7 +7,7 @@ import type { Cell, Rect, Spot } from '../../editor/document/public-api';
 import type { Block, SectionBlock, Side } from '../../editor/edits/public-api';
 import type { LevelObject, ObjectKind, Slab } from '../../levels/rules';
 import type { CellVector } from '../carry/carry-records';
-import type { WorldPoint } from '../carry/drag-plane';
+import type { Vec3 } from '../sun';
 import type { Glide } from './glide';
 import type { MovedObject } from './object-shift';
 import { LAND_MS } from './timing';
@@ -73,7 +73,7 @@ export interface ObjectSettle {
   readonly after: Spot;
   readonly origin: Origin;
   /** Where it was shown at the drop: a world offset from its place before. */
-  readonly shown: WorldPoint;
+  readonly shown: Vec3;
   readonly time: number;
   /** The frame at which the input first held it at its new place. */
   readonly glideStart: number | null;
@@ -149,6 +149,6 @@ export function catchingUp(motion: Motion, inputs: LevelInputs, now: number): bo
 }
 
 /** A cell vector as a world offset: rows run against world y. */
-export function worldOf(by: CellVector): WorldPoint {
-  return { x: by.x + 0, y: -by.y + 0, z: by.z + 0 };
+export function worldOf(by: CellVector): Vec3 {
+  return [by.x + 0, -by.y + 0, by.z + 0];
 }

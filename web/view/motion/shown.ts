@@ -2,7 +2,7 @@
 import type { Rect, Spot } from '../../editor/document/public-api';
 import type { Block, SectionBlock } from '../../editor/edits/public-api';
 import { layerOf, type LevelObject, type ObjectKind } from '../../levels/rules';
-import type { WorldPoint } from '../carry/drag-plane';
+import type { Vec3 } from '../sun';
 import { addPoints, glideAt, glideToward, subtractPoints, ORIGIN } from './glide';
 import {
   worldOf,
@@ -50,7 +50,7 @@ export interface BlocksShown {
   /** Blocks drawn apart at `offset`, in the inputs' cells. */
   readonly apart: readonly SectionBlock[];
   /** The world offset of the blocks drawn apart. */
-  readonly offset: WorldPoint;
+  readonly offset: Vec3;
   /** The selected section's ring, drawn on the moving blocks at `offset`. */
   readonly ring: Ring | null;
 }
@@ -58,14 +58,14 @@ export interface BlocksShown {
 export interface MotionShown {
   readonly blocks: BlocksShown | null;
   /** Objects of the inputs drawn away from their places, by world offsets. */
-  readonly objectOffsets: ReadonlyMap<LevelObject, WorldPoint>;
+  readonly objectOffsets: ReadonlyMap<LevelObject, Vec3>;
   /** Objects of the inputs drawn spun: degrees counter-clockwise added to their facing. */
   readonly objectTurns: ReadonlyMap<LevelObject, number>;
   /** Objects drawn though the inputs don't hold them yet: copies just put down. */
   readonly extraObjects: readonly LevelObject[];
   /** The carried group's offset and the lifted object's, while carrying. */
-  readonly carried: WorldPoint | null;
-  readonly lifted: WorldPoint | null;
+  readonly carried: Vec3 | null;
+  readonly lifted: Vec3 | null;
   readonly regionHold: RegionHold | null;
   readonly stretchHold: StretchHold | null;
 }
@@ -74,7 +74,7 @@ const placeKey = (x: number, y: number, z: number, kind: ObjectKind) => `${kind}
 
 /** What to draw at `now`, read from the motion record and the inputs (call after `motionFrame`). */
 export function motionShown(motion: Motion, inputs: LevelInputs, now: number): MotionShown {
-  const offsets = new Map<LevelObject, WorldPoint>();
+  const offsets = new Map<LevelObject, Vec3>();
   const byPlace = new Map<string, LevelObject>();
   for (const o of inputs.objects) byPlace.set(placeKey(o.x, o.y, o.z, o.kind), o);
   const at = (o: { x: number; y: number; z: number; kind: ObjectKind }) =>
