@@ -1,0 +1,134 @@
+import { describe, expect, it } from 'vitest';
+
+import type { LevelObject } from '../../levels/rules';
+import {
+  buttonStyle,
+  drawnHeight,
+  placeBox,
+  placeButtons,
+  placedObjects,
+  placedSections,
+  placementDue,
+  type Project,
+} from './buttons';
+import { viewDraft } from './key-table';
+import { levelSections } from './sections';
+
+// 3 × 2 at area origin (10, 20): a floor at top 0 with a marble hole, and
+// an L-shaped planter at top 1.
+//   top 0: c m c / c c c      top 1: H H . / . H .
+const HERO: LevelObject = { kind: 'warrior', x: 2, y: 0, z: 0, facing: 'south' };
+const CURRENT: LevelObject = { kind: 'current', x: 0, y: 1, z: 0, facing: 'east' };
+const DRAFT = viewDraft(
+  [
+    { top: 0, rows: ['cmc', 'ccc'] },
+    { top: 1, rows: ['HH ', ' H '] },
+  ],
+  { x: 10, y: 20, columns: 3, rows: 2 },
+  'water',
+  [HERO, CURRENT],
+);
+
+describe('levelSections', () => {
+  it('should join cells of one look at one top through their sides', () => {
+    const sections = levelSections(DRAFT.slabs, 3, 2).map((s) => [
+      s.top,
+      s.look,
+      s.cells.map((c) => `${c.x},${c.y}`).join(' '),
+    ]);
+    expect(sections).toEqual([
+      [0, 'cobblestone', '0,0 0,1 1,1 2,1 2,0'.split(' ').sort(byRow).join(' ')],
+      [0, 'marble', '1,0'],
+      [1, 'planter', '0,0 1,0 1,1'],
+    ]);
+  });
+});
+
+function byRow(a: string, b: string): number {
+  const [ax, ay] = a.split(',').map(Number);
+  const [bx, by] = b.split(',').map(Number);
+  return ay - by || ax - bx;
+}
+
+describe('the buttons', () => {
+  it('should key, label and mark objects, over their drawn height', () => {
+    const buttons = placedObjects(DRAFT, {
+      kind: 'object',
+      spot: { x: 2, y: 0, z: 0, layer: 'standing' },
+    });
+    expect(buttons.map((b) => [b.key, b.label, b.selected])).toEqual([
+      ['2,0,0,standing', 'Warrior, facing south, column 3, row 1, height 0', true],
+      ['0,1,0,current', 'Current, facing east, column 1, row 2, height 0', false],
+    ]);
+    expect(buttons[0].box.min).toEqual({ x: 11.5, y: -20.5, z: 0 });
+    expect(buttons[0].box.max.z).toBeCloseTo(drawnHeight(HERO));
+    // A flat current still gets a button you can reach.
+    expect(buttons[1].box.max.z - buttons[1].box.min.z).toBeGreaterThanOrEqual(0.2);
+  });
+
+  it('should key sections by first cell and top, marked when selected by any of their cells', () => {
+    const buttons = placedSections(DRAFT, {
+      kind: 'group',
+      members: [
+        { kind: 'section', cell: { x: 1, y: 1 }, top: 1 },
+        { kind: 'object', spot: { x: 2, y: 0, z: 0, layer: 'standing' } },
+      ],
+    });
+    expect(buttons.map((b) => [b.key, b.cells, b.selected])).toEqual([
+      ['0,0,0', '0,0 2,0 0,1 1,1 2,1', false],
+      ['1,0,0', '1,0', false],
+      ['0,0,1', '0,0 1,0 1,1', true],
+    ]);
+    expect(buttons[2].label).toBe('Planter wall, column 1, row 1, top 1');
+    expect(buttons[2].box).toEqual({
+      min: { x: 9.5, y: -21.5, z: 0 },
+      max: { x: 11.5, y: -19.5, z: 1 },
+    });
+  });
+
+  it('should keep the same keys when only the selection changes', () => {
+    const a = placedSections(DRAFT, { kind: 'none' }).map((b) => b.key);
+    const b = placedSections(DRAFT, { kind: 'section', cell: { x: 0, y: 0 }, top: 1 }).map(
+      (b) => b.key,
+    );
+    expect(b).toEqual(a);
+  });
+});
+
+describe('placing the buttons', () => {
+  // Looking straight down, 10 pixels a unit, with height lifting points up the screen.
+  const project: Project = (p) => ({ x: p.x * 10, y: -p.y * 10 - p.z * 2 });
+  const size = { width: 400, height: 300 };
+
+  it('should cover the projected box, and hide what is behind the camera or off the canvas', () => {
+    const box = { min: { x: 1, y: -3, z: 0 }, max: { x: 2, y: -2, z: 1 } };
+    expect(placeBox(box, project, size)).toEqual({ left: 10, top: 18, width: 10, height: 12 });
+    expect(placeBox(box, (p) => (p.z > 0 ? null : project(p)), size)).toBeNull();
+    expect(placeBox(box, (p) => ({ x: NaN, y: p.y }), size)).toBeNull();
+    expect(
+      placeBox({ min: { x: 50, y: -3, z: 0 }, max: { x: 51, y: -2, z: 1 } }, project, size),
+    ).toBeNull();
+  });
+
+  it('should place every button in one pass, by key', () => {
+    const all = [
+      ...placedObjects(DRAFT, { kind: 'none' }),
+      ...placedSections(DRAFT, { kind: 'none' }),
+    ];
+    const places = placeButtons(all, project, size);
+    expect([...places.keys()]).toEqual(all.map((b) => b.key));
+    expect(buttonStyle(places.get('1,0,0'))).toBe(
+      'left: 105px; top: 195px; width: 10px; height: 12px',
+    );
+    expect(buttonStyle(null)).toBe('display: none');
+  });
+
+  it('should be due after a frame that grew either version', () => {
+    const last = { viewVersion: 3, drawnVersion: 7 };
+    expect(placementDue(last, last, false)).toBe(false);
+    expect(placementDue(last, { viewVersion: 4, drawnVersion: 7 }, false)).toBe(true);
+    expect(placementDue(last, { viewVersion: 3, drawnVersion: 8 }, false)).toBe(true);
+    expect(placementDue(last, last, true)).toBe(true);
+    expect(placementDue(null, last, false)).toBe(true);
+  });
+});

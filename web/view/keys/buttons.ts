@@ -1,0 +1,211 @@
+/**
+ * The invisible buttons laid over every object ("Objects") and every block
+ * section ("Blocks"), so that screen readers and the keyboard reach them.
+ * Objects are keyed by spot and sections by their first cell and top, so a
+ * redraw reuses the elements that stayed. Placing them over the canvas is
+ * one batched pass through the camera's `project`.
+ */
+import { spotOf, type Cell, type Draft, type Spot } from '../../editor/document/public-api';
+import type { LevelObject } from '../../levels/rules';
+import type { ViewArea } from '../level-bounds';
+import { lookOfObject } from '../meshes/objects';
+import { objectParts, partsTop } from '../meshes/object-parts';
+import { levelSections, sectionKey } from './sections';
+import { hasMember, sameSpot, type Selection } from './selection';
+import { describeObject, describeSection } from './texts';
+
+export interface WorldPoint {
+  readonly x: number;
+  readonly y: number;
+  readonly z: number;
+}
+
+/** A box in world coordinates (z up). */
+export interface WorldBox {
+  readonly min: WorldPoint;
+  readonly max: WorldPoint;
+}
+
+export interface ObjectButton {
+  readonly key: string;
+  readonly spot: Spot;
+  readonly label: string;
+  readonly selected: boolean;
+  readonly box: WorldBox;
+}
+
+export interface SectionButton {
+  readonly key: string;
+  /** The section's first cell. */
+  readonly cell: Cell;
+  readonly top: number;
+  /** Its cells as "x,y" separated by spaces. */
+  readonly cells: string;
+  readonly label: string;
+  readonly selected: boolean;
+  readonly box: WorldBox;
+}
+
+/** A canvas point in CSS pixels, or null when the point is behind the camera. */
+export type Project = (point: WorldPoint) => { readonly x: number; readonly y: number } | null;
+
+/** Where a button goes over the canvas, in CSS pixels. */
+export interface ButtonPlace {
+  readonly left: number;
+  readonly top: number;
+  readonly width: number;
+  readonly height: number;
+}
+
+const MIN_HEIGHT = 0.2;
+const drawnHeights = new Map<string, number>();
+
+/** How tall the object is drawn above its base, at least 0.2. */
+export function drawnHeight(object: LevelObject): number {
+  const key = `${object.kind}/${object.color ?? ''}`;
+  let height = drawnHeights.get(key);
+  if (height === undefined) {
+    height = Math.max(MIN_HEIGHT, partsTop(objectParts(lookOfObject(object))));
+    drawnHeights.set(key, height);
+  }
+  return height;
+}
+
+export function spotKey(spot: Spot): string {
+  return `${spot.x},${spot.y},${spot.z},${spot.layer}`;
+}
+
+/** One button per object, over its cell from its height up to its drawn top. */
+export function placedObjects(
+  draft: Draft,
+  selection: Selection,
+  height: (object: LevelObject) => number = drawnHeight,
+): ObjectButton[] {
+  const area = draft.area;
+  return draft.objects.map((o) => {
+    const spot = spotOf(o);
+    const selected =
+      selection.kind === 'object'
+        ? sameSpot(selection.spot, spot)
+        : selection.kind === 'group' && hasMember(draft, selection, { kind: 'object', spot });
+    const cx = area.x + o.x;
+    const cy = -(area.y + o.y);
+    return {
+      key: spotKey(spot),
+      spot,
+      label: describeObject(o),
+      selected,
+      box: {
+        min: { x: cx - 0.5, y: cy - 0.5, z: o.z },
+        max: { x: cx + 0.5, y: cy + 0.5, z: o.z + Math.max(MIN_HEIGHT, height(o)) },
+      },
+    };
+  });
+}
+
+function sectionHolds(cells: readonly Cell[], cell: Cell): boolean {
+  return cells.some((c) => c.x === cell.x && c.y === cell.y);
+}
+
+/** One button per section, over its cells' rectangle from top − 1 to top. */
+export function placedSections(draft: Draft, selection: Selection): SectionButton[] {
+  const area: ViewArea = draft.area;
+  const sections = levelSections(draft.slabs, area.columns, area.rows);
+  const picked =
+    selection.kind === 'section'
+      ? [{ cell: selection.cell, top: selection.top }]
+      : selection.kind === 'group'
+        ? selection.members.flatMap((m) => (m.kind === 'section' ? [m] : []))
+        : [];
+  return sections.map((s) => {
+    const first = s.cells[0];
+    let x0 = first.x;
+    let x1 = first.x;
+    let y0 = first.y;
+    let y1 = first.y;
+    for (const c of s.cells) {
+      if (c.x < x0) x0 = c.x;
+      if (c.x > x1) x1 = c.x;
+      if (c.y < y0) y0 = c.y;
+      if (c.y > y1) y1 = c.y;
+    }
+    const selected = picked.some((p) => p.top === s.top && sectionHolds(s.cells, p.cell));
+    return {
+      key: sectionKey(first, s.top),
+      cell: first,
+      top: s.top,
+      cells: s.cells.map((c) => `${c.x},${c.y}`).join(' '),
+      label: describeSection(s.look, first, s.top),
+      selected,
+      box: {
+        min: { x: area.x + x0 - 0.5, y: -(area.y + y1) - 0.5, z: s.top - 1 },
+        max: { x: area.x + x1 + 0.5, y: -(area.y + y0) + 0.5, z: s.top },
+      },
+    };
+  });
+}
+
+/**
+ * The screen rectangle over a box's eight corners; null when a corner is
+ * behind the camera or the box lies wholly outside the canvas.
+ */
+export function placeBox(
+  box: WorldBox,
+  project: Project,
+  size: { readonly width: number; readonly height: number },
+): ButtonPlace | null {
+  let left = Infinity;
+  let top = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
+  for (const x of [box.min.x, box.max.x])
+    for (const y of [box.min.y, box.max.y])
+      for (const z of [box.min.z, box.max.z]) {
+        const p = project({ x, y, z });
+        if (p === null || !Number.isFinite(p.x) || !Number.isFinite(p.y)) return null;
+        if (p.x < left) left = p.x;
+        if (p.x > right) right = p.x;
+        if (p.y < top) top = p.y;
+        if (p.y > bottom) bottom = p.y;
+      }
+  if (right < 0 || bottom < 0 || left > size.width || top > size.height) return null;
+  return { left, top, width: right - left, height: bottom - top };
+}
+
+/** The places of every button, by key: one pass over both groups. */
+export function placeButtons(
+  buttons: readonly { readonly key: string; readonly box: WorldBox }[],
+  project: Project,
+  size: { readonly width: number; readonly height: number },
+): Map<string, ButtonPlace | null> {
+  const places = new Map<string, ButtonPlace | null>();
+  for (const b of buttons) places.set(b.key, placeBox(b.box, project, size));
+  return places;
+}
+
+/** The versions a placement pass was made for. */
+export interface PlacedFor {
+  readonly viewVersion: number;
+  readonly drawnVersion: number;
+}
+
+/** A pass is due after a frame that grew either version, or when the buttons changed. */
+export function placementDue(
+  last: PlacedFor | null,
+  now: PlacedFor,
+  buttonsChanged: boolean,
+): boolean {
+  return (
+    buttonsChanged ||
+    last === null ||
+    now.viewVersion !== last.viewVersion ||
+    now.drawnVersion !== last.drawnVersion
+  );
+}
+
+/** The inline style of a placed button; a hidden one takes no room. */
+export function buttonStyle(place: ButtonPlace | null | undefined): string {
+  if (place == null) return 'display: none';
+  const px = (v: number) => `${Math.round(v * 100) / 100}px`;
+  return `left: ${px(place.left)}; top: ${px(place.top)}; width: ${px(place.width)}; height: ${px(place.height)}`;
+}
