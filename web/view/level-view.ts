@@ -9,6 +9,7 @@ import {
   Component,
   DestroyRef,
   ElementRef,
+  Injector,
   afterNextRender,
   computed,
   effect,
@@ -76,6 +77,8 @@ import type {
   TurnEvent,
 } from './level-view-events';
 import { LEVEL_RENDERER } from './render/level-renderer';
+import { LiveViewSpeaker, menuTarget, viewDraft, type ViewEvents } from './keys';
+import { ViewEditing } from './level-view-editing';
 
 export type ViewProblem = 'unavailable' | 'lost';
 
@@ -116,6 +119,9 @@ export class LevelView {
   private readonly appearance = inject(Appearance);
   private readonly makeRenderer = inject(LEVEL_RENDERER);
   private readonly canvas = viewChild<ElementRef<HTMLCanvasElement>>('canvas');
+  private readonly injector = inject(Injector);
+  private readonly speaker = inject(LiveViewSpeaker);
+  private readonly itemMenu = viewChild(ItemMenu);
 
   protected readonly label = $localize`:@@levelViewLabel:Level`;
   protected readonly hintId = `level-view-hint-${hints++}`;
@@ -216,7 +222,93 @@ export class LevelView {
   /** Grows when something lifted or carried moved in a frame. */
   readonly drawnVersion = computed(() => this.loopSignals().drawn());
 
+  // ---- Editing: the pointer, the selection and the spoken texts (level-view-editing.ts) ----
+
+  /** The editing wired to the canvas, once the view has started. */
+  private readonly editing = signal<ViewEditing | null>(null);
+  /** The canvas's cursor. */
+  protected readonly cursor = computed(() => this.editing()?.cursor() ?? 'default');
+  /** What the hover panel shows. */
+  protected readonly hoverInfo = computed(() => this.editing()?.hover() ?? null);
+  /** The level the inputs describe, for the edit checks. */
+  private readonly draft = computed(() =>
+    viewDraft(this.slabs(), this.area(), this.empty(), this.objects()),
+  );
+  /** What the item menu acts on. */
+  protected readonly menuTarget = computed(() => {
+    const editing = this.editing();
+    return editing === null ? null : menuTarget(this.draft(), editing.selection());
+  });
+
+  private startEditing(canvas: HTMLCanvasElement, loop: FrameLoop, controller: CameraController) {
+    const emitters = {
+      fillAt: this.fillAt,
+      place: this.place,
+      layCurrents: this.layCurrents,
+      move: this.move,
+      removeSlab: this.removeSlab,
+      raise: this.raise,
+      moveRegion: this.moveRegion,
+      paste: this.paste,
+      turn: this.turn,
+      recolor: this.recolor,
+      remove: this.remove,
+      moveBlocks: this.moveBlocks,
+      replaceBlocks: this.replaceBlocks,
+      recolorBlocks: this.recolorBlocks,
+      removeBlocks: this.removeBlocks,
+      stretchBlocks: this.stretchBlocks,
+      eyedrop: this.eyedrop,
+      duplicate: this.duplicate,
+      groupEdit: this.groupEdit,
+    } as { [K in keyof ViewEvents]: { emit(event: ViewEvents[K]): void } };
+    const editing = new ViewEditing({
+      canvas,
+      loop,
+      controller,
+      inputs: () =>
+        untracked(() => ({
+          slabs: this.slabs(),
+          area: this.area(),
+          empty: this.empty(),
+          objects: this.objects(),
+          pick: this.pick(),
+          color: this.color(),
+          techColor: this.techColor(),
+          beachColor: this.beachColor(),
+        })),
+      ready: () => this.started && !this.destroyed && untracked(this.problem) === null,
+      size: () => {
+        const { width, height } = untracked(this.size);
+        return width > 0 && height > 0 ? { width, height } : null;
+      },
+      emit: (name, event) => emitters[name].emit(event),
+      gesture: (on) => this.gesture.emit(on),
+      setPick: (pick) => this.pick.set(pick),
+      openMenu: (x, y) =>
+        afterNextRender(() => this.itemMenu()?.open(x, y), { injector: this.injector }),
+      speaker: this.speaker,
+      now: () => performance.now(),
+    });
+    this.undoing.push(() => editing.dispose());
+    this.editing.set(editing);
+  }
+
+  // ---- End of editing ----
+
   constructor() {
+    // The editing reads the level again after each change, and speaks what waited for it.
+    effect(() => {
+      this.slabs();
+      this.area();
+      this.empty();
+      this.objects();
+      untracked(() => this.editing()?.inputsChanged());
+    });
+    effect(() => {
+      this.pick();
+      untracked(() => this.editing()?.pickChanged());
+    });
     // Every input the frame draws, folded into the loop; the loop compares them.
     effect(() => {
       const inputs = this.frameInputs();
@@ -333,23 +425,28 @@ export class LevelView {
       observer.observe(this.host.nativeElement);
       this.undoing.push(() => observer.disconnect());
     }
-    this.controller = new CameraController(canvas, this.host.nativeElement, {
-      view: this.cameraView,
-      context: () => this.cameraContext(),
-      camera: () => loop.camera,
-      size: () => {
-        const { width, height } = this.size();
-        return width > 0 && height > 0 ? { width, height } : null;
+    this.controller = new CameraController(
+      canvas,
+      this.host.nativeElement,
+      {
+        view: this.cameraView,
+        context: () => this.cameraContext(),
+        camera: () => loop.camera,
+        size: () => {
+          const { width, height } = this.size();
+          return width > 0 && height > 0 ? { width, height } : null;
+        },
+        canDrag: () => this.problem() === null && this.started,
+        changed: () => {
+          this.cameraMoved();
+          loop.mark('camera');
+        },
+        dragChanged: (drag) => this.drag.set(drag),
       },
-      canDrag: () => this.problem() === null && this.started,
-      changed: () => {
-        this.cameraMoved();
-        loop.mark('camera');
-      },
-      gesture: (on) => this.gesture.emit(on),
-      dragChanged: (drag) => this.drag.set(drag),
-    });
+      { listenForPresses: false },
+    );
     this.undoing.push(() => this.controller?.dispose());
+    this.startEditing(canvas, loop, this.controller);
     this.started = true;
     loop.start();
     this.resized();

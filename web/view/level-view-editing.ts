@@ -1,0 +1,392 @@
+/**
+ * Editing in the level view: the pointer's state machine, picking and the
+ * spoken texts wired to the canvas, the frame loop and the component's
+ * outputs. The component makes one `ViewEditing` once it has started and
+ * calls:
+ * - `inputsChanged()` after every change of the level inputs (held texts
+ *   are spoken or dropped, the pointer's level is read again);
+ * - `pickChanged()` on every change of `pick`;
+ * - `dispose()` on destruction.
+ * It reads `selection`, `cursor` and `hover` (signals) for the template,
+ * and opens the item menu when `openMenu` is called.
+ */
+import { signal } from '@angular/core';
+
+import { objectInSpot, spotOf, type Draft, type Spot } from '../editor/document/public-api';
+import type { GroupMember } from '../editor/edits/public-api';
+import { blockHoverInfo, objectHoverInfo, type HoverInfo } from '../editor/palette/public-api';
+import type { EmptyLook, LevelObject, ObjectColor, Slab } from '../levels/rules';
+import type { CameraController } from './camera';
+import type { FrameLoop } from './frame/frame-loop';
+import {
+  NO_SELECTION,
+  holdSpeech,
+  objectSelection,
+  rectBetween,
+  releaseHeld,
+  toggleMember,
+  type HeldSpeech,
+  type Selection,
+  type Speech,
+  type ViewEvents,
+  type ViewSpeaker,
+} from './keys';
+import type { ViewArea } from './level-bounds';
+import { placeObjects } from './meshes/objects';
+import type { SceneModel } from './meshes/scene-model';
+import { NO_MOTION, catchingUp, sending, type Motion, LAND_MS } from './motion/motion';
+import {
+  NO_HIT,
+  POINTER_START,
+  applyPick,
+  castRay,
+  cursorFor,
+  fillCollisions,
+  hitAt,
+  paintPreview,
+  pickScene,
+  placingGhost,
+  pointerDown,
+  pointerInput,
+  pointerLeave,
+  pointerLost,
+  pointerMove,
+  pointerUp,
+  pressState,
+  shownPath,
+  toolLevel,
+  underPointer,
+  type CanvasPoint,
+  type Hit,
+  type PickScene,
+  type PointerHooks,
+  type PointerInput,
+  type PointerSelection,
+  type PointerState,
+  type PointerView,
+  type ToolLevel,
+  type ViewSize,
+} from './pointer';
+
+/** The inputs the editing reads, as the component holds them now. */
+export interface EditingInputs {
+  readonly slabs: readonly Slab[];
+  readonly area: ViewArea;
+  readonly empty: EmptyLook;
+  readonly objects: readonly LevelObject[];
+  readonly pick: string | null;
+  readonly color: string | null;
+  readonly techColor: string;
+  readonly beachColor: string;
+}
+
+/** What the component hands the editing. */
+export interface EditingParts {
+  readonly canvas: HTMLCanvasElement;
+  readonly loop: FrameLoop;
+  readonly controller: CameraController;
+  /** The inputs, read without tracking. */
+  readonly inputs: () => EditingInputs;
+  /** Started and no problem shown. */
+  readonly ready: () => boolean;
+  /** The host's size in CSS pixels, or null before it has one. */
+  readonly size: () => ViewSize | null;
+  readonly emit: <K extends keyof ViewEvents>(name: K, event: ViewEvents[K]) => void;
+  readonly gesture: (on: boolean) => void;
+  readonly setPick: (pick: string | null) => void;
+  /** Opens the item menu at a viewport point once the selection it shows is rendered. */
+  readonly openMenu: (x: number, y: number) => void;
+  readonly speaker: ViewSpeaker;
+  readonly now: () => number;
+}
+
+/** A cached pointer level: rebuilt only when one of the level inputs is another one. */
+interface LevelCache {
+  readonly slabs: readonly Slab[];
+  readonly area: ViewArea;
+  readonly empty: EmptyLook;
+  readonly objects: readonly LevelObject[];
+  readonly model: SceneModel;
+  readonly level: ToolLevel;
+}
+
+/** The pointer-facing form of the view's selection. */
+export function pointerSelection(draft: Draft, selection: Selection): PointerSelection {
+  switch (selection.kind) {
+    case 'none':
+      return null;
+    case 'object': {
+      const object = objectInSpot(draft, selection.spot);
+      return object === null ? null : { kind: 'object', object };
+    }
+    case 'section':
+      return { kind: 'section', cell: selection.cell, top: selection.top };
+    case 'cells':
+      return {
+        kind: 'cells',
+        rect: rectBetween(selection.anchor, selection.corner),
+        z: selection.z,
+      };
+    case 'group':
+      return { kind: 'group', members: selection.members };
+  }
+}
+
+/** The hover panel's info for what lies under the pointer. */
+export function hoverInfo(level: ToolLevel, hit: Hit): HoverInfo | null {
+  const under = underPointer(level.standing, hit);
+  if (under === null) return null;
+  if (under.kind === 'object') return objectHoverInfo(under.object);
+  return blockHoverInfo(under.look);
+}
+
+export class ViewEditing {
+  /** The view's one selection. */
+  readonly selection = signal<Selection>(NO_SELECTION);
+  /** The canvas's cursor, from the press state. */
+  readonly cursor = signal('default');
+  /** The hover panel's subject. */
+  readonly hover = signal<HoverInfo | null>(null);
+
+  private state: PointerState = POINTER_START;
+  private motion: Motion = NO_MOTION;
+  private held: HeldSpeech[] = [];
+  private cache: LevelCache | null = null;
+  private scene: { model: SceneModel; placed: unknown; scene: PickScene } | null = null;
+  private lastEvent: PointerEvent | null = null;
+  private shift = false;
+  private readonly removers: (() => void)[] = [];
+  private readonly timers = new Set<ReturnType<typeof setTimeout>>();
+  private readonly hooks: PointerHooks;
+
+  constructor(private readonly parts: EditingParts) {
+    const { canvas, controller } = parts;
+    this.hooks = {
+      capture: (id) => canvas.setPointerCapture(id),
+      gesture: (on) => parts.gesture(on),
+      camera: {
+        start: () => {
+          if (this.lastEvent !== null) controller.pointerDown(this.lastEvent);
+        },
+        // The controller follows its own pointer's moves and release.
+        move: () => {},
+        end: () => controller.cancelDrag(),
+      },
+      carry: {
+        putDownCopy: () => {},
+        start: () => {},
+        move: () => {},
+        drop: () => {},
+        lost: () => {},
+      },
+      toggleMember: (member) => this.toggle(member),
+      selectObject: (object) => this.selection.set(objectSelection(object)),
+      selectSection: (cell, top) => this.selection.set({ kind: 'section', cell, top }),
+      clearSelection: () => this.selection.set(NO_SELECTION),
+      clearPick: () => parts.setPick(null),
+      openMenu: (point) => {
+        const box = canvas.getBoundingClientRect();
+        parts.openMenu(box.left + point.x, box.top + point.y);
+      },
+      fillAt: (asked) => this.send('fillAt', asked.edit, { kind: 'text', text: asked.text }),
+      layCurrents: (asked) =>
+        this.send('layCurrents', asked.edit, { kind: 'text', text: asked.text }),
+      place: (edit, object) => {
+        this.send('place', edit, { kind: 'object', spot: spotOf(object) });
+        this.selection.set(objectSelection(object));
+      },
+    };
+    const on = <K extends keyof HTMLElementEventMap>(
+      target: EventTarget,
+      type: K,
+      listener: (event: HTMLElementEventMap[K]) => void,
+    ) => {
+      target.addEventListener(type, listener as EventListener);
+      this.removers.push(() => target.removeEventListener(type, listener as EventListener));
+    };
+    on(canvas, 'pointerdown', (e) => this.run(e, (s, i, v) => pointerDown(s, i, v, this.hooks)));
+    on(canvas, 'pointermove', (e) => this.run(e, (s, i, v) => pointerMove(s, i, v, this.hooks)));
+    on(canvas, 'pointerup', (e) => this.run(e, (s, i, v) => pointerUp(s, i, v, this.hooks)));
+    const lost = (e: PointerEvent) => {
+      this.state = pointerLost(this.state, e.pointerId, this.hooks);
+      this.refresh();
+    };
+    on(canvas, 'pointercancel', lost);
+    on(canvas, 'lostpointercapture', lost);
+    on(canvas, 'pointerleave', () => {
+      this.state = pointerLeave(this.state);
+      this.refresh();
+    });
+    const doc = canvas.ownerDocument;
+    const shiftKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Shift' || this.shift === (e.type === 'keydown')) return;
+      this.shift = e.type === 'keydown';
+      this.refresh();
+    };
+    on(doc, 'keydown', shiftKey);
+    on(doc, 'keyup', shiftKey);
+    this.state = { ...this.state, lastPick: parts.inputs().pick };
+  }
+
+  /** The level as the pointer reads it; shares the frame's block index. */
+  level(): ToolLevel {
+    const inputs = this.parts.inputs();
+    const model = this.parts.loop.model;
+    const c = this.cache;
+    if (
+      c !== null &&
+      c.slabs === inputs.slabs &&
+      c.area === inputs.area &&
+      c.empty === inputs.empty &&
+      c.objects === inputs.objects &&
+      c.model === model
+    )
+      return c.level;
+    const level = toolLevel(inputs, model?.voxels);
+    this.cache = { ...inputs, model: model!, level };
+    return level;
+  }
+
+  private pickScene(): PickScene | null {
+    const model = this.parts.loop.model;
+    if (model === null) return null;
+    const placed = this.parts.loop.placedObjects;
+    if (this.scene === null || this.scene.model !== model || this.scene.placed !== placed)
+      this.scene = { model, placed, scene: pickScene(model, placed, this.parts.inputs().area) };
+    return this.scene.scene;
+  }
+
+  /** What lies under a canvas point now. */
+  hitAt(point: CanvasPoint): Hit {
+    const scene = this.pickScene();
+    const size = this.parts.size();
+    if (scene === null || size === null) return NO_HIT;
+    return hitAt(scene, this.parts.loop.camera, point, size);
+  }
+
+  /** The view as the pointer reads it at one event. */
+  private view(): PointerView {
+    const inputs = this.parts.inputs();
+    const level = this.level();
+    const hits = new Map<string, Hit>();
+    return {
+      ready: this.parts.ready(),
+      level,
+      pick: inputs.pick,
+      color: inputs.color as ObjectColor | null,
+      techColor: inputs.techColor,
+      beachColor: inputs.beachColor,
+      selection: pointerSelection(level.draft, this.selection()),
+      copyCarried: false,
+      carryBlocked: false,
+      shift: this.shift,
+      hit: (point) => {
+        // Asked for the same point several times per event.
+        const key = `${point.x},${point.y}`;
+        let hit = hits.get(key);
+        if (hit === undefined) hits.set(key, (hit = this.hitAt(point)));
+        return hit;
+      },
+      ray: (point) => {
+        const size = this.parts.size();
+        return size === null ? null : castRay(this.parts.loop.camera, point, size);
+      },
+    };
+  }
+
+  private run(
+    event: PointerEvent,
+    step: (state: PointerState, input: PointerInput, view: PointerView) => PointerState,
+  ): void {
+    this.lastEvent = event;
+    this.shift = event.shiftKey;
+    this.state = step(this.state, pointerInput(event, this.parts.canvas), this.view());
+    this.lastEvent = null;
+    this.refresh();
+  }
+
+  /** The cursor, the hover panel, the ghost, the laid path and the marks, after each event. */
+  private refresh(): void {
+    const view = this.view();
+    const state = this.state;
+    const loop = this.parts.loop;
+    const hit = state.point === null ? NO_HIT : view.hit(state.point);
+    this.cursor.set(cursorFor(pressState(state, view)));
+    this.hover.set(state.point === null ? null : hoverInfo(view.level, hit));
+    const ghost = placingGhost(state, view);
+    const model = loop.model;
+    loop.ghost =
+      ghost === null || model === null
+        ? null
+        : { objects: placeObjects([ghost], model), blocks: null };
+    loop.path = shownPath(state, view);
+    const preview = paintPreview(state, view, hit);
+    const blocked =
+      preview === null ? [] : fillCollisions(view.level, preview.rect, preview.top, preview.tile);
+    loop.overlays = {
+      hover:
+        hit.block?.kind === 'block' && view.pick !== null && hit.object === null
+          ? { cell: hit.block.cell, top: hit.block.top, face: hit.block.face }
+          : null,
+      snap: blocked.length > 0 ? { blocked, surface: preview!.top } : null,
+    };
+    loop.mark('ghost', 'belts', 'overlays');
+  }
+
+  /** Shift+click: a member joins or leaves the selection, said at once. */
+  private toggle(member: GroupMember): void {
+    const { selection, text } = toggleMember(this.level().draft, this.selection(), member);
+    this.selection.set(selection);
+    void this.parts.speaker.say(text);
+  }
+
+  /**
+   * Emits an edit. Its text waits for the editor's answer: the editor may
+   * refuse what the view allowed, and then nothing is said.
+   */
+  send<K extends keyof ViewEvents>(name: K, event: ViewEvents[K], speech: Speech | null): void {
+    const inputs = this.parts.inputs();
+    this.motion = sending(this.motion, inputs, this.parts.now());
+    if (speech !== null)
+      this.held.push(holdSpeech(speech, { slabs: inputs.slabs, objects: inputs.objects }));
+    this.parts.emit(name, event);
+    // Once the sent record has run out, a text whose edit never came back is dropped.
+    const timer = setTimeout(() => {
+      this.timers.delete(timer);
+      this.inputsChanged();
+    }, LAND_MS + 20);
+    this.timers.add(timer);
+  }
+
+  /** The level inputs changed, or a sent record may have run out. */
+  inputsChanged(): void {
+    const inputs = this.parts.inputs();
+    if (this.held.length > 0) {
+      const draft = this.level().draft;
+      const stands = catchingUp(this.motion, inputs, this.parts.now());
+      const { say, held } = releaseHeld(this.held, draft, stands);
+      this.held = held;
+      for (const text of say) void this.parts.speaker.say(text);
+    }
+    this.refresh();
+  }
+
+  /** The pick changed. */
+  pickChanged(): void {
+    if (this.parts.inputs().pick === this.state.lastPick) return;
+    this.state = applyPick(this.state, this.view(), this.hooks);
+    this.refresh();
+  }
+
+  /** Spot of the selected object, for the template. */
+  selectedSpot(): Spot | null {
+    const s = this.selection();
+    return s.kind === 'object' ? s.spot : null;
+  }
+
+  dispose(): void {
+    for (const remove of this.removers.splice(0)) remove();
+    for (const timer of this.timers) clearTimeout(timer);
+    this.timers.clear();
+  }
+}
