@@ -11,19 +11,42 @@
  * and opens the item menu when `openMenu` is called.
  */
 import { signal } from '@angular/core';
+import { Vector3, type Camera } from 'three';
 
 import { objectInSpot, spotOf, type Draft, type Spot } from '../editor/document/public-api';
-import type { GroupMember } from '../editor/edits/public-api';
+import type { Clip, GroupMember } from '../editor/edits/public-api';
+import { isMac } from '../editor/keys';
 import { blockHoverInfo, objectHoverInfo, type HoverInfo } from '../editor/palette/public-api';
 import type { EmptyLook, LevelObject, ObjectColor, Slab } from '../levels/rules';
-import type { CameraController } from './camera';
+import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import {
   NO_SELECTION,
+  buttonStyle,
+  editKey,
+  escapeKey,
+  focusAfterRender,
+  focusInView,
+  focusOf,
+  followArea,
+  keyPress,
+  shiftHeld,
+  shiftTarget,
+  targetOfFocus,
+  tidyGroup,
+  type FocusTarget,
+  type KeyContext,
+  type KeyOutcome,
+  type PointerSubject,
   holdSpeech,
+  placeButtons,
+  type ObjectButton,
+  type Project,
+  type SectionButton,
   objectSelection,
   rectBetween,
   releaseHeld,
+  selectByButton,
   toggleMember,
   type HeldSpeech,
   type Selection,
@@ -34,12 +57,15 @@ import {
 import type { ViewArea } from './level-bounds';
 import { placeObjects } from './meshes/objects';
 import type { SceneModel } from './meshes/scene-model';
-import { NO_MOTION, catchingUp, sending, type Motion, LAND_MS } from './motion/motion';
+import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
 import {
   NO_HIT,
   POINTER_START,
   applyPick,
+  canStand,
   castRay,
+  dropPath,
+  landingOn,
   cursorFor,
   fillCollisions,
   hitAt,
@@ -98,6 +124,10 @@ export interface EditingParts {
   readonly openMenu: (x: number, y: number) => void;
   readonly speaker: ViewSpeaker;
   readonly now: () => number;
+  /** The host element, which takes the keys and holds the buttons. */
+  readonly host: HTMLElement;
+  /** The camera's yaw in degrees, unwrapped. */
+  readonly yaw: () => number;
 }
 
 /** A cached pointer level: rebuilt only when one of the level inputs is another one. */
@@ -140,6 +170,33 @@ export function hoverInfo(level: ToolLevel, hit: Hit): HoverInfo | null {
   return blockHoverInfo(under.look);
 }
 
+/** `project` for the buttons: none for a point behind the camera. */
+export function buttonProject(camera: Camera, size: ViewSize): Project {
+  const eye = new Vector3();
+  return (p) => {
+    eye.set(p.x, p.y, p.z).applyMatrix4(camera.matrixWorldInverse);
+    return eye.z >= 0 ? null : project(camera, [p.x, p.y, p.z], size);
+  };
+}
+
+/**
+ * Places the buttons of both groups over the canvas in one pass: every
+ * place is measured first, then every style written, so the page lays out once.
+ */
+export function placeViewButtons(
+  host: HTMLElement,
+  buttons: readonly (ObjectButton | SectionButton)[],
+  camera: Camera,
+  size: ViewSize,
+): void {
+  camera.updateMatrixWorld();
+  const places = placeButtons(buttons, buttonProject(camera, size), size);
+  const styles: [HTMLElement, string][] = [];
+  for (const element of host.querySelectorAll<HTMLElement>('[data-key]'))
+    styles.push([element, buttonStyle(places.get(element.getAttribute('data-key') ?? ''))]);
+  for (const [element, style] of styles) element.setAttribute('style', style);
+}
+
 export class ViewEditing {
   /** The view's one selection. */
   readonly selection = signal<Selection>(NO_SELECTION);
@@ -154,6 +211,12 @@ export class ViewEditing {
   private cache: LevelCache | null = null;
   private scene: { model: SceneModel; placed: unknown; scene: PickScene } | null = null;
   private lastEvent: PointerEvent | null = null;
+  private clip: Clip | null = null;
+  /** Where the focus goes after the next render. */
+  readonly refocus = signal<FocusTarget | null>(null);
+  /** The button that last had the focus. */
+  private remembered: HTMLElement | null = null;
+  private lastArea: ViewArea;
   private shift = false;
   private readonly removers: (() => void)[] = [];
   private readonly timers = new Set<ReturnType<typeof setTimeout>>();
@@ -225,6 +288,16 @@ export class ViewEditing {
     };
     on(doc, 'keydown', shiftKey);
     on(doc, 'keyup', shiftKey);
+    on(doc, 'keydown', (e) => this.keydown(e));
+    // Capturing: Escape steps back before any other handler sees it.
+    doc.addEventListener('keydown', this.escape, true);
+    this.removers.push(() => doc.removeEventListener('keydown', this.escape, true));
+    on(parts.host, 'focusin', () => {
+      const active = doc.activeElement;
+      if (targetOfFocus(focusOf(active, parts.host)) !== null)
+        this.remembered = active as HTMLElement;
+    });
+    this.lastArea = parts.inputs().area;
     this.state = { ...this.state, lastPick: parts.inputs().pick };
   }
 
@@ -361,6 +434,17 @@ export class ViewEditing {
   /** The level inputs changed, or a sent record may have run out. */
   inputsChanged(): void {
     const inputs = this.parts.inputs();
+    const before = this.lastArea;
+    if (before !== inputs.area) {
+      // Everything that names a cell follows the area's origin.
+      const dx = before.x - inputs.area.x;
+      const dy = before.y - inputs.area.y;
+      this.selection.set(followArea(this.selection(), before, inputs.area));
+      this.held = shiftHeld(this.held, dx, dy);
+      this.refocus.set(shiftTarget(this.refocus(), dx, dy));
+      this.lastArea = inputs.area;
+    }
+    this.selection.set(tidyGroup(this.level().draft, this.selection(), this.catchingUp()));
     if (this.held.length > 0) {
       const draft = this.level().draft;
       const stands = catchingUp(this.motion, inputs, this.parts.now());
@@ -371,6 +455,109 @@ export class ViewEditing {
     this.refresh();
   }
 
+  private catchingUp(): boolean {
+    return catchingUp(this.motion, this.parts.inputs(), this.parts.now());
+  }
+
+  /** What the pointer is over, for the keys. */
+  private under(): PointerSubject | null {
+    const point = this.state.point;
+    if (point === null) return null;
+    const hit = this.hitAt(point);
+    if (hit.object !== null) return { kind: 'object', object: hit.object.object };
+    const block = hit.block;
+    if (block === null) return null;
+    if (block.kind === 'block') return { kind: 'block', cell: block.cell, top: block.top };
+    return block.inside ? { kind: 'ground', cell: block.cell } : null;
+  }
+
+  private keyContext(): KeyContext {
+    const inputs = this.parts.inputs();
+    const level = this.level();
+    return {
+      draft: level.draft,
+      selection: this.selection(),
+      focus: focusOf(this.parts.host.ownerDocument.activeElement, this.parts.host),
+      pick: inputs.pick,
+      clip: this.clip,
+      under: this.under(),
+      yaw: this.parts.yaw(),
+      currentFacing: this.state.currentFacing,
+      gesture: this.state.gesture !== null,
+      catchingUp: this.catchingUp(),
+      drawn: this.parts.loop.drawnOnce(),
+      mac: isMac,
+      landingOn: (cell, object) => landingOn(level.standing, cell, object),
+      canStand: (spot, object) => canStand(level.standing, spot, object),
+    };
+  }
+
+  /** A key anywhere on the page: the key table decides; a key it leaves keeps its default. */
+  keydown(event: KeyboardEvent): void {
+    if (!this.parts.ready()) return;
+    const outcome = editKey(keyPress(event), this.keyContext());
+    if (outcome === null) return;
+    event.preventDefault();
+    this.apply(outcome);
+  }
+
+  /** What a handled key (or a menu action) asks for. */
+  apply(outcome: KeyOutcome): void {
+    if (outcome.emit !== undefined) {
+      const { name, event } = outcome.emit;
+      this.send(name, event as never, outcome.sayAfterEdit ?? null);
+    }
+    if (outcome.selection !== undefined) this.selection.set(outcome.selection);
+    if (outcome.clip !== undefined) this.clip = outcome.clip;
+    if (outcome.currentFacing !== undefined)
+      this.state = { ...this.state, currentFacing: outcome.currentFacing };
+    if (outcome.refocus !== undefined) this.refocus.set(outcome.refocus);
+    if (outcome.say !== undefined) void this.parts.speaker.say(outcome.say);
+    this.refresh();
+  }
+
+  private readonly escape = (event: KeyboardEvent) => {
+    const focus = focusOf(this.parts.host.ownerDocument.activeElement, this.parts.host);
+    const g = this.state.gesture;
+    const step = escapeKey(keyPress(event), {
+      focus,
+      laying: g?.kind === 'lay',
+      carrying: g?.kind === 'carry',
+      selection: this.selection(),
+      pick: this.parts.inputs().pick,
+    });
+    if (step === null) return;
+    event.preventDefault();
+    if (step === 'drop-path') this.state = dropPath(this.state, this.hooks);
+    else if (step === 'drop-carry' && g !== null)
+      this.state = pointerLost(this.state, g.pointer, this.hooks);
+    else if (step === 'clear-selection') this.selection.set(NO_SELECTION);
+    else if (step === 'clear-pick') this.parts.setPick(null);
+    this.refresh();
+  };
+
+  /** After a render: the focus rules. */
+  afterRender(objects: readonly ObjectButton[], sections: readonly SectionButton[]): void {
+    const host = this.parts.host;
+    const doc = host.ownerDocument;
+    const { focus, keep } = focusAfterRender(
+      {
+        refocus: this.refocus(),
+        rememberedGone: this.remembered !== null && !this.remembered.isConnected,
+        focusOnBody: doc.activeElement === doc.body || doc.activeElement === null,
+        selection: this.selection(),
+        catchingUp: this.catchingUp(),
+      },
+      objects,
+      sections,
+    );
+    if (focus !== null) {
+      this.remembered = null;
+      focusInView(host, focus);
+    }
+    if (keep !== this.refocus()) this.refocus.set(keep);
+  }
+
   /** The pick changed. */
   pickChanged(): void {
     if (this.parts.inputs().pick === this.state.lastPick) return;
@@ -378,10 +565,14 @@ export class ViewEditing {
     this.refresh();
   }
 
-  /** Spot of the selected object, for the template. */
-  selectedSpot(): Spot | null {
-    const s = this.selection();
-    return s.kind === 'object' ? s.spot : null;
+  /** A button's focus or click selects its object or section (a group holding it stays). */
+  selectByButton(member: GroupMember): void {
+    this.selection.set(selectByButton(this.level().draft, this.selection(), member));
+  }
+
+  /** Shift+click on a button toggles its member. */
+  toggleByButton(member: GroupMember): void {
+    this.toggle(member);
   }
 
   dispose(): void {

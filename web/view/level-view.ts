@@ -11,6 +11,7 @@ import {
   ElementRef,
   Injector,
   afterNextRender,
+  afterRenderEffect,
   computed,
   effect,
   inject,
@@ -49,6 +50,7 @@ import {
   frameCamera,
   newCameraView,
   placeCamera,
+  targetPose,
   type CameraContext,
   type CameraDragKind,
   type CameraView,
@@ -77,8 +79,17 @@ import type {
   TurnEvent,
 } from './level-view-events';
 import { LEVEL_RENDERER } from './render/level-renderer';
-import { LiveViewSpeaker, menuTarget, viewDraft, type ViewEvents } from './keys';
-import { ViewEditing } from './level-view-editing';
+import {
+  LiveViewSpeaker,
+  NO_SELECTION,
+  menuTarget,
+  placedObjects,
+  placedSections,
+  viewDraft,
+  type ViewEvents,
+} from './keys';
+import type { GroupMember } from '../editor/edits/public-api';
+import { ViewEditing, placeViewButtons } from './level-view-editing';
 
 export type ViewProblem = 'unavailable' | 'lost';
 
@@ -289,14 +300,63 @@ export class LevelView {
         afterNextRender(() => this.itemMenu()?.open(x, y), { injector: this.injector }),
       speaker: this.speaker,
       now: () => performance.now(),
+      host: this.host.nativeElement,
+      yaw: () => (this.cameraView ? targetPose(this.cameraView, untracked(this.angle)).yaw : 0),
     });
     this.undoing.push(() => editing.dispose());
     this.editing.set(editing);
   }
 
+  private readonly noSelection = signal(NO_SELECTION);
+  private readonly selection = computed(() =>
+    (this.editing() ?? { selection: this.noSelection }).selection(),
+  );
+  /** The accessible buttons of "Objects" and "Blocks". */
+  protected readonly objectButtons = computed(() => placedObjects(this.draft(), this.selection()));
+  protected readonly sectionButtons = computed(() =>
+    placedSections(this.draft(), this.selection()),
+  );
+
+  /** A button's focus or click selects its object or section. */
+  protected buttonFocused(member: GroupMember): void {
+    this.editing()?.selectByButton(member);
+  }
+
+  protected buttonClicked(event: MouseEvent, member: GroupMember): void {
+    if (event.shiftKey) this.editing()?.toggleByButton(member);
+    else this.editing()?.selectByButton(member);
+  }
+
+  /** One batched pass over both groups, after a frame that moved the camera or something carried. */
+  private placeButtonsAfterFrames(): void {
+    // After the render that made the buttons: it sees their elements and the frame's camera.
+    afterRenderEffect({
+      write: () => {
+        const buttons = [...this.sectionButtons(), ...this.objectButtons()];
+        const view = this.viewVersion();
+        this.drawnVersion();
+        const { width, height } = this.size();
+        const loop = this.loop;
+        if (loop === null || width <= 0 || height <= 0 || view === 0) return;
+        placeViewButtons(this.host.nativeElement, buttons, loop.camera, { width, height });
+      },
+    });
+    // The focus rules run after each render, once the buttons they name exist.
+    afterRenderEffect({
+      read: () => {
+        const objects = this.objectButtons();
+        const sections = this.sectionButtons();
+        const editing = this.editing();
+        editing?.refocus();
+        untracked(() => editing?.afterRender(objects, sections));
+      },
+    });
+  }
+
   // ---- End of editing ----
 
   constructor() {
+    this.placeButtonsAfterFrames();
     // The editing reads the level again after each change, and speaks what waited for it.
     effect(() => {
       this.slabs();
