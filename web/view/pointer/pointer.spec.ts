@@ -209,7 +209,7 @@ describe('pointerDown', () => {
     ],
     [
       '9: an object is selected and carried',
-      { selection: { kind: 'cells', rect: { x: 0, y: 0, columns: 4, rows: 2 }, z: 0 } },
+      { selection: { kind: 'cells', anchor: { x: 0, y: 0 }, corner: { x: 3, y: 1 }, z: 0 } },
       input(1, 0),
       ['capture', 'gesture true', 'select warrior', 'carry object'],
       'carry',
@@ -224,7 +224,7 @@ describe('pointerDown', () => {
     ['10: so does the ground outside the area', {}, input(6, 1), ['clear selection'], null],
     [
       '11: a cell of the selected cells carries the region',
-      { selection: { kind: 'cells', rect: { x: 2, y: 0, columns: 2, rows: 2 }, z: 0 } },
+      { selection: { kind: 'cells', anchor: { x: 3, y: 1 }, corner: { x: 2, y: 0 }, z: 0 } },
       input(3, 0),
       ['capture', 'gesture true', 'carry region'],
       'carry',
@@ -452,7 +452,7 @@ describe('a pick and the context menu event', () => {
     const r = recorder();
     const v = view({
       pick: 'parquet',
-      selection: { kind: 'cells', rect: { x: 0, y: 1, columns: 2, rows: 1 }, z: 1 },
+      selection: { kind: 'cells', anchor: { x: 0, y: 1 }, corner: { x: 1, y: 1 }, z: 1 },
     });
     const next = applyPick(POINTER_START, v, r.hooks);
     expect(r.calls).toEqual([
@@ -471,7 +471,10 @@ describe('a pick and the context menu event', () => {
     r.calls.length = 0;
     const next = applyPick(
       carrying,
-      view({ pick: 'goblin', selection: { kind: 'object', object: HERO } }),
+      view({
+        pick: 'goblin',
+        selection: { kind: 'object', spot: { x: 1, y: 0, z: 0, layer: 'standing' } },
+      }),
       r.hooks,
     );
     expect(next.gesture).toBeNull();
