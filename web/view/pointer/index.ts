@@ -6,7 +6,8 @@
  *   scene model (whose area is the shown area), the placed objects the
  *   meshes were built from and the level's own area; a `ToolLevel` from the
  *   inputs with `toolLevel({slabs, area, empty, objects}, model.voxels)` so
- *   the block index is shared.
+ *   the block index is shared; `standingRules(toolLevel.standing)` is what
+ *   the carrying module takes as its rules.
  * - `hitAt(scene, camera, point, size)` when the pointer moves or the camera
  *   or size changes; keep the answer and hand it out through
  *   `PointerView.hit` (it is asked for the same point several times per event).
