@@ -29,9 +29,9 @@
  * - "contextmenu": always `preventDefault`; open the item menu from the
  *   event only when `contextMenuOpens(state, onFocusedButton)`.
  * - Derived, after each event or frame: `pressState` → `cursorFor` for the
- *   canvas; `paintPreview` and `fillCollisions` for the tile ghost and the
- *   blocked marks; `placingGhost`; `shownPath` for the ghost belts;
- *   `underPointer` for the hover panel.
+ *   canvas; `pointerMarks` for the hovered face, the cleared columns, the
+ *   blocked cells and the tile ghost's blocks; `placingGhost`; `shownPath`
+ *   for the ghost belts; `underPointer` for the hover panel.
  *
  * Every cell, spot and point these hand out is finite and never −0.
  */
@@ -43,3 +43,4 @@ export * from './standing';
 export * from './tools';
 export * from './pointer';
 export * from './under-pointer';
+export * from './marks';
