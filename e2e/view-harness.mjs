@@ -70,6 +70,8 @@ export async function openInChromium(url) {
   return {
     engine: 'chromium',
     errors,
+    /** Playwright's page, for tests that drive the real mouse and keyboard. */
+    page,
     /** Calls a page function `path` (dotted, under window) with JSON arguments. */
     call: (path, ...args) =>
       page.evaluate(
