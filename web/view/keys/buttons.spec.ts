@@ -10,6 +10,7 @@ import {
   placedSections,
   placementDue,
   type Project,
+  type WorldBox,
 } from './buttons';
 import { viewDraft } from './key-table';
 import { levelSections } from './sections';
@@ -60,10 +61,10 @@ describe('the buttons', () => {
       ['2,0,0,standing', 'Warrior, facing south, column 3, row 1, height 0', true],
       ['0,1,0,current', 'Current, facing east, column 1, row 2, height 0', false],
     ]);
-    expect(buttons[0].box.min).toEqual({ x: 11.5, y: -20.5, z: 0 });
-    expect(buttons[0].box.max.z).toBeCloseTo(drawnHeight(HERO));
+    expect(buttons[0].box.min).toEqual([11.5, -20.5, 0]);
+    expect(buttons[0].box.max[2]).toBeCloseTo(drawnHeight(HERO));
     // A flat current still gets a button you can reach.
-    expect(buttons[1].box.max.z - buttons[1].box.min.z).toBeGreaterThanOrEqual(0.2);
+    expect(buttons[1].box.max[2] - buttons[1].box.min[2]).toBeGreaterThanOrEqual(0.2);
   });
 
   it('should key sections by first cell and top, marked when selected by any of their cells', () => {
@@ -81,8 +82,8 @@ describe('the buttons', () => {
     ]);
     expect(buttons[2].label).toBe('Planter wall, column 1, row 1, top 1');
     expect(buttons[2].box).toEqual({
-      min: { x: 9.5, y: -21.5, z: 0 },
-      max: { x: 11.5, y: -19.5, z: 1 },
+      min: [9.5, -21.5, 0],
+      max: [11.5, -19.5, 1],
     });
   });
 
@@ -97,17 +98,15 @@ describe('the buttons', () => {
 
 describe('placing the buttons', () => {
   // Looking straight down, 10 pixels a unit, with height lifting points up the screen.
-  const project: Project = (p) => ({ x: p.x * 10, y: -p.y * 10 - p.z * 2 });
+  const project: Project = ([x, y, z]) => ({ x: x * 10, y: -y * 10 - z * 2 });
   const size = { width: 400, height: 300 };
 
   it('should cover the projected box, and hide what is behind the camera or off the canvas', () => {
-    const box = { min: { x: 1, y: -3, z: 0 }, max: { x: 2, y: -2, z: 1 } };
+    const box: WorldBox = { min: [1, -3, 0], max: [2, -2, 1] };
     expect(placeBox(box, project, size)).toEqual({ left: 10, top: 18, width: 10, height: 12 });
-    expect(placeBox(box, (p) => (p.z > 0 ? null : project(p)), size)).toBeNull();
-    expect(placeBox(box, (p) => ({ x: NaN, y: p.y }), size)).toBeNull();
-    expect(
-      placeBox({ min: { x: 50, y: -3, z: 0 }, max: { x: 51, y: -2, z: 1 } }, project, size),
-    ).toBeNull();
+    expect(placeBox(box, (p) => (p[2] > 0 ? null : project(p)), size)).toBeNull();
+    expect(placeBox(box, (p) => ({ x: NaN, y: p[1] }), size)).toBeNull();
+    expect(placeBox({ min: [50, -3, 0], max: [51, -2, 1] }, project, size)).toBeNull();
   });
 
   it('should place every button in one pass, by key', () => {

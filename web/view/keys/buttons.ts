@@ -8,22 +8,17 @@
 import { spotOf, type Cell, type Draft, type Spot } from '../../editor/document/public-api';
 import type { LevelObject } from '../../levels/rules';
 import type { ViewArea } from '../level-bounds';
+import type { Vec3 } from '../sun';
 import { lookOfObject } from '../meshes/objects';
 import { objectParts, partsTop } from '../meshes/object-parts';
 import { levelSections, sectionKey } from './sections';
 import { hasMember, sameSpot, type Selection } from './selection';
 import { describeObject, describeSection } from './texts';
 
-export interface WorldPoint {
-  readonly x: number;
-  readonly y: number;
-  readonly z: number;
-}
-
-/** A box in world coordinates (z up). */
+/** A box in world coordinates (z up), as the scene's points. */
 export interface WorldBox {
-  readonly min: WorldPoint;
-  readonly max: WorldPoint;
+  readonly min: Vec3;
+  readonly max: Vec3;
 }
 
 export interface ObjectButton {
@@ -46,8 +41,12 @@ export interface SectionButton {
   readonly box: WorldBox;
 }
 
-/** A canvas point in CSS pixels, or null when the point is behind the camera. */
-export type Project = (point: WorldPoint) => { readonly x: number; readonly y: number } | null;
+/**
+ * Where a world point shows on the host, in CSS pixels (the camera's
+ * `project` bound to the camera and size), or null when it lies behind the
+ * camera.
+ */
+export type Project = (point: Vec3) => { readonly x: number; readonly y: number } | null;
 
 /** Where a button goes over the canvas, in CSS pixels. */
 export interface ButtonPlace {
@@ -96,8 +95,8 @@ export function placedObjects(
       label: describeObject(o),
       selected,
       box: {
-        min: { x: cx - 0.5, y: cy - 0.5, z: o.z },
-        max: { x: cx + 0.5, y: cy + 0.5, z: o.z + Math.max(MIN_HEIGHT, height(o)) },
+        min: [cx - 0.5, cy - 0.5, o.z],
+        max: [cx + 0.5, cy + 0.5, o.z + Math.max(MIN_HEIGHT, height(o))],
       },
     };
   });
@@ -138,8 +137,8 @@ export function placedSections(draft: Draft, selection: Selection): SectionButto
       label: describeSection(s.look, first, s.top),
       selected,
       box: {
-        min: { x: area.x + x0 - 0.5, y: -(area.y + y1) - 0.5, z: s.top - 1 },
-        max: { x: area.x + x1 + 0.5, y: -(area.y + y0) + 0.5, z: s.top },
+        min: [area.x + x0 - 0.5, -(area.y + y1) - 0.5, s.top - 1],
+        max: [area.x + x1 + 0.5, -(area.y + y0) + 0.5, s.top],
       },
     };
   });
@@ -158,10 +157,10 @@ export function placeBox(
   let top = Infinity;
   let right = -Infinity;
   let bottom = -Infinity;
-  for (const x of [box.min.x, box.max.x])
-    for (const y of [box.min.y, box.max.y])
-      for (const z of [box.min.z, box.max.z]) {
-        const p = project({ x, y, z });
+  for (const x of [box.min[0], box.max[0]])
+    for (const y of [box.min[1], box.max[1]])
+      for (const z of [box.min[2], box.max[2]]) {
+        const p = project([x, y, z]);
         if (p === null || !Number.isFinite(p.x) || !Number.isFinite(p.y)) return null;
         if (p.x < left) left = p.x;
         if (p.x > right) right = p.x;

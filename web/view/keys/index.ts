@@ -14,9 +14,11 @@
  * - document keydown: `editKey(keyPress(event), context)` with a
  *   `KeyContext` (the inputs as `viewDraft(slabs, area, empty, objects)`,
  *   `focusOf(document.activeElement, host)`, the hit as a `PointerSubject`,
- *   the camera's unwrapped yaw, `gesture`, `catchingUp`, `drawn`, `isMac`,
- *   and the pointer's `landingOn` and `canStand`). Null: leave the event
- *   alone. Otherwise `preventDefault()` and apply the `KeyOutcome`: record
+ *   the camera's unwrapped yaw, `gesture`, motion's `catchingUp`, `drawn`,
+ *   `isMac`, and the pointer's standing rules bound to the level:
+ *   `(cell, o) => landingOn(level, cell, o)`, `(spot, o) => canStand(level,
+ *   spot, o)`). Null: leave the event alone. Otherwise `preventDefault()`
+ *   and apply the `KeyOutcome`: record
  *   `sending` and emit `emit` on the output named `emit.name`; push
  *   `holdSpeech(sayAfterEdit, {slabs, objects})` onto `held`; say `say` at
  *   once; take `selection`, `clip`, `currentFacing`, `refocus`; on
@@ -41,9 +43,14 @@
  *   `aria-pressed`/selected = selected; transparent, `pointer-events: none`.
  *   After a frame, when `placementDue(last, {viewVersion, drawnVersion},
  *   listChanged)`: `placeButtons(buttons, project, size)` and write each
- *   `buttonStyle(place)` in one batch.
- * - after every render: `releaseHeld(held, draft, sentStands)` (say each
- *   text through a `ViewSpeaker`, normally `LiveViewSpeaker`, keep `held`);
+ *   `buttonStyle(place)` in one batch; `project` is the camera's
+ *   `(p) => project(camera, p, size)`, null for a point behind the camera.
+ * - the pointer's view of the selection: `pointerSelection(draft, selection)`;
+ *   its hooks `toggleMember`, `selectObject` (`objectSelection`),
+ *   `selectSection` and `clearSelection` (`NO_SELECTION`) set it; the texts
+ *   its edits ask for go through `holdSpeech` like the keys'.
+ * - after every render: `releaseHeld(held, draft, motion.sent !== null)`
+ *   (say each text through a `ViewSpeaker`, normally `LiveViewSpeaker`, keep `held`);
  *   then `focusAfterRender({refocus, rememberedGone, focusOnBody, selection,
  *   catchingUp}, objectButtons, sectionButtons)` → `focusInView(host, focus)`
  *   when focus is not null; `refocus = keep`.
