@@ -9,11 +9,13 @@ import {
   placedObjects,
   placedSections,
   placementDue,
+  selectedButtons,
   type Project,
   type WorldBox,
 } from './buttons';
 import { viewDraft } from './key-table';
 import { levelSections } from './sections';
+import { NO_SELECTION, type Selection } from './selection';
 
 // 3 × 2 at area origin (10, 20): a floor at top 0 with a marble hole, and
 // an L-shaped planter at top 1.
@@ -52,14 +54,11 @@ function byRow(a: string, b: string): number {
 }
 
 describe('the buttons', () => {
-  it('should key, label and mark objects, over their drawn height', () => {
-    const buttons = placedObjects(DRAFT, {
-      kind: 'object',
-      spot: { x: 2, y: 0, z: 0, layer: 'standing' },
-    });
-    expect(buttons.map((b) => [b.key, b.label, b.selected])).toEqual([
-      ['2,0,0,standing', 'Warrior, facing south, column 3, row 1, height 0', true],
-      ['0,1,0,current', 'Current, facing east, column 1, row 2, height 0', false],
+  it('should key and label objects, over their drawn height', () => {
+    const buttons = placedObjects(DRAFT);
+    expect(buttons.map((b) => [b.key, b.label])).toEqual([
+      ['2,0,0,standing', 'Warrior, facing south, column 3, row 1, height 0'],
+      ['0,1,0,current', 'Current, facing east, column 1, row 2, height 0'],
     ]);
     expect(buttons[0].box.min).toEqual([11.5, -20.5, 0]);
     expect(buttons[0].box.max[2]).toBeCloseTo(drawnHeight(HERO));
@@ -67,32 +66,32 @@ describe('the buttons', () => {
     expect(buttons[1].box.max[2] - buttons[1].box.min[2]).toBeGreaterThanOrEqual(0.2);
   });
 
-  it('should key sections by first cell and top, marked when selected by any of their cells', () => {
-    const buttons = placedSections(DRAFT, {
-      kind: 'group',
-      members: [
-        { kind: 'section', cell: { x: 1, y: 1 }, top: 1 },
-        { kind: 'object', spot: { x: 2, y: 0, z: 0, layer: 'standing' } },
-      ],
-    });
-    expect(buttons.map((b) => [b.key, b.cells, b.selected])).toEqual([
-      ['0,0,0', '0,0 2,0 0,1 1,1 2,1', false],
-      ['1,0,0', '1,0', false],
-      ['0,0,1', '0,0 1,0 1,1', true],
+  it('should key sections by first cell and top, over their cells from top − 1 to top', () => {
+    const buttons = placedSections(DRAFT);
+    expect(buttons.map((b) => [b.key, b.cells])).toEqual([
+      ['0,0,0', '0,0 2,0 0,1 1,1 2,1'],
+      ['1,0,0', '1,0'],
+      ['0,0,1', '0,0 1,0 1,1'],
     ]);
     expect(buttons[2].label).toBe('Planter wall, column 1, row 1, top 1');
-    expect(buttons[2].box).toEqual({
-      min: [9.5, -21.5, 0],
-      max: [11.5, -19.5, 1],
-    });
+    expect(buttons[2].box).toEqual({ min: [9.5, -21.5, 0], max: [11.5, -19.5, 1] });
   });
 
-  it('should keep the same keys when only the selection changes', () => {
-    const a = placedSections(DRAFT, { kind: 'none' }).map((b) => b.key);
-    const b = placedSections(DRAFT, { kind: 'section', cell: { x: 0, y: 0 }, top: 1 }).map(
-      (b) => b.key,
-    );
-    expect(b).toEqual(a);
+  it('should mark the selected buttons, a section by any of its cells', () => {
+    const hero = { kind: 'object', spot: { x: 2, y: 0, z: 0, layer: 'standing' } } as const;
+    const cases: [string, Selection, string[]][] = [
+      ['nothing', NO_SELECTION, []],
+      ['an object', { kind: 'object', spot: hero.spot }, ['2,0,0,standing']],
+      ['a section by a later cell', { kind: 'section', cell: { x: 1, y: 1 }, top: 1 }, ['0,0,1']],
+      [
+        'a group',
+        { kind: 'group', members: [hero, { kind: 'section', cell: { x: 2, y: 1 }, top: 0 }] },
+        ['2,0,0,standing', '0,0,0'],
+      ],
+      ['cells', { kind: 'cells', anchor: { x: 0, y: 0 }, corner: { x: 2, y: 1 }, z: 0 }, []],
+    ];
+    for (const [name, selection, keys] of cases)
+      expect([...selectedButtons(DRAFT, selection)], name).toEqual(keys);
   });
 });
 
@@ -110,10 +109,7 @@ describe('placing the buttons', () => {
   });
 
   it('should place every button in one pass, by key', () => {
-    const all = [
-      ...placedObjects(DRAFT, { kind: 'none' }),
-      ...placedSections(DRAFT, { kind: 'none' }),
-    ];
+    const all = [...placedObjects(DRAFT), ...placedSections(DRAFT)];
     const places = placeButtons(all, project, size);
     expect([...places.keys()]).toEqual(all.map((b) => b.key));
     expect(buttonStyle(places.get('1,0,0'))).toBe(

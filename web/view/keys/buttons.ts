@@ -11,8 +11,8 @@ import type { ViewArea } from '../level-bounds';
 import type { Vec3 } from '../sun';
 import { lookOfObject } from '../meshes/objects';
 import { objectParts, partsTop } from '../meshes/object-parts';
-import { levelSections, sectionKey } from './sections';
-import { hasMember, sameSpot, type Selection } from './selection';
+import { levelSections, sectionAt, sectionKey } from './sections';
+import { membersOf, type Selection } from './selection';
 import { describeObject, describeSection } from './texts';
 
 /** A box in world coordinates (z up), as the scene's points. */
@@ -25,7 +25,6 @@ export interface ObjectButton {
   readonly key: string;
   readonly spot: Spot;
   readonly label: string;
-  readonly selected: boolean;
   readonly box: WorldBox;
 }
 
@@ -37,7 +36,6 @@ export interface SectionButton {
   /** Its cells as "x,y" separated by spaces. */
   readonly cells: string;
   readonly label: string;
-  readonly selected: boolean;
   readonly box: WorldBox;
 }
 
@@ -74,26 +72,24 @@ export function spotKey(spot: Spot): string {
   return `${spot.x},${spot.y},${spot.z},${spot.layer}`;
 }
 
-/** One button per object, over its cell from its height up to its drawn top. */
+/**
+ * One button per object, in the level's order, over its cell from its
+ * height up to its drawn top. They depend on the level only, so a new
+ * selection remakes none of them (`selectedButtons` marks them).
+ */
 export function placedObjects(
-  draft: Draft,
-  selection: Selection,
+  draft: Pick<Draft, 'area' | 'objects'>,
   height: (object: LevelObject) => number = drawnHeight,
 ): ObjectButton[] {
   const area = draft.area;
   return draft.objects.map((o) => {
     const spot = spotOf(o);
-    const selected =
-      selection.kind === 'object'
-        ? sameSpot(selection.spot, spot)
-        : selection.kind === 'group' && hasMember(draft, selection, { kind: 'object', spot });
     const cx = area.x + o.x;
     const cy = -(area.y + o.y);
     return {
       key: spotKey(spot),
       spot,
       label: describeObject(o),
-      selected,
       box: {
         min: [cx - 0.5, cy - 0.5, o.z],
         max: [cx + 0.5, cy + 0.5, o.z + Math.max(MIN_HEIGHT, height(o))],
@@ -102,20 +98,27 @@ export function placedObjects(
   });
 }
 
-function sectionHolds(cells: readonly Cell[], cell: Cell): boolean {
-  return cells.some((c) => c.x === cell.x && c.y === cell.y);
+/**
+ * The keys of the buttons marked selected: the selected object's or
+ * section's, or every member's of the selected group.
+ */
+export function selectedButtons(draft: Draft, selection: Selection): ReadonlySet<string> {
+  const keys = new Set<string>();
+  for (const m of membersOf(selection)) {
+    if (m.kind === 'object') {
+      keys.add(spotKey(m.spot));
+      continue;
+    }
+    const first = sectionAt(draft, m.cell, m.top)?.cells[0];
+    if (first !== undefined) keys.add(sectionKey(first, m.top));
+  }
+  return keys;
 }
 
-/** One button per section, over its cells' rectangle from top − 1 to top. */
-export function placedSections(draft: Draft, selection: Selection): SectionButton[] {
+/** One button per section, by top and first cell, over its cells' rectangle from top − 1 to top. */
+export function placedSections(draft: Pick<Draft, 'area' | 'slabs'>): SectionButton[] {
   const area: ViewArea = draft.area;
   const sections = levelSections(draft.slabs, area.columns, area.rows);
-  const picked =
-    selection.kind === 'section'
-      ? [{ cell: selection.cell, top: selection.top }]
-      : selection.kind === 'group'
-        ? selection.members.flatMap((m) => (m.kind === 'section' ? [m] : []))
-        : [];
   return sections.map((s) => {
     const first = s.cells[0];
     let x0 = first.x;
@@ -128,14 +131,12 @@ export function placedSections(draft: Draft, selection: Selection): SectionButto
       if (c.y < y0) y0 = c.y;
       if (c.y > y1) y1 = c.y;
     }
-    const selected = picked.some((p) => p.top === s.top && sectionHolds(s.cells, p.cell));
     return {
       key: sectionKey(first, s.top),
       cell: first,
       top: s.top,
       cells: s.cells.map((c) => `${c.x},${c.y}`).join(' '),
       label: describeSection(s.look, first, s.top),
-      selected,
       box: {
         min: [area.x + x0 - 0.5, -(area.y + y1) - 0.5, s.top - 1],
         max: [area.x + x1 + 0.5, -(area.y + y0) + 0.5, s.top],

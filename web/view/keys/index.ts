@@ -36,11 +36,13 @@
  * - on `slabs`/`area`/`objects` change: `followArea(selection, oldArea,
  *   newArea)`, `shiftHeld(held, dx, dy)`, `shiftTarget(refocus, dx, dy)`
  *   with dx, dy = old origin − new; `tidyGroup(draft, selection, catchingUp)`.
- * - the buttons: `placedObjects(draft, selection)` and
- *   `placedSections(draft, selection)`, rendered with `@for … track key`,
+ * - the buttons: `placedObjects(draft)` and `placedSections(draft)` (they
+ *   depend on the level only: compute them when `slabs`, `area` or
+ *   `objects` change), rendered with `@for … track key`,
  *   each with `data-key`, object buttons `data-spot` = `spotKey(spot)`,
  *   section buttons `data-top` and `data-cells`, `aria-label` = label,
- *   `aria-pressed`/selected = selected; transparent, `pointer-events: none`.
+ *   marked selected when `selectedButtons(draft, selection)` holds the key;
+ *   transparent, `pointer-events: none`.
  *   After a frame, when `placementDue(last, {viewVersion, drawnVersion},
  *   listChanged)`: `placeButtons(buttons, project, size)` and write each
  *   `buttonStyle(place)` in one batch; `project` is the camera's
