@@ -8,6 +8,7 @@ import {
   placeButtons,
   placedObjects,
   placedSections,
+  menuPointOf,
   placementDue,
   selectedButtons,
   type Project,
@@ -116,6 +117,7 @@ describe('placing the buttons', () => {
       'left: 105px; top: 195px; width: 10px; height: 12px',
     );
     expect(buttonStyle(null)).toBe('display: none');
+    expect(menuPointOf(places.get('1,0,0')!)).toEqual({ x: 110, y: 207 });
   });
 
   it('should be due after a frame that grew either version', () => {

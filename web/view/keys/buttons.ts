@@ -209,3 +209,8 @@ export function buttonStyle(place: ButtonPlace | null | undefined): string {
   const px = (v: number) => `${Math.round(v * 100) / 100}px`;
   return `left: ${px(place.left)}; top: ${px(place.top)}; width: ${px(place.width)}; height: ${px(place.height)}`;
 }
+
+/** Where the item menu opens for the context-menu key on a button: the middle of its bottom edge. */
+export function menuPointOf(place: ButtonPlace): { readonly x: number; readonly y: number } {
+  return { x: place.left + place.width / 2, y: place.top + place.height };
+}

@@ -28,7 +28,9 @@
  * - capturing keydown: `escapeKey(press, EscapeContext)` → drop the path,
  *   drop the carry, clear the selection or clear the pick; null keeps the
  *   default.
- * - item menu: `menuTarget(draft, selection)` as its target; its events
+ * - item menu: opens when `menuOpens(selection, gesture)`, at the pointer
+ *   or, for the context-menu key on a button (selecting it first), at
+ *   `menuPointOf(place)`; `menuTarget(draft, selection)` is its target; its events
  *   `menuTurn`, `menuRecolor`, `menuReplace`, `menuRemove` (outcomes as
  *   above); duplicate starts a copy; closed: `menuClosedFocus(…)`.
  * - a button's focus or click: `selectByButton(draft, selection, member)`;
