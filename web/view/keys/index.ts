@@ -19,7 +19,7 @@
  *   `(cell, o) => landingOn(level, cell, o)`, `(spot, o) => canStand(level,
  *   spot, o)`). Null: leave the event alone. Otherwise `preventDefault()`
  *   and apply the `KeyOutcome`: record
- *   `sending` and emit `emit` on the output named `emit.name`; push
+ *   `sending` (for every output but an eyedrop: `editsLevel`) and emit `emit` on the output named `emit.name`; push
  *   `holdSpeech(sayAfterEdit, {slabs, objects})` onto `held`; say `say` at
  *   once; take `selection`, `clip`, `currentFacing`, `refocus`; on
  *   `startCopy` start carrying a copy (duplicateKey).
