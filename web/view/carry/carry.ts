@@ -4,12 +4,18 @@
  * A carry is one plain record (`Carry`): start it with `beginDrag` (or
  * `copyDrag` for a copy, pointer −1, already moved) and wrap it with
  * `objectCarry`, `sectionCarry`, `groupCarry`, `regionCarry` or `stretchDrag`.
+ `startDrag` finds the start points
+ * from the press's ray (`verticalAnchor` says where a vertical drag measures).
  * On each pointer move the component casts its ray and calls
- * `followPointer(carry, page, planePoint(ray, carry.z), verticalPoint(ray, cell, forward))`
- * (the vertical height only for z drags and up or down stretches, else none);
- * a ray that misses the plane gives none and the carry keeps its last offset.
+ * `followCarry(carry, page, ray, {draft, rules, forward})`, which answers the
+ * next record, `blocked` (the "not-allowed" cursor), the `marks` to draw red
+ * and the world offset `shown`, which the motion's `carryOffsetTo` (sections,
+ * groups, regions) or `liftTo` (objects) glide toward; `carryState` answers
+ * the same without a move. A ray that misses the planes keeps the last offset.
+ * `CarryRules` takes the view's `landingOn`, `canStand` and `openWaterAt`
+ * bound to its standing level.
  *
- * Then, by kind:
+ * The pieces it is made of, by kind:
  * - object: `carryTarget(carry, rules)` with the view's `landingOn`,
  *   `canStand` and `openWaterAt` passed in `CarryRules`; `keepLastValid`;
  *   at the release `dropSpot`;
@@ -43,6 +49,14 @@ export {
   type WallCarry,
 } from './carry-records';
 export { groupCarry, objectCarry, regionCarry, sectionCarry, stretchDrag } from './carry-start';
+export {
+  carryState,
+  followCarry,
+  startDrag,
+  verticalAnchor,
+  type CarryContext,
+  type CarryStep,
+} from './carry-step';
 export {
   carryTarget,
   dropSpot,
