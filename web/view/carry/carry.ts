@@ -3,9 +3,9 @@
  *
  * A carry is one plain record (`Carry`): start it with `beginDrag` (or
  * `copyDrag` for a copy, pointer −1, already moved) and wrap it with
- * `objectCarry`, `sectionCarry`, `groupCarry`, `regionCarry` or `stretchDrag`.
- `startDrag` finds the start points
- * from the press's ray (`verticalAnchor` says where a vertical drag measures).
+ * `objectCarry`, `sectionCarry`, `groupCarry`, `regionCarry` or `stretchDrag`;
+ * `startDrag` finds the start points from the press's ray (`verticalAnchor`
+ * says where a vertical drag measures its height).
  * On each pointer move the component casts its ray and calls
  * `followCarry(carry, page, ray, {draft, rules, forward})`, which answers the
  * next record, `blocked` (the "not-allowed" cursor), the `marks` to draw red
