@@ -22,7 +22,9 @@
  * - section or group: `wallBy`, `wallCollisions` / `wallBlocked`,
  *   `keepLastVector`; at the release `wallDropVector`;
  * - region: `regionBy`;
- * - stretch: `stretchBy`, `stretchCollisions`, `keepLastStretch`; at the release `stretchTo`.
+ * - stretch: `stretchBy`, `stretchCollisions`, `keepLastStretch`; at the release
+ *   `stretchTo`, and `stretchOutcome` for where the selection goes and the
+ *   numbers the announcement speaks.
  *
  * Copies start at `copyStartPoint` (the pointer over the view, the menu's
  * point, or the selection's projected place). Handles: `moveKnobs` around
@@ -94,4 +96,5 @@ export {
   type ScaleKnob,
 } from './handles';
 export { stretchBy, stretchTo, keepLastStretch } from './stretch-by';
+export { stretchOutcome, type StretchOutcome } from './stretch-outcome';
 export { keepLastVector, regionBy, wallBy, wallDropVector } from './wall-by';
