@@ -16,7 +16,9 @@ import { UsageStats } from '../privacy/usage-stats';
 import { flushPromises } from '../testing/fake-shell';
 import { clearOverlays, loadIconFont, settle } from '../testing/dialog-page';
 import { LevelView } from '../view/level-view';
+import { LEVEL_RENDERER } from '../view/render/level-renderer';
 import { SCREENSHOTS } from '../view/screenshots';
+import { blankRenderer } from '../view/testing/blank-renderer';
 import { ASK_CONFIRMATION } from './autosave/ask-discard';
 import { EditorSave, UNTITLED } from './autosave/editor-save';
 import { levelFromDraft, spotOf, type Draft } from './document/public-api';
@@ -172,6 +174,8 @@ async function setUp({
       { provide: EDITOR_HOLDS_LEVEL, useValue: async () => {} },
       { provide: HOME_ACTIVATED, useValue: () => () => {} },
       { provide: SCREENSHOTS, useValue: null },
+      // The page's own view, drawing nothing: software WebGL would take seconds a frame.
+      { provide: LEVEL_RENDERER, useValue: () => blankRenderer() },
       { provide: UsageStats, useValue: { levelMade: vi.fn() } },
       { provide: Location, useValue: location },
       { provide: CLOSE_GUARD, useValue: { install: () => () => {}, close: vi.fn(async () => {}) } },

@@ -1,41 +1,12 @@
 import { TestBed, type ComponentFixture } from '@angular/core/testing';
-import {
-  BufferGeometry,
-  Material,
-  Mesh,
-  Vector2,
-  WebGLRenderTarget,
-  type Object3D,
-  type WebGLRenderer,
-} from 'three';
+import { BufferGeometry, Material, Mesh, WebGLRenderTarget, type Object3D } from 'three';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { NATIVE_THEME } from '../core/appearance';
 import type { Slab } from '../levels/rules';
 import { LevelView } from './level-view';
 import { LEVEL_RENDERER } from './render/level-renderer';
-
-/** A renderer that draws nothing and notes what it is asked. */
-function fakeRenderer(log: string[]) {
-  const size = { width: 0, height: 0 };
-  let ratio = 1;
-  const renderer = {
-    shadowMap: { enabled: false },
-    setSize: (w: number, h: number, style?: boolean) => {
-      size.width = w;
-      size.height = h;
-      log.push(`size ${w} ${h} ${style}`);
-    },
-    setPixelRatio: (r: number) => (ratio = r),
-    getPixelRatio: () => ratio,
-    getDrawingBufferSize: (v: Vector2) => v.set(size.width * ratio, size.height * ratio),
-    getSize: (v: Vector2) => v.set(size.width, size.height),
-    render: () => log.push('render'),
-    dispose: () => log.push('renderer dispose'),
-    forceContextLoss: () => log.push('force context loss'),
-  };
-  return renderer as unknown as WebGLRenderer;
-}
+import { blankRenderer } from './testing/blank-renderer';
 
 const slabs: Slab[] = [{ top: 1, rows: ['cc', 'cc'] }];
 
@@ -53,7 +24,7 @@ function mount(options: { renderer?: 'none' | 'fake' } = {}) {
             log.push(`remove ${type}`);
             original(type, listener);
           }) as never;
-          return fakeRenderer(log);
+          return blankRenderer(log);
         },
       },
     ],

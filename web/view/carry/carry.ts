@@ -3,20 +3,28 @@
  *
  * A carry is one plain record (`Carry`): start it with `beginDrag` (or
  * `copyDrag` for a copy, pointer −1, already moved) and wrap it with
- * `objectCarry`, `sectionCarry`, `groupCarry`, `regionCarry` or `stretchDrag`.
+ * `objectCarry`, `sectionCarry`, `groupCarry`, `regionCarry` or `stretchDrag`;
+ * `startDrag` finds the start points from the press's ray (`verticalAnchor`
+ * says where a vertical drag measures its height).
  * On each pointer move the component casts its ray and calls
- * `followPointer(carry, page, planePoint(ray, carry.z), verticalPoint(ray, cell, forward))`
- * (the vertical height only for z drags and up or down stretches, else none);
- * a ray that misses the plane gives none and the carry keeps its last offset.
+ * `followCarry(carry, page, ray, {draft, rules, forward})`, which answers the
+ * next record, `blocked` (the "not-allowed" cursor), the `marks` to draw red
+ * and the world offset `shown`, which the motion's `carryOffsetTo` (sections,
+ * groups, regions) or `liftTo` (objects) glide toward; `carryState` answers
+ * the same without a move. A ray that misses the planes keeps the last offset.
+ * `CarryRules` takes the view's `landingOn`, `canStand` and `openWaterAt`
+ * bound to its standing level.
  *
- * Then, by kind:
+ * The pieces it is made of, by kind:
  * - object: `carryTarget(carry, rules)` with the view's `landingOn`,
  *   `canStand` and `openWaterAt` passed in `CarryRules`; `keepLastValid`;
  *   at the release `dropSpot`;
  * - section or group: `wallBy`, `wallCollisions` / `wallBlocked`,
  *   `keepLastVector`; at the release `wallDropVector`;
  * - region: `regionBy`;
- * - stretch: `stretchBy`, `stretchCollisions`, `keepLastStretch`; at the release `stretchTo`.
+ * - stretch: `stretchBy`, `stretchCollisions`, `keepLastStretch`; at the release
+ *   `stretchTo`, and `stretchOutcome` for where the selection goes and the
+ *   numbers the announcement speaks.
  *
  * Copies start at `copyStartPoint` (the pointer over the view, the menu's
  * point, or the selection's projected place). Handles: `moveKnobs` around
@@ -43,6 +51,14 @@ export {
   type WallCarry,
 } from './carry-records';
 export { groupCarry, objectCarry, regionCarry, sectionCarry, stretchDrag } from './carry-start';
+export {
+  carryState,
+  followCarry,
+  startDrag,
+  verticalAnchor,
+  type CarryContext,
+  type CarryStep,
+} from './carry-step';
 export {
   carryTarget,
   dropSpot,
@@ -80,4 +96,5 @@ export {
   type ScaleKnob,
 } from './handles';
 export { stretchBy, stretchTo, keepLastStretch } from './stretch-by';
+export { stretchOutcome, type StretchOutcome } from './stretch-outcome';
 export { keepLastVector, regionBy, wallBy, wallDropVector } from './wall-by';

@@ -22,6 +22,19 @@ describe('planePoint', () => {
     expect(planePoint(r, z)).toBeNull();
   });
 
+  it('should answer a finite point or none for every ray swept across the horizon', () => {
+    // From a camera at height 8, pitches from 30° below the horizon to 30° above, in tiny steps near it.
+    const pitches = [-30, -5, -1, -1e-3, -1e-9, -1e-12, 0, 1e-12, 1e-6, 1, 30];
+    for (const pitch of pitches)
+      for (const z of [-1, 0, 5]) {
+        const p = (pitch * Math.PI) / 180;
+        const point = planePoint(ray([2, -20, 8], [0, Math.cos(p), Math.sin(p)]), z);
+        if (point !== null) expect(Number.isFinite(point.x) && Number.isFinite(point.y)).toBe(true);
+        // Looking up, or level, never meets a plane below the camera.
+        if (pitch >= 0) expect(point).toBeNull();
+      }
+  });
+
   it('should never answer -0', () => {
     const p = planePoint(ray([-0, -0, 5], [-0, -0, -1]), 0)!;
     expect(Object.is(p.x, 0) && Object.is(p.y, 0)).toBe(true);

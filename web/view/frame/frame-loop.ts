@@ -3,6 +3,17 @@
  * one pending frame, and the frame's steps in their order. The scene, the
  * camera, the clock and the motion are handed in, so the loop runs the same
  * over three's meshes and over recording stand-ins.
+ *
+ * What the pointer, key and motion code uses (through `LevelView`):
+ * - `model`: the scene model (with its `BlockIndex`) of the current slabs,
+ *   area and empty look, the very one the frame draws; `placedObjects`.
+ * - Set `ghost`, `path`, `overlays`, `outlines` or `guideBox`, then
+ *   `mark('ghost' | 'belts' | 'overlays')` (or `invalidate()` for outlines
+ *   and guides).
+ * - A `FrameMotion` passed in at construction: its `step(now)` runs as step 3
+ *   and says what became stale, whether it still moves and what is carried.
+ * - `viewVersion` and `drawnVersion`: signals the buttons and handles follow.
+ * - `releaseRipple()` when the undo key held for the ripple is let go.
  */
 import { signal } from '@angular/core';
 import { PerspectiveCamera, Vector3 } from 'three';

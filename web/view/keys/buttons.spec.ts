@@ -8,11 +8,15 @@ import {
   placeButtons,
   placedObjects,
   placedSections,
+  menuPointOf,
   placementDue,
+  selectedButtons,
   type Project,
+  type WorldBox,
 } from './buttons';
 import { viewDraft } from './key-table';
 import { levelSections } from './sections';
+import { NO_SELECTION, type Selection } from './selection';
 
 // 3 × 2 at area origin (10, 20): a floor at top 0 with a marble hole, and
 // an L-shaped planter at top 1.
@@ -51,76 +55,69 @@ function byRow(a: string, b: string): number {
 }
 
 describe('the buttons', () => {
-  it('should key, label and mark objects, over their drawn height', () => {
-    const buttons = placedObjects(DRAFT, {
-      kind: 'object',
-      spot: { x: 2, y: 0, z: 0, layer: 'standing' },
-    });
-    expect(buttons.map((b) => [b.key, b.label, b.selected])).toEqual([
-      ['2,0,0,standing', 'Warrior, facing south, column 3, row 1, height 0', true],
-      ['0,1,0,current', 'Current, facing east, column 1, row 2, height 0', false],
+  it('should key and label objects, over their drawn height', () => {
+    const buttons = placedObjects(DRAFT);
+    expect(buttons.map((b) => [b.key, b.label])).toEqual([
+      ['2,0,0,standing', 'Warrior, facing south, column 3, row 1, height 0'],
+      ['0,1,0,current', 'Current, facing east, column 1, row 2, height 0'],
     ]);
-    expect(buttons[0].box.min).toEqual({ x: 11.5, y: -20.5, z: 0 });
-    expect(buttons[0].box.max.z).toBeCloseTo(drawnHeight(HERO));
+    expect(buttons[0].box.min).toEqual([11.5, -20.5, 0]);
+    expect(buttons[0].box.max[2]).toBeCloseTo(drawnHeight(HERO));
     // A flat current still gets a button you can reach.
-    expect(buttons[1].box.max.z - buttons[1].box.min.z).toBeGreaterThanOrEqual(0.2);
+    expect(buttons[1].box.max[2] - buttons[1].box.min[2]).toBeGreaterThanOrEqual(0.2);
   });
 
-  it('should key sections by first cell and top, marked when selected by any of their cells', () => {
-    const buttons = placedSections(DRAFT, {
-      kind: 'group',
-      members: [
-        { kind: 'section', cell: { x: 1, y: 1 }, top: 1 },
-        { kind: 'object', spot: { x: 2, y: 0, z: 0, layer: 'standing' } },
-      ],
-    });
-    expect(buttons.map((b) => [b.key, b.cells, b.selected])).toEqual([
-      ['0,0,0', '0,0 2,0 0,1 1,1 2,1', false],
-      ['1,0,0', '1,0', false],
-      ['0,0,1', '0,0 1,0 1,1', true],
+  it('should key sections by first cell and top, over their cells from top − 1 to top', () => {
+    const buttons = placedSections(DRAFT);
+    expect(buttons.map((b) => [b.key, b.cells])).toEqual([
+      ['0,0,0', '0,0 2,0 0,1 1,1 2,1'],
+      ['1,0,0', '1,0'],
+      ['0,0,1', '0,0 1,0 1,1'],
     ]);
     expect(buttons[2].label).toBe('Planter wall, column 1, row 1, top 1');
-    expect(buttons[2].box).toEqual({
-      min: { x: 9.5, y: -21.5, z: 0 },
-      max: { x: 11.5, y: -19.5, z: 1 },
-    });
+    expect(buttons[2].box).toEqual({ min: [9.5, -21.5, 0], max: [11.5, -19.5, 1] });
   });
 
-  it('should keep the same keys when only the selection changes', () => {
-    const a = placedSections(DRAFT, { kind: 'none' }).map((b) => b.key);
-    const b = placedSections(DRAFT, { kind: 'section', cell: { x: 0, y: 0 }, top: 1 }).map(
-      (b) => b.key,
-    );
-    expect(b).toEqual(a);
+  it('should mark the selected buttons, a section by any of its cells', () => {
+    const hero = { kind: 'object', spot: { x: 2, y: 0, z: 0, layer: 'standing' } } as const;
+    const cases: [string, Selection, string[]][] = [
+      ['nothing', NO_SELECTION, []],
+      ['an object', { kind: 'object', spot: hero.spot }, ['2,0,0,standing']],
+      ['a section by a later cell', { kind: 'section', cell: { x: 1, y: 1 }, top: 1 }, ['0,0,1']],
+      [
+        'a group',
+        { kind: 'group', members: [hero, { kind: 'section', cell: { x: 2, y: 1 }, top: 0 }] },
+        ['2,0,0,standing', '0,0,0'],
+      ],
+      ['cells', { kind: 'cells', anchor: { x: 0, y: 0 }, corner: { x: 2, y: 1 }, z: 0 }, []],
+    ];
+    for (const [name, selection, keys] of cases)
+      expect([...selectedButtons(DRAFT, selection)], name).toEqual(keys);
   });
 });
 
 describe('placing the buttons', () => {
   // Looking straight down, 10 pixels a unit, with height lifting points up the screen.
-  const project: Project = (p) => ({ x: p.x * 10, y: -p.y * 10 - p.z * 2 });
+  const project: Project = ([x, y, z]) => ({ x: x * 10, y: -y * 10 - z * 2 });
   const size = { width: 400, height: 300 };
 
   it('should cover the projected box, and hide what is behind the camera or off the canvas', () => {
-    const box = { min: { x: 1, y: -3, z: 0 }, max: { x: 2, y: -2, z: 1 } };
+    const box: WorldBox = { min: [1, -3, 0], max: [2, -2, 1] };
     expect(placeBox(box, project, size)).toEqual({ left: 10, top: 18, width: 10, height: 12 });
-    expect(placeBox(box, (p) => (p.z > 0 ? null : project(p)), size)).toBeNull();
-    expect(placeBox(box, (p) => ({ x: NaN, y: p.y }), size)).toBeNull();
-    expect(
-      placeBox({ min: { x: 50, y: -3, z: 0 }, max: { x: 51, y: -2, z: 1 } }, project, size),
-    ).toBeNull();
+    expect(placeBox(box, (p) => (p[2] > 0 ? null : project(p)), size)).toBeNull();
+    expect(placeBox(box, (p) => ({ x: NaN, y: p[1] }), size)).toBeNull();
+    expect(placeBox({ min: [50, -3, 0], max: [51, -2, 1] }, project, size)).toBeNull();
   });
 
   it('should place every button in one pass, by key', () => {
-    const all = [
-      ...placedObjects(DRAFT, { kind: 'none' }),
-      ...placedSections(DRAFT, { kind: 'none' }),
-    ];
+    const all = [...placedObjects(DRAFT), ...placedSections(DRAFT)];
     const places = placeButtons(all, project, size);
     expect([...places.keys()]).toEqual(all.map((b) => b.key));
     expect(buttonStyle(places.get('1,0,0'))).toBe(
       'left: 105px; top: 195px; width: 10px; height: 12px',
     );
     expect(buttonStyle(null)).toBe('display: none');
+    expect(menuPointOf(places.get('1,0,0')!)).toEqual({ x: 110, y: 207 });
   });
 
   it('should be due after a frame that grew either version', () => {

@@ -8,29 +8,23 @@
 import { spotOf, type Cell, type Draft, type Spot } from '../../editor/document/public-api';
 import type { LevelObject } from '../../levels/rules';
 import type { ViewArea } from '../level-bounds';
+import type { Vec3 } from '../sun';
 import { lookOfObject } from '../meshes/objects';
 import { objectParts, partsTop } from '../meshes/object-parts';
-import { levelSections, sectionKey } from './sections';
-import { hasMember, sameSpot, type Selection } from './selection';
+import { levelSections, sectionAt, sectionKey } from './sections';
+import { membersOf, type Selection } from './selection';
 import { describeObject, describeSection } from './texts';
 
-export interface WorldPoint {
-  readonly x: number;
-  readonly y: number;
-  readonly z: number;
-}
-
-/** A box in world coordinates (z up). */
+/** A box in world coordinates (z up), as the scene's points. */
 export interface WorldBox {
-  readonly min: WorldPoint;
-  readonly max: WorldPoint;
+  readonly min: Vec3;
+  readonly max: Vec3;
 }
 
 export interface ObjectButton {
   readonly key: string;
   readonly spot: Spot;
   readonly label: string;
-  readonly selected: boolean;
   readonly box: WorldBox;
 }
 
@@ -42,12 +36,15 @@ export interface SectionButton {
   /** Its cells as "x,y" separated by spaces. */
   readonly cells: string;
   readonly label: string;
-  readonly selected: boolean;
   readonly box: WorldBox;
 }
 
-/** A canvas point in CSS pixels, or null when the point is behind the camera. */
-export type Project = (point: WorldPoint) => { readonly x: number; readonly y: number } | null;
+/**
+ * Where a world point shows on the host, in CSS pixels (the camera's
+ * `project` bound to the camera and size), or null when it lies behind the
+ * camera.
+ */
+export type Project = (point: Vec3) => { readonly x: number; readonly y: number } | null;
 
 /** Where a button goes over the canvas, in CSS pixels. */
 export interface ButtonPlace {
@@ -75,48 +72,53 @@ export function spotKey(spot: Spot): string {
   return `${spot.x},${spot.y},${spot.z},${spot.layer}`;
 }
 
-/** One button per object, over its cell from its height up to its drawn top. */
+/**
+ * One button per object, in the level's order, over its cell from its
+ * height up to its drawn top. They depend on the level only, so a new
+ * selection remakes none of them (`selectedButtons` marks them).
+ */
 export function placedObjects(
-  draft: Draft,
-  selection: Selection,
+  draft: Pick<Draft, 'area' | 'objects'>,
   height: (object: LevelObject) => number = drawnHeight,
 ): ObjectButton[] {
   const area = draft.area;
   return draft.objects.map((o) => {
     const spot = spotOf(o);
-    const selected =
-      selection.kind === 'object'
-        ? sameSpot(selection.spot, spot)
-        : selection.kind === 'group' && hasMember(draft, selection, { kind: 'object', spot });
     const cx = area.x + o.x;
     const cy = -(area.y + o.y);
     return {
       key: spotKey(spot),
       spot,
       label: describeObject(o),
-      selected,
       box: {
-        min: { x: cx - 0.5, y: cy - 0.5, z: o.z },
-        max: { x: cx + 0.5, y: cy + 0.5, z: o.z + Math.max(MIN_HEIGHT, height(o)) },
+        min: [cx - 0.5, cy - 0.5, o.z],
+        max: [cx + 0.5, cy + 0.5, o.z + Math.max(MIN_HEIGHT, height(o))],
       },
     };
   });
 }
 
-function sectionHolds(cells: readonly Cell[], cell: Cell): boolean {
-  return cells.some((c) => c.x === cell.x && c.y === cell.y);
+/**
+ * The keys of the buttons marked selected: the selected object's or
+ * section's, or every member's of the selected group.
+ */
+export function selectedButtons(draft: Draft, selection: Selection): ReadonlySet<string> {
+  const keys = new Set<string>();
+  for (const m of membersOf(selection)) {
+    if (m.kind === 'object') {
+      keys.add(spotKey(m.spot));
+      continue;
+    }
+    const first = sectionAt(draft, m.cell, m.top)?.cells[0];
+    if (first !== undefined) keys.add(sectionKey(first, m.top));
+  }
+  return keys;
 }
 
-/** One button per section, over its cells' rectangle from top − 1 to top. */
-export function placedSections(draft: Draft, selection: Selection): SectionButton[] {
+/** One button per section, by top and first cell, over its cells' rectangle from top − 1 to top. */
+export function placedSections(draft: Pick<Draft, 'area' | 'slabs'>): SectionButton[] {
   const area: ViewArea = draft.area;
   const sections = levelSections(draft.slabs, area.columns, area.rows);
-  const picked =
-    selection.kind === 'section'
-      ? [{ cell: selection.cell, top: selection.top }]
-      : selection.kind === 'group'
-        ? selection.members.flatMap((m) => (m.kind === 'section' ? [m] : []))
-        : [];
   return sections.map((s) => {
     const first = s.cells[0];
     let x0 = first.x;
@@ -129,17 +131,15 @@ export function placedSections(draft: Draft, selection: Selection): SectionButto
       if (c.y < y0) y0 = c.y;
       if (c.y > y1) y1 = c.y;
     }
-    const selected = picked.some((p) => p.top === s.top && sectionHolds(s.cells, p.cell));
     return {
       key: sectionKey(first, s.top),
       cell: first,
       top: s.top,
       cells: s.cells.map((c) => `${c.x},${c.y}`).join(' '),
       label: describeSection(s.look, first, s.top),
-      selected,
       box: {
-        min: { x: area.x + x0 - 0.5, y: -(area.y + y1) - 0.5, z: s.top - 1 },
-        max: { x: area.x + x1 + 0.5, y: -(area.y + y0) + 0.5, z: s.top },
+        min: [area.x + x0 - 0.5, -(area.y + y1) - 0.5, s.top - 1],
+        max: [area.x + x1 + 0.5, -(area.y + y0) + 0.5, s.top],
       },
     };
   });
@@ -158,10 +158,10 @@ export function placeBox(
   let top = Infinity;
   let right = -Infinity;
   let bottom = -Infinity;
-  for (const x of [box.min.x, box.max.x])
-    for (const y of [box.min.y, box.max.y])
-      for (const z of [box.min.z, box.max.z]) {
-        const p = project({ x, y, z });
+  for (const x of [box.min[0], box.max[0]])
+    for (const y of [box.min[1], box.max[1]])
+      for (const z of [box.min[2], box.max[2]]) {
+        const p = project([x, y, z]);
         if (p === null || !Number.isFinite(p.x) || !Number.isFinite(p.y)) return null;
         if (p.x < left) left = p.x;
         if (p.x > right) right = p.x;
@@ -208,4 +208,9 @@ export function buttonStyle(place: ButtonPlace | null | undefined): string {
   if (place == null) return 'display: none';
   const px = (v: number) => `${Math.round(v * 100) / 100}px`;
   return `left: ${px(place.left)}; top: ${px(place.top)}; width: ${px(place.width)}; height: ${px(place.height)}`;
+}
+
+/** Where the item menu opens for the context-menu key on a button: the middle of its bottom edge. */
+export function menuPointOf(place: ButtonPlace): { readonly x: number; readonly y: number } {
+  return { x: place.left + place.width / 2, y: place.top + place.height };
 }

@@ -16,8 +16,8 @@ const DRAFT = viewDraft(
   'void',
   [HERO],
 );
-const objects = placedObjects(DRAFT, NO_SELECTION);
-const sections = placedSections(DRAFT, NO_SELECTION);
+const objects = placedObjects(DRAFT);
+const sections = placedSections(DRAFT);
 
 function host(): HTMLElement {
   const el = document.createElement('div');

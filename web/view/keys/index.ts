@@ -14,10 +14,12 @@
  * - document keydown: `editKey(keyPress(event), context)` with a
  *   `KeyContext` (the inputs as `viewDraft(slabs, area, empty, objects)`,
  *   `focusOf(document.activeElement, host)`, the hit as a `PointerSubject`,
- *   the camera's unwrapped yaw, `gesture`, `catchingUp`, `drawn`, `isMac`,
- *   and the pointer's `landingOn` and `canStand`). Null: leave the event
- *   alone. Otherwise `preventDefault()` and apply the `KeyOutcome`: record
- *   `sending` and emit `emit` on the output named `emit.name`; push
+ *   the camera's unwrapped yaw, `gesture`, motion's `catchingUp`, `drawn`,
+ *   `isMac`, and the pointer's standing rules bound to the level:
+ *   `(cell, o) => landingOn(level, cell, o)`, `(spot, o) => canStand(level,
+ *   spot, o)`). Null: leave the event alone. Otherwise `preventDefault()`
+ *   and apply the `KeyOutcome`: record
+ *   `sending` (for every output but an eyedrop: `editsLevel`) and emit `emit` on the output named `emit.name`; push
  *   `holdSpeech(sayAfterEdit, {slabs, objects})` onto `held`; say `say` at
  *   once; take `selection`, `clip`, `currentFacing`, `refocus`; on
  *   `startCopy` start carrying a copy (duplicateKey).
@@ -26,7 +28,9 @@
  * - capturing keydown: `escapeKey(press, EscapeContext)` → drop the path,
  *   drop the carry, clear the selection or clear the pick; null keeps the
  *   default.
- * - item menu: `menuTarget(draft, selection)` as its target; its events
+ * - item menu: opens when `menuOpens(selection, gesture)`, at the pointer
+ *   or, for the context-menu key on a button (selecting it first), at
+ *   `menuPointOf(place)`; `menuTarget(draft, selection)` is its target; its events
  *   `menuTurn`, `menuRecolor`, `menuReplace`, `menuRemove` (outcomes as
  *   above); duplicate starts a copy; closed: `menuClosedFocus(…)`.
  * - a button's focus or click: `selectByButton(draft, selection, member)`;
@@ -34,16 +38,23 @@
  * - on `slabs`/`area`/`objects` change: `followArea(selection, oldArea,
  *   newArea)`, `shiftHeld(held, dx, dy)`, `shiftTarget(refocus, dx, dy)`
  *   with dx, dy = old origin − new; `tidyGroup(draft, selection, catchingUp)`.
- * - the buttons: `placedObjects(draft, selection)` and
- *   `placedSections(draft, selection)`, rendered with `@for … track key`,
+ * - the buttons: `placedObjects(draft)` and `placedSections(draft)` (they
+ *   depend on the level only: compute them when `slabs`, `area` or
+ *   `objects` change), rendered with `@for … track key`,
  *   each with `data-key`, object buttons `data-spot` = `spotKey(spot)`,
  *   section buttons `data-top` and `data-cells`, `aria-label` = label,
- *   `aria-pressed`/selected = selected; transparent, `pointer-events: none`.
+ *   marked selected when `selectedButtons(draft, selection)` holds the key;
+ *   transparent, `pointer-events: none`.
  *   After a frame, when `placementDue(last, {viewVersion, drawnVersion},
  *   listChanged)`: `placeButtons(buttons, project, size)` and write each
- *   `buttonStyle(place)` in one batch.
- * - after every render: `releaseHeld(held, draft, sentStands)` (say each
- *   text through a `ViewSpeaker`, normally `LiveViewSpeaker`, keep `held`);
+ *   `buttonStyle(place)` in one batch; `project` is the camera's
+ *   `(p) => project(camera, p, size)`, null for a point behind the camera.
+ * - the pointer's view of the selection: `pointerSelection(draft, selection)`;
+ *   its hooks `toggleMember`, `selectObject` (`objectSelection`),
+ *   `selectSection` and `clearSelection` (`NO_SELECTION`) set it; the texts
+ *   its edits ask for go through `holdSpeech` like the keys'.
+ * - after every render: `releaseHeld(held, draft, motion.sent !== null)`
+ *   (say each text through a `ViewSpeaker`, normally `LiveViewSpeaker`, keep `held`);
  *   then `focusAfterRender({refocus, rememberedGone, focusOnBody, selection,
  *   catchingUp}, objectButtons, sectionButtons)` → `focusInView(host, focus)`
  *   when focus is not null; `refocus = keep`.

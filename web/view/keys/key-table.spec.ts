@@ -10,8 +10,26 @@ import {
   type Draft,
   type Spot,
 } from '../../editor/document/public-api';
-import type { Clip, GroupMember } from '../../editor/edits/public-api';
-import { layerOf, type LevelObject, type ObjectKind } from '../../levels/rules';
+import {
+  clearSlabRect,
+  fillRect,
+  moveGroupBy,
+  moveObjectTo,
+  moveSectionBy,
+  pasteClip,
+  raiseRect,
+  recolorGroupTo,
+  recolorObjectTo,
+  recolorSectionTo,
+  removeGroupAll,
+  removeObjectAt,
+  removeSectionAt,
+  turnGroupBy,
+  turnObjectBy,
+  type Clip,
+  type GroupMember,
+} from '../../editor/edits/public-api';
+import { layerOf, type Layer, type LevelObject, type ObjectKind } from '../../levels/rules';
 import {
   SWALLOWED,
   editKey,
@@ -24,6 +42,7 @@ import {
   type KeyOutcome,
   type KeyPress,
 } from './key-table';
+import type { ViewOutput } from './outputs';
 import { NO_SELECTION, type Selection } from './selection';
 import { speechText } from './speech';
 
@@ -125,8 +144,58 @@ const groupSel = (...objects: LevelObject[]): Selection => ({
   kind: 'group',
   members: members(...objects),
 });
-const spot = (x: number, y: number, z: number, layer = 'standing') => ({ x, y, z, layer });
+const spot = (x: number, y: number, z: number, layer: Layer = 'standing'): Spot => ({
+  x,
+  y,
+  z,
+  layer,
+});
 const button = (o: LevelObject): KeyFocus => ({ kind: 'object-button', spot: spotOf(o) });
+
+/** The editor's answer to an output: the edit operation it names, on the level. */
+function applyOutput(draft: Draft, output: ViewOutput): Draft {
+  switch (output.name) {
+    case 'move':
+      return moveObjectTo(draft, output.event.from, output.event.to);
+    case 'moveBlocks':
+      return moveSectionBy(draft, output.event.cell, output.event.top, output.event.by);
+    case 'raise':
+      return raiseRect(draft, output.event.rect, output.event.z, output.event.by);
+    case 'turn':
+      return turnObjectBy(draft, output.event.cell, output.event.by);
+    case 'recolor':
+      return recolorObjectTo(draft, output.event.cell, output.event.color);
+    case 'recolorBlocks':
+      return recolorSectionTo(draft, output.event.cell, output.event.top, output.event.color);
+    case 'remove':
+      return removeObjectAt(draft, output.event);
+    case 'removeBlocks':
+      return removeSectionAt(draft, output.event.cell, output.event.top);
+    case 'removeSlab':
+      return clearSlabRect(draft, output.event.rect, output.event.z);
+    case 'fillAt':
+      return fillRect(draft, output.event.rect, output.event.tile, output.event.top);
+    case 'paste':
+      return pasteClip(draft, output.event.clip, output.event.at);
+    case 'groupEdit': {
+      const { members, edit } = output.event;
+      switch (edit.kind) {
+        case 'move':
+          return moveGroupBy(draft, members, edit.by);
+        case 'turn':
+          return turnGroupBy(draft, members, edit.by);
+        case 'recolor':
+          return recolorGroupTo(draft, members, edit.color);
+        case 'remove':
+          return removeGroupAll(draft, members);
+        default:
+          throw new Error(`no edit for ${edit.kind}`);
+      }
+    }
+    default:
+      throw new Error(`no edit for ${output.name}`);
+  }
+}
 
 /** The text a handled key says, at once or after the edit lands (read on `after`). */
 function spoken(outcome: KeyOutcome | null, after: Draft = LEVEL): string | undefined {
@@ -137,15 +206,13 @@ function spoken(outcome: KeyOutcome | null, after: Draft = LEVEL): string | unde
 
 describe('editKey', () => {
   it('should answer each key with its output and text', () => {
-    const movedHero = level([{ ...HERO, x: 1, z: 1 }, PULLER, BOULDER, BROWN]);
-    const cases: [string, KeyPress, Partial<KeyContext>, unknown, string | undefined, Draft?][] = [
+    const cases: [string, KeyPress, Partial<KeyContext>, ViewOutput, string | undefined][] = [
       [
         'Left steps a hero onto the wall top',
         press('ArrowLeft'),
         { selection: objectSel(HERO) },
         { name: 'move', event: { from: spotOf(HERO), to: spot(1, 0, 1) } },
         'Warrior, facing south, column 2, row 1, height 1',
-        movedHero,
       ],
       [
         'after a quarter orbit Up steps west',
@@ -286,10 +353,15 @@ describe('editKey', () => {
         'Empty picked',
       ],
     ];
-    for (const [name, key, over, output, text, after] of cases) {
-      const outcome = editKey(key, context(over));
+    for (const [name, key, over, output, text] of cases) {
+      const c = context(over);
+      const outcome = editKey(key, c);
       expect(outcome, name).not.toBeNull();
       expect(outcome!.emit, name).toEqual(output);
+      // The editor takes every edit the view sends, and the text reads the level it answers.
+      const eyedrop = output.name === 'eyedrop';
+      const after = eyedrop ? c.draft : applyOutput(c.draft, outcome!.emit!);
+      if (!eyedrop) expect(after, `${name}: the editor changes the level`).not.toBe(c.draft);
       if (text !== undefined) expect(spoken(outcome, after), name).toBe(text);
     }
   });

@@ -3,7 +3,14 @@ import { describe, expect, it } from 'vitest';
 import { spotOf } from '../../editor/document/public-api';
 import type { LevelObject } from '../../levels/rules';
 import { viewDraft, type KeyContext } from './key-table';
-import { menuClosedFocus, menuRecolor, menuRemove, menuReplace, menuTurn } from './menu-actions';
+import {
+  menuClosedFocus,
+  menuOpens,
+  menuRecolor,
+  menuRemove,
+  menuReplace,
+  menuTurn,
+} from './menu-actions';
 import { NO_SELECTION, fromMembers, type Selection } from './selection';
 
 const HERO: LevelObject = { kind: 'warrior', x: 0, y: 0, z: 0, facing: 'west' };
@@ -79,6 +86,16 @@ describe('the item menu actions', () => {
       expect(out.selection, selection.kind).toEqual(NO_SELECTION);
     }
     expect(menuRemove(context(NO_SELECTION))).toBeNull();
+  });
+
+  it('should open for an item, never for cells or nothing, never during a gesture', () => {
+    expect(menuOpens(hero, false)).toBe(true);
+    expect(menuOpens(beach, false)).toBe(true);
+    expect(menuOpens(hero, true)).toBe(false);
+    expect(menuOpens(NO_SELECTION, false)).toBe(false);
+    expect(
+      menuOpens({ kind: 'cells', anchor: { x: 0, y: 0 }, corner: { x: 0, y: 0 }, z: 0 }, false),
+    ).toBe(false);
   });
 
   it('should give the focus back when the closed menu left it on the body', () => {

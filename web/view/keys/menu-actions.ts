@@ -17,7 +17,7 @@ import {
   type KeyContext,
   type KeyOutcome,
 } from './key-table';
-import { selectedSection, type Selection } from './selection';
+import { itemSelected, selectedSection, type Selection } from './selection';
 import { tileOfLook } from './sections';
 
 export function menuTurn(ctx: KeyContext): KeyOutcome | null {
@@ -80,4 +80,9 @@ export function menuClosedFocus(
   if (selection.kind === 'section')
     return { kind: 'section', cell: selection.cell, top: selection.top };
   return { kind: 'view' };
+}
+
+/** The item menu opens for a selected object, section or group, never during a gesture. */
+export function menuOpens(selection: Selection, gesture: boolean): boolean {
+  return !gesture && itemSelected(selection);
 }

@@ -3,13 +3,7 @@
  * one top joined through their sides, named by their first cell (by row,
  * then column) and their top.
  */
-import {
-  codeAt,
-  gridOfSlabs,
-  type BlockGrid,
-  type Cell,
-  type Draft,
-} from '../../editor/document/public-api';
+import type { Cell, Draft } from '../../editor/document/public-api';
 import { sectionCells } from '../../editor/edits/public-api';
 import { lookNameOfCode, type LookName, type Slab } from '../../levels/rules';
 
@@ -42,51 +36,73 @@ export function tileOfLook(look: LookName): { tile: string; color: string | null
   return { tile: look, color: null };
 }
 
-/** Every section of the level, by top, then by first cell. */
+/**
+ * Every section of the level, by top, then by first cell. A full level of
+ * one-cell sections has 362,637 of them, so this walks the slab rows
+ * directly, with its own stack of cell numbers (a 99 × 99 section is too deep
+ * to recurse).
+ */
 export function levelSections(
   slabs: readonly Slab[],
   columns: number,
   rows: number,
 ): ViewSection[] {
-  const grid: BlockGrid = gridOfSlabs(slabs, columns, rows);
-  const tops = [...new Set(slabs.map((s) => s.top))].sort((a, b) => a - b);
   const out: ViewSection[] = [];
-  const seen = new Uint8Array(columns * rows);
-  for (const top of tops) {
+  const size = columns * rows;
+  const seen = new Uint8Array(size);
+  const stack = new Int32Array(size);
+  const found = new Int32Array(size);
+  const byTop = [...slabs].sort((a, b) => a.top - b.top);
+  for (let i = 0; i < byTop.length; i++) {
+    const slab = byTop[i];
+    if (i > 0 && byTop[i - 1].top === slab.top) continue;
+    const codes = new Uint16Array(size);
+    for (let y = 0; y < rows; y++) {
+      const row = slab.rows[y] ?? '';
+      const n = Math.min(row.length, columns);
+      for (let x = 0; x < n; x++) codes[y * columns + x] = row.charCodeAt(x);
+    }
     seen.fill(0);
-    for (let y = 0; y < rows; y++)
-      for (let x = 0; x < columns; x++) {
-        if (seen[y * columns + x] === 1) continue;
-        const code = codeAt(grid, x, y, top);
-        if (code === null) continue;
-        const look = lookNameOfCode(code);
-        // The fill keeps its own stack: a 99 × 99 section is too deep to recurse.
-        const cells: Cell[] = [];
-        const stack: Cell[] = [{ x, y }];
-        seen[y * columns + x] = 1;
-        while (stack.length > 0) {
-          const c = stack.pop()!;
-          cells.push(c);
-          for (const [dx, dy] of STEPS) {
-            const nx = c.x + dx;
-            const ny = c.y + dy;
-            if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
-            if (seen[ny * columns + nx] === 1 || codeAt(grid, nx, ny, top) !== code) continue;
-            seen[ny * columns + nx] = 1;
-            stack.push({ x: nx, y: ny });
-          }
-        }
-        if (look === null) continue;
-        cells.sort((a, b) => a.y - b.y || a.x - b.x);
-        out.push({ top, look, cells });
+    for (let start = 0; start < size; start++) {
+      const code = codes[start];
+      if (seen[start] === 1 || code === 0 || code === SPACE) continue;
+      seen[start] = 1;
+      let top = 0;
+      let count = 0;
+      stack[top++] = start;
+      while (top > 0) {
+        const c = stack[--top];
+        found[count++] = c;
+        const x = c % columns;
+        if (c >= columns) top = visit(c - columns, code, codes, seen, stack, top);
+        if (x > 0) top = visit(c - 1, code, codes, seen, stack, top);
+        if (x < columns - 1) top = visit(c + 1, code, codes, seen, stack, top);
+        if (c + columns < size) top = visit(c + columns, code, codes, seen, stack, top);
       }
+      const look = lookNameOfCode(String.fromCharCode(code));
+      if (look === null) continue;
+      // Cell numbers run row by row, so numeric order is by row, then column.
+      const numbers =
+        count === 1 ? [found[0]] : Array.from(found.subarray(0, count)).sort((a, b) => a - b);
+      const cells = numbers.map((n) => ({ x: n % columns, y: (n - (n % columns)) / columns }));
+      out.push({ top: slab.top, look, cells });
+    }
   }
   return out;
 }
 
-const STEPS: readonly (readonly [number, number])[] = [
-  [0, -1],
-  [-1, 0],
-  [1, 0],
-  [0, 1],
-];
+const SPACE = 32;
+
+function visit(
+  c: number,
+  code: number,
+  codes: Uint16Array,
+  seen: Uint8Array,
+  stack: Int32Array,
+  top: number,
+): number {
+  if (seen[c] === 1 || codes[c] !== code) return top;
+  seen[c] = 1;
+  stack[top] = c;
+  return top + 1;
+}

@@ -12,6 +12,7 @@ import {
   fromMembers,
   groupInfo,
   menuTarget,
+  pointerSelection,
   selectByButton,
   tidyGroup,
   toggleMember,
@@ -137,6 +138,22 @@ describe('groupInfo', () => {
     expect(tidyGroup(DRAFT, fromMembers([hero, gone]), false)).toEqual(fromMembers([hero]));
     expect(canTurn(DRAFT, NO_SELECTION, 'current')).toBe(true);
     expect(canTurn(DRAFT, fromMembers([gate]), null)).toBe(false);
+  });
+
+  it('should hand the pointer the object itself and cells as a rectangle', () => {
+    expect(pointerSelection(DRAFT, NO_SELECTION)).toBeNull();
+    expect(pointerSelection(DRAFT, fromMembers([hero]))).toEqual({ kind: 'object', object: HERO });
+    expect(
+      pointerSelection(DRAFT, { kind: 'object', spot: { x: 0, y: 0, z: 5, layer: 'standing' } }),
+    ).toBeNull();
+    expect(
+      pointerSelection(DRAFT, {
+        kind: 'cells',
+        anchor: { x: 3, y: 1 },
+        corner: { x: 1, y: 0 },
+        z: 1,
+      }),
+    ).toEqual({ kind: 'cells', rect: { x: 1, y: 0, columns: 3, rows: 2 }, z: 1 });
   });
 
   it('should give the item menu its target', () => {

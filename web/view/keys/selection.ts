@@ -366,3 +366,31 @@ export function selectByButton(draft: Draft, selection: Selection, member: Group
   if (selection.kind !== 'cells' && hasMember(draft, selection, member)) return selection;
   return fromMembers([member]);
 }
+
+/**
+ * The selection as the pointer's tools read it: null for none, the selected
+ * object itself (null when it no longer resolves), cells as their rectangle
+ * and height.
+ */
+export function pointerSelection(
+  draft: Draft,
+  selection: Selection,
+):
+  | null
+  | { readonly kind: 'object'; readonly object: LevelObject }
+  | { readonly kind: 'section'; readonly cell: Cell; readonly top: number }
+  | { readonly kind: 'cells'; readonly rect: Rect; readonly z: number }
+  | { readonly kind: 'group'; readonly members: readonly GroupMember[] } {
+  switch (selection.kind) {
+    case 'none':
+      return null;
+    case 'object': {
+      const object = objectInSpot(draft, selection.spot);
+      return object === null ? null : { kind: 'object', object };
+    }
+    case 'cells':
+      return { kind: 'cells', ...selectedCells(selection)! };
+    default:
+      return selection;
+  }
+}

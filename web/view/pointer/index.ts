@@ -6,7 +6,8 @@
  *   scene model (whose area is the shown area), the placed objects the
  *   meshes were built from and the level's own area; a `ToolLevel` from the
  *   inputs with `toolLevel({slabs, area, empty, objects}, model.voxels)` so
- *   the block index is shared.
+ *   the block index is shared; `standingRules(toolLevel.standing)` is what
+ *   the carrying module takes as its rules.
  * - `hitAt(scene, camera, point, size)` when the pointer moves or the camera
  *   or size changes; keep the answer and hand it out through
  *   `PointerView.hit` (it is asked for the same point several times per event).
@@ -28,9 +29,9 @@
  * - "contextmenu": always `preventDefault`; open the item menu from the
  *   event only when `contextMenuOpens(state, onFocusedButton)`.
  * - Derived, after each event or frame: `pressState` → `cursorFor` for the
- *   canvas; `paintPreview` and `fillCollisions` for the tile ghost and the
- *   blocked marks; `placingGhost`; `shownPath` for the ghost belts;
- *   `underPointer` for the hover panel.
+ *   canvas; `pointerMarks` for the hovered face, the cleared columns, the
+ *   blocked cells and the tile ghost's blocks; `placingGhost`; `shownPath`
+ *   for the ghost belts; `underPointer` for the hover panel.
  *
  * Every cell, spot and point these hand out is finite and never −0.
  */
@@ -42,3 +43,4 @@ export * from './standing';
 export * from './tools';
 export * from './pointer';
 export * from './under-pointer';
+export * from './marks';

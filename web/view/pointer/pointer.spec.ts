@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import type { LevelObject, ObjectKind, Slab } from '../../levels/rules';
 import { placeObjects } from '../meshes/objects';
 import { sceneModel } from '../meshes/scene-model';
+import { pointerMarks } from './marks';
 import { objectBoxes } from './part-boxes';
 import { NO_HIT, hitByRay } from './pick';
 import {
@@ -209,7 +210,7 @@ describe('pointerDown', () => {
     ],
     [
       '9: an object is selected and carried',
-      { selection: { kind: 'cells', rect: { x: 0, y: 0, columns: 4, rows: 2 }, z: 0 } },
+      { selection: { kind: 'cells', anchor: { x: 0, y: 0 }, corner: { x: 3, y: 1 }, z: 0 } },
       input(1, 0),
       ['capture', 'gesture true', 'select warrior', 'carry object'],
       'carry',
@@ -224,7 +225,7 @@ describe('pointerDown', () => {
     ['10: so does the ground outside the area', {}, input(6, 1), ['clear selection'], null],
     [
       '11: a cell of the selected cells carries the region',
-      { selection: { kind: 'cells', rect: { x: 2, y: 0, columns: 2, rows: 2 }, z: 0 } },
+      { selection: { kind: 'cells', anchor: { x: 3, y: 1 }, corner: { x: 2, y: 0 }, z: 0 } },
       input(3, 0),
       ['capture', 'gesture true', 'carry region'],
       'carry',
@@ -452,7 +453,7 @@ describe('a pick and the context menu event', () => {
     const r = recorder();
     const v = view({
       pick: 'parquet',
-      selection: { kind: 'cells', rect: { x: 0, y: 1, columns: 2, rows: 1 }, z: 1 },
+      selection: { kind: 'cells', anchor: { x: 0, y: 1 }, corner: { x: 1, y: 1 }, z: 1 },
     });
     const next = applyPick(POINTER_START, v, r.hooks);
     expect(r.calls).toEqual([
@@ -471,7 +472,10 @@ describe('a pick and the context menu event', () => {
     r.calls.length = 0;
     const next = applyPick(
       carrying,
-      view({ pick: 'goblin', selection: { kind: 'object', object: HERO } }),
+      view({
+        pick: 'goblin',
+        selection: { kind: 'object', spot: { x: 1, y: 0, z: 0, layer: 'standing' } },
+      }),
       r.hooks,
     );
     expect(next.gesture).toBeNull();
@@ -484,5 +488,38 @@ describe('a pick and the context menu event', () => {
     expect(contextMenuOpens(POINTER_START, true)).toBe(true);
     expect(contextMenuOpens(POINTER_START, false)).toBe(false);
     expect(contextMenuOpens(right, true)).toBe(false);
+  });
+});
+
+describe('the pointer marks', () => {
+  const at = (x: number, y: number): PointerState => ({ ...POINTER_START, point: { x, y } });
+  const marks = (state: PointerState, options: Partial<PointerView>, lifted = false) => {
+    const v = view(options);
+    return pointerMarks(state, v, v.hit(state.point!), lifted);
+  };
+  it('should ghost the block a tile would paint, without the hovered face', () => {
+    const m = marks(at(2, 1), { pick: 'marble' });
+    expect(m.tileGhost).toEqual([{ cell: { x: 2, y: 1 }, top: 1, look: 'marble' }]);
+    expect(m.hover).toBeNull();
+    expect(m.snap).toBeNull();
+  });
+  it('should mark the cell where a painted block meets an object', () => {
+    const m = marks(at(1, 0), { pick: 'marble' });
+    expect(m.tileGhost).toEqual([]);
+    expect(m.snap).toEqual({ blocked: [{ x: 1, y: 0 }], surface: 1 });
+  });
+  it('should show the face and the cleared column for "empty", but no face while lifted', () => {
+    const m = marks(at(3, 0), { pick: 'empty' });
+    expect(m.hover).toEqual({ cell: { x: 3, y: 0 }, top: 1, face: 'top' });
+    expect(m.preview).toEqual({ blocks: [], clears: [{ cell: { x: 3, y: 0 }, z: 1, height: 1 }] });
+    expect(marks(at(3, 0), { pick: 'empty' }, true).hover).toBeNull();
+  });
+  it('should mark a refused placing spot, and nothing with nothing picked', () => {
+    expect(marks(at(1, 0), { pick: 'pull' }).snap).toEqual({
+      blocked: [{ x: 1, y: 0 }],
+      surface: 0,
+    });
+    expect(marks(at(1, 0), { pick: 'pull', shift: true }).snap).toBeNull();
+    expect(marks(at(1, 0), {})).toEqual({ hover: null, preview: null, snap: null, tileGhost: [] });
   });
 });

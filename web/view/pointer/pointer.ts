@@ -6,7 +6,7 @@
  * and the edit requests belong to their own modules, which the component
  * wires in.
  */
-import { isTile, type Cell } from '../../editor/document/public-api';
+import { isTile, type Cell, type Spot } from '../../editor/document/public-api';
 import { sectionCells, type GroupMember, type PathCell } from '../../editor/edits/public-api';
 import {
   isObjectKind,
@@ -30,6 +30,7 @@ import {
   moveStroke,
   pathBound,
   placingAt,
+  rectBetween,
   releasePlace,
   releaseStroke,
   startStroke,
@@ -53,6 +54,8 @@ export interface PointerInput {
   readonly point: CanvasPoint;
   readonly shiftKey: boolean;
   readonly altKey: boolean;
+  /** The DOM event itself, for hooks that take it (the camera controller's press). */
+  readonly event?: PointerEvent;
 }
 
 /** The machine's input from a DOM pointer event over the canvas. */
@@ -65,6 +68,7 @@ export function pointerInput(event: PointerEvent, canvas: Element): PointerInput
     point: { x: event.clientX - box.left + 0, y: event.clientY - box.top + 0 },
     shiftKey: event.shiftKey,
     altKey: event.altKey,
+    event,
   };
 }
 
@@ -75,13 +79,24 @@ export function farEnough(start: PointerInput['page'], now: PointerInput['page']
   return Math.hypot(now.x - start.x, now.y - start.y) >= DRAG_PIXELS;
 }
 
-/** What the view has selected, as far as the pointer needs to know. */
+/**
+ * What the view has selected, in the shape the selection module keeps it:
+ * an object by its spot, a section by a cell and its top, cells from an
+ * anchor to a corner at a height, or a group's members.
+ */
 export type PointerSelection =
   | null
-  | { readonly kind: 'object'; readonly object: LevelObject }
+  | { readonly kind: 'none' }
+  | { readonly kind: 'object'; readonly spot: Spot }
   | { readonly kind: 'section'; readonly cell: Cell; readonly top: number }
-  | ({ readonly kind: 'cells' } & CellsSelection)
+  | { readonly kind: 'cells'; readonly anchor: Cell; readonly corner: Cell; readonly z: number }
   | { readonly kind: 'group'; readonly members: readonly GroupMember[] };
+
+/** A cells selection as a rectangle and its height. */
+export function selectedCells(selection: PointerSelection): CellsSelection | null {
+  if (selection?.kind !== 'cells') return null;
+  return { rect: rectBetween(selection.anchor, selection.corner), z: selection.z };
+}
 
 /** What a press hands to the carrying module. */
 export type CarryStart =
@@ -342,12 +357,9 @@ export function pointerDown(
     return at;
   }
   // 11. A cell of the selected cells.
-  if (selection?.kind === 'cells' && inRect(selection.rect, block.cell))
-    return carry({
-      kind: 'region',
-      cells: { rect: selection.rect, z: selection.z },
-      from: block.cell,
-    });
+  const cells = selectedCells(selection);
+  if (cells !== null && inRect(cells.rect, block.cell))
+    return carry({ kind: 'region', cells, from: block.cell });
   // 12. A block: its section.
   if (block.kind === 'block') {
     const same =
@@ -543,8 +555,9 @@ export function applyPick(
   const selection = view.selection;
   if (selection?.kind === 'object' || selection?.kind === 'section' || selection?.kind === 'group')
     hooks.clearSelection();
-  if (selection?.kind === 'cells' && pick !== state.lastPick && next.gesture === null) {
-    const applied = applyPickToCells(view.level, selection, pick, view);
+  const cells = selectedCells(selection);
+  if (cells !== null && pick !== state.lastPick && next.gesture === null) {
+    const applied = applyPickToCells(view.level, cells, pick, view);
     if (applied?.kind === 'fill') hooks.fillAt(applied.asked);
     else if (applied?.kind === 'place') hooks.place(applied.edit, applied.object);
     hooks.clearPick();

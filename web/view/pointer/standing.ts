@@ -238,3 +238,13 @@ export function refused(
   if (shift || layerOf(kind) !== 'standing') return false;
   return objectInLayer(level, spot, 'standing') !== null;
 }
+
+/** The standing functions bound to one level, in the shape the carrying module takes them. */
+export function standingRules(level: StandingLevel) {
+  return {
+    area: level.area,
+    landingOn: (cell: Cell, object: LevelObject) => landingOn(level, cell, object),
+    canStand: (spot: Omit<Spot, 'layer'>, object: LevelObject) => canStand(level, spot, object),
+    openWaterAt: (cell: Cell) => openWaterAt(level, cell),
+  };
+}
