@@ -87,7 +87,6 @@ import {
   type PickScene,
   type PointerHooks,
   type PointerInput,
-  type PointerSelection,
   type PointerState,
   type PointerView,
   type ToolLevel,
@@ -140,28 +139,6 @@ interface LevelCache {
   readonly level: ToolLevel;
 }
 
-/** The pointer-facing form of the view's selection. */
-export function pointerSelection(draft: Draft, selection: Selection): PointerSelection {
-  switch (selection.kind) {
-    case 'none':
-      return null;
-    case 'object': {
-      const object = objectInSpot(draft, selection.spot);
-      return object === null ? null : { kind: 'object', object };
-    }
-    case 'section':
-      return { kind: 'section', cell: selection.cell, top: selection.top };
-    case 'cells':
-      return {
-        kind: 'cells',
-        rect: rectBetween(selection.anchor, selection.corner),
-        z: selection.z,
-      };
-    case 'group':
-      return { kind: 'group', members: selection.members };
-  }
-}
-
 /** The hover panel's info for what lies under the pointer. */
 export function hoverInfo(level: ToolLevel, hit: Hit): HoverInfo | null {
   const under = underPointer(level.standing, hit);
@@ -174,8 +151,8 @@ export function hoverInfo(level: ToolLevel, hit: Hit): HoverInfo | null {
 export function buttonProject(camera: Camera, size: ViewSize): Project {
   const eye = new Vector3();
   return (p) => {
-    eye.set(p.x, p.y, p.z).applyMatrix4(camera.matrixWorldInverse);
-    return eye.z >= 0 ? null : project(camera, [p.x, p.y, p.z], size);
+    eye.set(p[0], p[1], p[2]).applyMatrix4(camera.matrixWorldInverse);
+    return eye.z >= 0 ? null : project(camera, p, size);
   };
 }
 
@@ -228,8 +205,9 @@ export class ViewEditing {
       capture: (id) => canvas.setPointerCapture(id),
       gesture: (on) => parts.gesture(on),
       camera: {
-        start: () => {
-          if (this.lastEvent !== null) controller.pointerDown(this.lastEvent);
+        start: (_drag, input) => {
+          const event = input.event ?? this.lastEvent;
+          if (event) controller.pointerDown(event);
         },
         // The controller follows its own pointer's moves and release.
         move: () => {},
@@ -349,7 +327,7 @@ export class ViewEditing {
       color: inputs.color as ObjectColor | null,
       techColor: inputs.techColor,
       beachColor: inputs.beachColor,
-      selection: pointerSelection(level.draft, this.selection()),
+      selection: this.selection(),
       copyCarried: false,
       carryBlocked: false,
       shift: this.shift,

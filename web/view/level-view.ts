@@ -85,6 +85,7 @@ import {
   menuTarget,
   placedObjects,
   placedSections,
+  selectedButtons,
   viewDraft,
   type ViewEvents,
 } from './keys';
@@ -312,10 +313,10 @@ export class LevelView {
     (this.editing() ?? { selection: this.noSelection }).selection(),
   );
   /** The accessible buttons of "Objects" and "Blocks". */
-  protected readonly objectButtons = computed(() => placedObjects(this.draft(), this.selection()));
-  protected readonly sectionButtons = computed(() =>
-    placedSections(this.draft(), this.selection()),
-  );
+  protected readonly objectButtons = computed(() => placedObjects(this.draft()));
+  protected readonly sectionButtons = computed(() => placedSections(this.draft()));
+  /** The keys of the buttons marked selected. */
+  protected readonly selectedKeys = computed(() => selectedButtons(this.draft(), this.selection()));
 
   /** A button's focus or click selects its object or section. */
   protected buttonFocused(member: GroupMember): void {
