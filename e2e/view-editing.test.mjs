@@ -277,3 +277,30 @@ it('steps back with Escape: the selection, then the pick', async (t) => {
   await page.waitForFunction(() => [...document.querySelectorAll('button.pick')].every((b) => b.getAttribute('aria-pressed') === 'false'));
   assert.deepEqual(e.problems, []);
 });
+
+it('carries an object one cell west, and a click on it without moving only selects it', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  const goblin = await page.locator('app-level-view [data-spot^="6,2,0"]').boundingBox();
+  const at = { x: goblin.x + goblin.width / 2, y: goblin.y + goblin.height / 2 };
+  // Three pixels are still a click.
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 3, at.y);
+  await page.mouse.up();
+  assert.equal(await page.locator('app-level-view [data-spot^="6,2,0"]').getAttribute('aria-pressed'), 'true');
+  await page.waitForTimeout(300);
+  assert.equal((await stored(page)).objects.find((o) => o.kind === 'goblin').x, 6);
+
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down();
+  await page.mouse.move(at.x - goblin.width / 2, at.y, { steps: 4 });
+  await page.mouse.move(at.x - goblin.width, at.y, { steps: 4 });
+  await page.mouse.up();
+  const content = await storedUntil(page, (c) => c.objects.find((o) => o.kind === 'goblin').x === 5, 'the goblin moved');
+  assert.deepEqual(content.objects.map((o) => [o.kind, o.x, o.y, o.z]), [['boulder', 1, 2, 0], ['goblin', 5, 2, 0]]);
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('column 6, row 3'));
+  assert.equal(await page.locator('app-level-view [data-spot^="5,2,0"]').getAttribute('aria-pressed'), 'true');
+  assert.deepEqual(e.problems, []);
+});

@@ -21,6 +21,17 @@ import type { EmptyLook, LevelObject, ObjectColor, Slab } from '../levels/rules'
 import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import {
+  carryTarget,
+  dropSpot,
+  followCarry,
+  objectCarry,
+  sectionCarry,
+  startDrag,
+  wallDropVector,
+  type Carry,
+  type CarryContext,
+} from './carry/carry';
+import {
   NO_SELECTION,
   buttonStyle,
   editKey,
@@ -66,6 +77,7 @@ import {
   castRay,
   dropPath,
   landingOn,
+  standingRules,
   cursorFor,
   fillCollisions,
   hitAt,
@@ -83,6 +95,7 @@ import {
   toolLevel,
   underPointer,
   type CanvasPoint,
+  type CarryStart,
   type Hit,
   type PickScene,
   type PointerHooks,
@@ -127,6 +140,8 @@ export interface EditingParts {
   readonly host: HTMLElement;
   /** The camera's yaw in degrees, unwrapped. */
   readonly yaw: () => number;
+  /** A carry starts or ends: the camera's fit holds still meanwhile. */
+  readonly freezeFit: (frozen: boolean) => void;
 }
 
 /** A cached pointer level: rebuilt only when one of the level inputs is another one. */
@@ -189,6 +204,9 @@ export class ViewEditing {
   private scene: { model: SceneModel; placed: unknown; scene: PickScene } | null = null;
   private lastEvent: PointerEvent | null = null;
   private clip: Clip | null = null;
+  /** The carry under way, and whether its target is refused now. */
+  private carry: Carry | null = null;
+  private carryBlocked = false;
   /** Where the focus goes after the next render. */
   readonly refocus = signal<FocusTarget | null>(null);
   /** The button that last had the focus. */
@@ -215,10 +233,10 @@ export class ViewEditing {
       },
       carry: {
         putDownCopy: () => {},
-        start: () => {},
-        move: () => {},
-        drop: () => {},
-        lost: () => {},
+        start: (start, input) => this.startCarry(start, input),
+        move: (input) => this.moveCarry(input),
+        drop: () => this.dropCarry(),
+        lost: () => this.endCarry(),
       },
       toggleMember: (member) => this.toggle(member),
       selectObject: (object) => this.selection.set(objectSelection(object)),
@@ -329,7 +347,7 @@ export class ViewEditing {
       beachColor: inputs.beachColor,
       selection: this.selection(),
       copyCarried: false,
-      carryBlocked: false,
+      carryBlocked: this.carryBlocked,
       shift: this.shift,
       hit: (point) => {
         // Asked for the same point several times per event.
@@ -382,6 +400,83 @@ export class ViewEditing {
       snap: blocked.length > 0 ? { blocked, surface: preview!.top } : null,
     };
     loop.mark('ghost', 'belts', 'overlays');
+  }
+
+  private carryContext(): CarryContext {
+    const level = this.level();
+    const camera = this.parts.loop.camera;
+    const forward = camera.getWorldDirection(new Vector3());
+    return {
+      draft: level.draft,
+      rules: standingRules(level.standing),
+      forward: [forward.x, forward.y, forward.z],
+    };
+  }
+
+  private ray(point: CanvasPoint) {
+    const size = this.parts.size();
+    return size === null ? null : castRay(this.parts.loop.camera, point, size);
+  }
+
+  /** A press on an object or a block grabs it; a group or a region isn't carried yet. */
+  private startCarry(start: CarryStart, input: PointerInput): void {
+    const area = this.parts.inputs().area;
+    const draft = this.level().draft;
+    const ray = this.ray(input.point);
+    if (start.kind === 'object') {
+      const o = start.object;
+      const ground = { x: area.x + o.x + 0, y: -(area.y + o.y) + 0 };
+      const drag = startDrag(input.pointerId, input.page, ray, o.z, 'none', ground);
+      this.carry = objectCarry(drag, o);
+    } else if (start.kind === 'section') {
+      const ground = { x: area.x + start.cell.x + 0, y: -(area.y + start.cell.y) + 0 };
+      const drag = startDrag(input.pointerId, input.page, ray, start.top, 'none', ground);
+      this.carry = sectionCarry(drag, draft, start.cell, start.top);
+    } else return;
+    this.carryBlocked = false;
+    this.parts.freezeFit(true);
+  }
+
+  private moveCarry(input: PointerInput): void {
+    if (this.carry === null) return;
+    const step = followCarry(this.carry, input.page, this.ray(input.point), this.carryContext());
+    this.carry = step.carry;
+    this.carryBlocked = step.blocked;
+  }
+
+  /** The release: an object goes to its last standable place, a section by its last free vector. */
+  private dropCarry(): void {
+    const carry = this.carry;
+    if (carry === null) return;
+    const ctx = this.carryContext();
+    if (carry.kind === 'object' && carry.moved) {
+      const to = dropSpot(carry, carryTarget(carry, ctx.rules));
+      const from = spotOf(carry.object);
+      if (to.x !== from.x || to.y !== from.y || to.z !== from.z) {
+        this.send('move', { from, to }, { kind: 'object', spot: to });
+        this.selection.set({ kind: 'object', spot: to });
+      }
+    } else if (carry.kind === 'wall' && carry.moved) {
+      const by = wallDropVector(carry, this.carryBlocked);
+      if (by.x !== 0 || by.y !== 0 || by.z !== 0) {
+        const cell = { x: carry.cell.x + by.x, y: carry.cell.y + by.y };
+        const top = carry.top + by.z;
+        this.send(
+          'moveBlocks',
+          { cell: carry.cell, top: carry.top, by },
+          { kind: 'section', cell, top },
+        );
+        this.selection.set({ kind: 'section', cell, top });
+      }
+    }
+    this.endCarry();
+  }
+
+  private endCarry(): void {
+    if (this.carry === null) return;
+    this.carry = null;
+    this.carryBlocked = false;
+    this.parts.freezeFit(false);
   }
 
   /** Shift+click: a member joins or leaves the selection, said at once. */

@@ -51,6 +51,8 @@ import {
   newCameraView,
   placeCamera,
   targetPose,
+  freezeFit,
+  thawFit,
   type CameraContext,
   type CameraDragKind,
   type CameraView,
@@ -303,6 +305,12 @@ export class LevelView {
       now: () => performance.now(),
       host: this.host.nativeElement,
       yaw: () => (this.cameraView ? targetPose(this.cameraView, untracked(this.angle)).yaw : 0),
+      freezeFit: (frozen) => {
+        const view = this.cameraView;
+        if (view === null) return;
+        if (frozen) freezeFit(view, loop.model?.bounds ?? NO_BOUNDS);
+        else thawFit(view);
+      },
     });
     this.undoing.push(() => editing.dispose());
     this.editing.set(editing);
