@@ -83,6 +83,35 @@ export async function startApp({ binary, args = [], env = {} }) {
     async url() {
       return request(base, 'GET', s('/url'));
     },
+    /**
+     * Performs W3C input actions (pointer and key sources, as the spec's
+     * action sequences) in the current window, then releases every input,
+     * so no button or key stays down for the next call.
+     */
+    async actions(sources) {
+      await request(base, 'POST', s('/actions'), { actions: sources });
+      await request(base, 'DELETE', s('/actions'));
+    },
+    /** A left click at a viewport point (CSS pixels). */
+    click: (x, y) =>
+      app.actions([
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0 },
+            { type: 'pointerDown', button: 0 },
+            { type: 'pause', duration: 50 },
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ]),
+    /** Presses and releases each key in turn (a character, or a WebDriver key code such as '\uE017' for Delete). */
+    keys: (...values) =>
+      app.actions([
+        { type: 'key', id: 'keyboard', actions: values.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]) },
+      ]),
     /** Handles of every window the session drives. */
     windowHandles: () => request(base, 'GET', s('/window/handles')),
     /** Makes the window with `handle` the one later commands go to. */

@@ -9,7 +9,9 @@ import {
   Component,
   DestroyRef,
   ElementRef,
+  Injector,
   afterNextRender,
+  afterRenderEffect,
   computed,
   effect,
   inject,
@@ -48,6 +50,9 @@ import {
   frameCamera,
   newCameraView,
   placeCamera,
+  targetPose,
+  freezeFit,
+  thawFit,
   type CameraContext,
   type CameraDragKind,
   type CameraView,
@@ -76,6 +81,18 @@ import type {
   TurnEvent,
 } from './level-view-events';
 import { LEVEL_RENDERER } from './render/level-renderer';
+import {
+  LiveViewSpeaker,
+  NO_SELECTION,
+  menuTarget,
+  placedObjects,
+  placedSections,
+  selectedButtons,
+  viewDraft,
+  type ViewEvents,
+} from './keys';
+import type { GroupMember } from '../editor/edits/public-api';
+import { ViewEditing, placeViewButtons } from './level-view-editing';
 
 export type ViewProblem = 'unavailable' | 'lost';
 
@@ -116,6 +133,9 @@ export class LevelView {
   private readonly appearance = inject(Appearance);
   private readonly makeRenderer = inject(LEVEL_RENDERER);
   private readonly canvas = viewChild<ElementRef<HTMLCanvasElement>>('canvas');
+  private readonly injector = inject(Injector);
+  private readonly speaker = inject(LiveViewSpeaker);
+  private readonly itemMenu = viewChild(ItemMenu);
 
   protected readonly label = $localize`:@@levelViewLabel:Level`;
   protected readonly hintId = `level-view-hint-${hints++}`;
@@ -216,7 +236,148 @@ export class LevelView {
   /** Grows when something lifted or carried moved in a frame. */
   readonly drawnVersion = computed(() => this.loopSignals().drawn());
 
+  // ---- Editing: the pointer, the selection and the spoken texts (level-view-editing.ts) ----
+
+  /** The editing wired to the canvas, once the view has started. */
+  private readonly editing = signal<ViewEditing | null>(null);
+  /** The canvas's cursor. */
+  protected readonly cursor = computed(() => this.editing()?.cursor() ?? 'default');
+  /** What the hover panel shows. */
+  protected readonly hoverInfo = computed(() => this.editing()?.hover() ?? null);
+  /** The level the inputs describe, for the edit checks. */
+  private readonly draft = computed(() =>
+    viewDraft(this.slabs(), this.area(), this.empty(), this.objects()),
+  );
+  /** What the item menu acts on. */
+  protected readonly menuTarget = computed(() => {
+    const editing = this.editing();
+    return editing === null ? null : menuTarget(this.draft(), editing.selection());
+  });
+
+  private startEditing(canvas: HTMLCanvasElement, loop: FrameLoop, controller: CameraController) {
+    const emitters = {
+      fillAt: this.fillAt,
+      place: this.place,
+      layCurrents: this.layCurrents,
+      move: this.move,
+      removeSlab: this.removeSlab,
+      raise: this.raise,
+      moveRegion: this.moveRegion,
+      paste: this.paste,
+      turn: this.turn,
+      recolor: this.recolor,
+      remove: this.remove,
+      moveBlocks: this.moveBlocks,
+      replaceBlocks: this.replaceBlocks,
+      recolorBlocks: this.recolorBlocks,
+      removeBlocks: this.removeBlocks,
+      stretchBlocks: this.stretchBlocks,
+      eyedrop: this.eyedrop,
+      duplicate: this.duplicate,
+      groupEdit: this.groupEdit,
+    } as { [K in keyof ViewEvents]: { emit(event: ViewEvents[K]): void } };
+    const editing = new ViewEditing({
+      canvas,
+      loop,
+      controller,
+      inputs: () =>
+        untracked(() => ({
+          slabs: this.slabs(),
+          area: this.area(),
+          empty: this.empty(),
+          objects: this.objects(),
+          pick: this.pick(),
+          color: this.color(),
+          techColor: this.techColor(),
+          beachColor: this.beachColor(),
+        })),
+      ready: () => this.started && !this.destroyed && untracked(this.problem) === null,
+      size: () => {
+        const { width, height } = untracked(this.size);
+        return width > 0 && height > 0 ? { width, height } : null;
+      },
+      emit: (name, event) => emitters[name].emit(event),
+      gesture: (on) => this.gesture.emit(on),
+      setPick: (pick) => this.pick.set(pick),
+      openMenu: (x, y) =>
+        afterNextRender(() => this.itemMenu()?.open(x, y), { injector: this.injector }),
+      speaker: this.speaker,
+      now: () => performance.now(),
+      host: this.host.nativeElement,
+      yaw: () => (this.cameraView ? targetPose(this.cameraView, untracked(this.angle)).yaw : 0),
+      freezeFit: (frozen) => {
+        const view = this.cameraView;
+        if (view === null) return;
+        if (frozen) freezeFit(view, loop.model?.bounds ?? NO_BOUNDS);
+        else thawFit(view);
+      },
+    });
+    this.undoing.push(() => editing.dispose());
+    this.editing.set(editing);
+  }
+
+  private readonly noSelection = signal(NO_SELECTION);
+  private readonly selection = computed(() =>
+    (this.editing() ?? { selection: this.noSelection }).selection(),
+  );
+  /** The accessible buttons of "Objects" and "Blocks". */
+  protected readonly objectButtons = computed(() => placedObjects(this.draft()));
+  protected readonly sectionButtons = computed(() => placedSections(this.draft()));
+  /** The keys of the buttons marked selected. */
+  protected readonly selectedKeys = computed(() => selectedButtons(this.draft(), this.selection()));
+
+  /** A button's focus or click selects its object or section. */
+  protected buttonFocused(member: GroupMember): void {
+    this.editing()?.selectByButton(member);
+  }
+
+  protected buttonClicked(event: MouseEvent, member: GroupMember): void {
+    if (event.shiftKey) this.editing()?.toggleByButton(member);
+    else this.editing()?.selectByButton(member);
+  }
+
+  /** One batched pass over both groups, after a frame that moved the camera or something carried. */
+  private placeButtonsAfterFrames(): void {
+    // After the render that made the buttons: it sees their elements and the frame's camera.
+    afterRenderEffect({
+      write: () => {
+        const buttons = [...this.sectionButtons(), ...this.objectButtons()];
+        const view = this.viewVersion();
+        this.drawnVersion();
+        const { width, height } = this.size();
+        const loop = this.loop;
+        if (loop === null || width <= 0 || height <= 0 || view === 0) return;
+        placeViewButtons(this.host.nativeElement, buttons, loop.camera, { width, height });
+      },
+    });
+    // The focus rules run after each render, once the buttons they name exist.
+    afterRenderEffect({
+      read: () => {
+        const objects = this.objectButtons();
+        const sections = this.sectionButtons();
+        const editing = this.editing();
+        editing?.refocus();
+        untracked(() => editing?.afterRender(objects, sections));
+      },
+    });
+  }
+
+  // ---- End of editing ----
+
   constructor() {
+    this.placeButtonsAfterFrames();
+    // The editing reads the level again after each change, and speaks what waited for it.
+    effect(() => {
+      this.slabs();
+      this.area();
+      this.empty();
+      this.objects();
+      untracked(() => this.editing()?.inputsChanged());
+    });
+    effect(() => {
+      this.pick();
+      untracked(() => this.editing()?.pickChanged());
+    });
     // Every input the frame draws, folded into the loop; the loop compares them.
     effect(() => {
       const inputs = this.frameInputs();
@@ -333,23 +494,28 @@ export class LevelView {
       observer.observe(this.host.nativeElement);
       this.undoing.push(() => observer.disconnect());
     }
-    this.controller = new CameraController(canvas, this.host.nativeElement, {
-      view: this.cameraView,
-      context: () => this.cameraContext(),
-      camera: () => loop.camera,
-      size: () => {
-        const { width, height } = this.size();
-        return width > 0 && height > 0 ? { width, height } : null;
+    this.controller = new CameraController(
+      canvas,
+      this.host.nativeElement,
+      {
+        view: this.cameraView,
+        context: () => this.cameraContext(),
+        camera: () => loop.camera,
+        size: () => {
+          const { width, height } = this.size();
+          return width > 0 && height > 0 ? { width, height } : null;
+        },
+        canDrag: () => this.problem() === null && this.started,
+        changed: () => {
+          this.cameraMoved();
+          loop.mark('camera');
+        },
+        dragChanged: (drag) => this.drag.set(drag),
       },
-      canDrag: () => this.problem() === null && this.started,
-      changed: () => {
-        this.cameraMoved();
-        loop.mark('camera');
-      },
-      gesture: (on) => this.gesture.emit(on),
-      dragChanged: (drag) => this.drag.set(drag),
-    });
+      { listenForPresses: false },
+    );
     this.undoing.push(() => this.controller?.dispose());
+    this.startEditing(canvas, loop, this.controller);
     this.started = true;
     loop.start();
     this.resized();

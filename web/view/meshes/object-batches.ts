@@ -10,7 +10,7 @@ import {
   type InstanceBatch,
   type LineBatch,
 } from './batches';
-import type { PartForm } from './object-parts';
+import type { Part, PartForm } from './object-parts';
 import type { PlacedObject } from './objects';
 
 export interface ObjectBatches {
@@ -115,6 +115,27 @@ function boxEdges(
   }
 }
 
+/** Where a part of a placed object is drawn: its world centre, its size and its yaw about z. */
+export interface DrawnBox {
+  readonly center: Vec3;
+  readonly size: Vec3;
+  readonly yaw: number;
+}
+
+/** The box a part is drawn as; the hit test reads the same boxes. */
+export function drawnPartBox(p: PlacedObject, part: Part): DrawnBox {
+  const spin = p.spin ?? 0;
+  const cs = Math.cos(spin);
+  const sn = Math.sin(spin);
+  const form = part.form ?? 'box';
+  const [px, py, pz] = part.center;
+  const center: Vec3 = [p.at[0] + px * cs - py * sn, p.at[1] + px * sn + py * cs, p.at[2] + pz];
+  // A shaped part keeps its own size and turns by its yaw instead.
+  const size: Vec3 =
+    form !== 'box' && part.turns % 2 === 1 ? [part.size[1], part.size[0], part.size[2]] : part.size;
+  return { center, size, yaw: part.turns * QUARTER + spin + part.yaw };
+}
+
 export function objectBatches(
   placed: readonly PlacedObject[],
   splitGates = true,
@@ -122,22 +143,12 @@ export function objectBatches(
 ): ObjectBatches {
   const batches = emptyBatches();
   for (const p of placed) {
-    const spin = p.spin ?? 0;
-    const cs = Math.cos(spin);
-    const sn = Math.sin(spin);
     const edge = toLinear(p.edge);
     const gate = layerOf(p.object.kind) === 'gate';
     for (const part of p.parts) {
       if (part.hidden && !showHidden) continue;
       const form = part.form ?? 'box';
-      const [px, py, pz] = part.center;
-      const center: Vec3 = [p.at[0] + px * cs - py * sn, p.at[1] + px * sn + py * cs, p.at[2] + pz];
-      // A shaped part keeps its own size and turns by its yaw instead.
-      const size: Vec3 =
-        form !== 'box' && part.turns % 2 === 1
-          ? [part.size[1], part.size[0], part.size[2]]
-          : part.size;
-      const yaw = part.turns * QUARTER + spin + part.yaw;
+      const { center, size, yaw } = drawnPartBox(p, part);
       if (part.frame) {
         boxEdges(batches.edges, center, size, yaw, edge, false);
         continue;

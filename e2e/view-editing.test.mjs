@@ -1,0 +1,306 @@
+// Editing in the 3D view on the built editor page in headless Chromium
+// (WebGL2 through SwiftShader), 960 × 600, driven by Playwright's mouse and
+// keyboard, whose events are trusted and capture the pointer as a user's
+// would. Targets come from the boxes of the view's accessible buttons; the
+// level is seeded in and read back from "vqz.levels".
+import { after, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { serveFolder } from './static-server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const { chromium } = await import(join(here, '..', 'web', 'node_modules', 'playwright-core', 'index.mjs'));
+const pages = process.env.TESSALOOM_WEB_DIST || join(here, '..', 'build', 'web-dist', 'browser');
+
+const id = '0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2c';
+const time = '2026-01-01T00:00:00.000Z';
+
+/** A void level of 8 × 3: a floor, and on row 1 blocks at top 3 of two alternating looks, so each is its own section. */
+const yard = {
+  format: 2,
+  id,
+  name: 'Yard',
+  size: { columns: 8, rows: 3 },
+  empty: 'void',
+  sun: 15,
+  fog: 0,
+  camera: 50,
+  blocks: [
+    { top: 0, rows: ['cccccccc', 'cccccccc', 'cccccccc'] },
+    { top: 1, rows: ['        ', 'cmcmcmcm', '        '] },
+    { top: 2, rows: ['        ', 'cmcmcmcm', '        '] },
+    { top: 3, rows: ['        ', 'cmcmcmcm', '        '] },
+  ],
+  objects: [
+    { kind: 'boulder', x: 1, y: 2, z: 0, facing: 'north' },
+    { kind: 'goblin', x: 6, y: 2, z: 0, facing: 'north' },
+  ],
+};
+
+async function openEditor(level) {
+  const profile = mkdtempSync(join(tmpdir(), 'tessaloom-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 960, height: 600 },
+    reducedMotion: 'reduce',
+    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  await context.route('**/*', (route) => (new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort()));
+  const seed = JSON.stringify([{ id, content: level, createdAt: time, updatedAt: time }]);
+  await context.addInitScript(
+    ([text]) => {
+      if (sessionStorage.getItem('seeded') !== null) return;
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('vqz.levels', text);
+    },
+    [seed],
+  );
+  const page = context.pages()[0] ?? (await context.newPage());
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.goto(`${site.url}/editor/${id}`);
+  await page.waitForFunction(() => {
+    const view = document.querySelector('app-level-view');
+    return view !== null && !view.classList.contains('waiting');
+  });
+  // The buttons are placed after the first frames.
+  await page.waitForFunction(() => [...document.querySelectorAll('app-level-view [data-key]')].some((b) => b.style.left !== ''));
+  return {
+    page,
+    problems,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** The stored level's content, as the editor saved it. */
+async function stored(page) {
+  return page.evaluate((levelId) => JSON.parse(localStorage.getItem('vqz.levels')).find((l) => l.id === levelId).content, id);
+}
+
+/** Waits until the stored level satisfies `test`. */
+async function storedUntil(page, test, what) {
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    const content = await stored(page);
+    if (test(content)) return content;
+    if (Date.now() > deadline) assert.fail(`the stored level never showed ${what}: ${JSON.stringify(content)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+/** The rows of the stored slab at a top, or null. */
+const slabAt = (content, top) => content.blocks.find((s) => s.top === top)?.rows ?? null;
+
+/** The screen box of a section's button (cell and top) or an object's (its spot key). */
+async function sectionBox(page, x, y, top) {
+  const button = page.locator(`app-level-view [data-top="${top}"]`).filter({ has: page.locator(':scope') });
+  const all = await button.evaluateAll((bs) => bs.map((b) => [b.getAttribute('data-cells'), b.getBoundingClientRect().toJSON()]));
+  const found = all.find(([cells]) => cells.split(' ').includes(`${x},${y}`));
+  assert.ok(found, `a section button holds ${x},${y} at top ${top}`);
+  return found[1];
+}
+
+/** A point on the top face of a block whose button box is given (the upper part of the box). */
+const onTop = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height * 0.25 });
+
+/** What the live announcer said last. */
+const announced = (page) => page.evaluate(() => document.querySelector('.cdk-live-announcer-element')?.textContent ?? '');
+
+async function pick(page, name, category) {
+  // By the keyboard: a tab's tooltip would cover the elements under the mouse.
+  if (category) {
+    await page.getByRole('tab', { name: category }).focus();
+    await page.keyboard.press('Enter');
+  }
+  await page.getByRole('button', { name, exact: true }).focus();
+  await page.keyboard.press('Enter');
+}
+
+// Top-level tests, each with the whole test timeout to itself.
+const site = await serveFolder(pages);
+after(() => site.close());
+
+it('paints a 4 × 1 row at top 4 and says so; a release over an object paints nothing', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  await pick(page, 'Cobblestone');
+  const from = onTop(await sectionBox(page, 1, 1, 3));
+  const to = onTop(await sectionBox(page, 4, 1, 3));
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move((from.x + to.x) / 2, from.y, { steps: 4 });
+  await page.mouse.move(to.x, to.y, { steps: 4 });
+  await page.mouse.up();
+  const content = await storedUntil(page, (c) => slabAt(c, 4) !== null, 'a slab at top 4');
+  assert.deepEqual(slabAt(content, 4), ['        ', ' cccc   ', '        ']);
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('filled'));
+  assert.match(await announced(page), /^4 cells filled with Cobblestone floor, blocks with top 4$/);
+
+  // The goblin stands on the floor at (6, 2): painting onto its cell at top 1 collides.
+  const goblin = await page.locator('app-level-view [data-spot^="6,2,0"]').boundingBox();
+  const floor = onTop(await sectionBox(page, 7, 2, 0));
+  await page.mouse.move(floor.x, floor.y);
+  await page.mouse.down();
+  await page.mouse.move(goblin.x + goblin.width / 2, goblin.y + goblin.height - 2, { steps: 6 });
+  await page.mouse.up();
+  await page.waitForTimeout(600);
+  assert.equal(slabAt(await stored(page), 1)[2], '        ', 'nothing painted under the goblin');
+  assert.deepEqual(e.problems, []);
+});
+
+it('places a hero, replaces it only with Shift, and puts a skipping stone onto a boulder', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  await pick(page, 'Warrior', 'Heroes');
+  const cell = onTop(await sectionBox(page, 2, 1, 3));
+  await page.mouse.click(cell.x, cell.y);
+  let content = await storedUntil(page, (c) => c.objects.some((o) => o.kind === 'warrior'), 'a warrior');
+  const warrior = content.objects.find((o) => o.kind === 'warrior');
+  assert.deepEqual([warrior.x, warrior.y, warrior.z], [2, 1, 3]);
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').startsWith('Warrior'));
+
+  // Another hero on the same spot is refused, with Shift it replaces the warrior.
+  await pick(page, 'Thief');
+  await page.mouse.click(cell.x, cell.y);
+  await page.waitForTimeout(600);
+  assert.equal((await stored(page)).objects.some((o) => o.kind === 'pull'), false, 'refused without Shift');
+  await page.keyboard.down('Shift');
+  await page.mouse.click(cell.x, cell.y);
+  await page.keyboard.up('Shift');
+  content = await storedUntil(page, (c) => c.objects.some((o) => o.kind === 'pull'), 'the thief');
+  assert.equal(content.objects.some((o) => o.kind === 'warrior'), false);
+
+  await pick(page, 'Skipping stone', 'Game objects');
+  const boulder = await page.locator('app-level-view [data-spot^="1,2,0"]').boundingBox();
+  await page.mouse.click(boulder.x + boulder.width / 2, boulder.y + boulder.height / 2);
+  content = await storedUntil(page, (c) => c.objects.some((o) => o.kind === 'skip-stone'), 'a skipping stone');
+  const stone = content.objects.find((o) => o.kind === 'skip-stone');
+  assert.deepEqual([stone.x, stone.y, stone.z], [1, 2, 1]);
+
+  // A lily pad needs water: refused on a void level.
+  await pick(page, 'Lily pad');
+  const floor = onTop(await sectionBox(page, 4, 2, 0));
+  await page.mouse.click(floor.x, floor.y);
+  await page.waitForTimeout(600);
+  assert.equal((await stored(page)).objects.some((o) => o.kind === 'lily-pad'), false);
+  assert.deepEqual(e.problems, []);
+});
+
+it('selects a block with a right click and opens its menu; with a tile picked the right click only clears the pick', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  const block = onTop(await sectionBox(page, 3, 1, 3));
+  await page.mouse.click(block.x, block.y, { button: 'right' });
+  await page.locator('.mat-mdc-menu-panel').waitFor();
+  const pressed = await page.locator('app-level-view [data-key][aria-pressed="true"]').evaluateAll((bs) => bs.map((b) => b.getAttribute('data-cells')));
+  assert.deepEqual(pressed, ['3,1']);
+  await page.keyboard.press('Escape');
+  await page.locator('.mat-mdc-menu-panel').waitFor({ state: 'detached' });
+
+  await pick(page, 'Cobblestone');
+  assert.equal(await page.getByRole('button', { name: 'Cobblestone', exact: true }).getAttribute('aria-pressed'), 'true');
+  await page.mouse.click(block.x, block.y, { button: 'right' });
+  await page.waitForFunction(() => [...document.querySelectorAll('button[aria-pressed]')].every((b) => !b.textContent.includes('Cobblestone') || b.getAttribute('aria-pressed') === 'false'));
+  assert.equal(await page.locator('.mat-mdc-menu-panel').count(), 0);
+  assert.deepEqual(e.problems, []);
+});
+
+it('turns and removes a clicked object from the keyboard, and moves the focus to the previous button after Delete on the last', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  const goblin = await page.locator('app-level-view [data-spot^="6,2,0"]').boundingBox();
+  await page.mouse.click(goblin.x + goblin.width / 2, goblin.y + goblin.height / 2);
+  assert.equal(await page.locator('app-level-view [data-spot^="6,2,0"]').getAttribute('aria-pressed'), 'true');
+  await page.keyboard.press('r');
+  let content = await storedUntil(page, (c) => c.objects.find((o) => o.kind === 'goblin')?.facing === 'east', 'the goblin facing east');
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('facing east'));
+
+  // The buttons follow the level's order: the goblin's is the last one.
+  const last = page.locator('app-level-view [data-spot]').last();
+  assert.match(await last.getAttribute('data-spot'), /^6,2,0,/);
+  await last.focus();
+  await page.keyboard.press('Delete');
+  content = await storedUntil(page, (c) => !c.objects.some((o) => o.kind === 'goblin'), 'the goblin gone');
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '') === 'Goblin removed');
+  await page.waitForFunction(() => document.activeElement?.getAttribute('data-spot')?.startsWith('1,2,0'));
+  assert.deepEqual(e.problems, []);
+});
+
+it('starts a cells selection with Shift and an arrow on a section, copies, cuts and pastes it', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  const block = onTop(await sectionBox(page, 2, 1, 3));
+  await page.mouse.click(block.x, block.y);
+  await page.locator('app-level-view').evaluate((v) => v.focus());
+  await page.keyboard.press('Shift+ArrowRight');
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('cells selected'));
+  assert.equal(await announced(page), '2 × 1 cells selected from column 3, row 2, height 3');
+  await page.keyboard.press('Control+c');
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('copied'));
+  assert.equal(await announced(page), '2 cells copied from height 3');
+  await page.keyboard.press('Control+x');
+  const content = await storedUntil(page, (c) => slabAt(c, 3)[1] === 'cm  cmcm', 'the cut cells');
+  assert.equal(slabAt(content, 2)[1], 'cmcmcmcm', 'the cut takes the height and up');
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('cut'));
+  await page.keyboard.press('Control+v');
+  await storedUntil(page, (c) => slabAt(c, 3)[1] === 'cmcmcmcm', 'the pasted cells');
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('pasted'));
+  assert.deepEqual(e.problems, []);
+});
+
+it('steps back with Escape: the selection, then the pick', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  await pick(page, 'Cobblestone');
+  const cobble = page.getByRole('button', { name: 'Cobblestone', exact: true });
+  const goblin = page.locator('app-level-view [data-spot^="6,2,0"]');
+  await goblin.focus();
+  assert.equal(await goblin.getAttribute('aria-pressed'), 'true');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.querySelector('app-level-view [data-spot^="6,2,0"]').getAttribute('aria-pressed') === 'false');
+  assert.equal(await cobble.getAttribute('aria-pressed'), 'true', 'the pick stays at the first Escape');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => [...document.querySelectorAll('button.pick')].every((b) => b.getAttribute('aria-pressed') === 'false'));
+  assert.deepEqual(e.problems, []);
+});
+
+it('carries an object one cell west, and a click on it without moving only selects it', async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  const goblin = await page.locator('app-level-view [data-spot^="6,2,0"]').boundingBox();
+  const at = { x: goblin.x + goblin.width / 2, y: goblin.y + goblin.height / 2 };
+  // Three pixels are still a click.
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down();
+  await page.mouse.move(at.x + 3, at.y);
+  await page.mouse.up();
+  assert.equal(await page.locator('app-level-view [data-spot^="6,2,0"]').getAttribute('aria-pressed'), 'true');
+  await page.waitForTimeout(300);
+  assert.equal((await stored(page)).objects.find((o) => o.kind === 'goblin').x, 6);
+
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down();
+  await page.mouse.move(at.x - goblin.width / 2, at.y, { steps: 4 });
+  await page.mouse.move(at.x - goblin.width, at.y, { steps: 4 });
+  await page.mouse.up();
+  const content = await storedUntil(page, (c) => c.objects.find((o) => o.kind === 'goblin').x === 5, 'the goblin moved');
+  assert.deepEqual(content.objects.map((o) => [o.kind, o.x, o.y, o.z]), [['boulder', 1, 2, 0], ['goblin', 5, 2, 0]]);
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('column 6, row 3'));
+  assert.equal(await page.locator('app-level-view [data-spot^="5,2,0"]').getAttribute('aria-pressed'), 'true');
+  assert.deepEqual(e.problems, []);
+});

@@ -1,0 +1,656 @@
+/**
+ * Editing in the level view: the pointer's state machine, picking and the
+ * spoken texts wired to the canvas, the frame loop and the component's
+ * outputs. The component makes one `ViewEditing` once it has started and
+ * calls:
+ * - `inputsChanged()` after every change of the level inputs (held texts
+ *   are spoken or dropped, the pointer's level is read again);
+ * - `pickChanged()` on every change of `pick`;
+ * - `dispose()` on destruction.
+ * It reads `selection`, `cursor` and `hover` (signals) for the template,
+ * and opens the item menu when `openMenu` is called.
+ */
+import { signal } from '@angular/core';
+import { Vector3, type Camera } from 'three';
+
+import { objectInSpot, spotOf, type Draft, type Spot } from '../editor/document/public-api';
+import type { Clip, GroupMember } from '../editor/edits/public-api';
+import { isMac } from '../editor/keys';
+import { blockHoverInfo, objectHoverInfo, type HoverInfo } from '../editor/palette/public-api';
+import type { EmptyLook, LevelObject, ObjectColor, Slab } from '../levels/rules';
+import { project, type CameraController } from './camera';
+import type { FrameLoop } from './frame/frame-loop';
+import {
+  carryTarget,
+  dropSpot,
+  followCarry,
+  objectCarry,
+  sectionCarry,
+  startDrag,
+  wallDropVector,
+  type Carry,
+  type CarryContext,
+} from './carry/carry';
+import {
+  NO_SELECTION,
+  buttonStyle,
+  editKey,
+  escapeKey,
+  focusAfterRender,
+  focusInView,
+  focusOf,
+  followArea,
+  keyPress,
+  shiftHeld,
+  shiftTarget,
+  targetOfFocus,
+  tidyGroup,
+  type FocusTarget,
+  type KeyContext,
+  type KeyOutcome,
+  type PointerSubject,
+  holdSpeech,
+  placeButtons,
+  type ObjectButton,
+  type Project,
+  type SectionButton,
+  objectSelection,
+  rectBetween,
+  releaseHeld,
+  selectByButton,
+  toggleMember,
+  type HeldSpeech,
+  type Selection,
+  type Speech,
+  type ViewEvents,
+  type ViewSpeaker,
+} from './keys';
+import type { ViewArea } from './level-bounds';
+import { placeObjects } from './meshes/objects';
+import type { SceneModel } from './meshes/scene-model';
+import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
+import {
+  NO_HIT,
+  POINTER_START,
+  applyPick,
+  canStand,
+  castRay,
+  dropPath,
+  landingOn,
+  standingRules,
+  cursorFor,
+  fillCollisions,
+  hitAt,
+  paintPreview,
+  pickScene,
+  placingGhost,
+  pointerDown,
+  pointerInput,
+  pointerLeave,
+  pointerLost,
+  pointerMove,
+  pointerUp,
+  pressState,
+  shownPath,
+  toolLevel,
+  underPointer,
+  type CanvasPoint,
+  type CarryStart,
+  type Hit,
+  type PickScene,
+  type PointerHooks,
+  type PointerInput,
+  type PointerState,
+  type PointerView,
+  type ToolLevel,
+  type ViewSize,
+} from './pointer';
+
+/** The inputs the editing reads, as the component holds them now. */
+export interface EditingInputs {
+  readonly slabs: readonly Slab[];
+  readonly area: ViewArea;
+  readonly empty: EmptyLook;
+  readonly objects: readonly LevelObject[];
+  readonly pick: string | null;
+  readonly color: string | null;
+  readonly techColor: string;
+  readonly beachColor: string;
+}
+
+/** What the component hands the editing. */
+export interface EditingParts {
+  readonly canvas: HTMLCanvasElement;
+  readonly loop: FrameLoop;
+  readonly controller: CameraController;
+  /** The inputs, read without tracking. */
+  readonly inputs: () => EditingInputs;
+  /** Started and no problem shown. */
+  readonly ready: () => boolean;
+  /** The host's size in CSS pixels, or null before it has one. */
+  readonly size: () => ViewSize | null;
+  readonly emit: <K extends keyof ViewEvents>(name: K, event: ViewEvents[K]) => void;
+  readonly gesture: (on: boolean) => void;
+  readonly setPick: (pick: string | null) => void;
+  /** Opens the item menu at a viewport point once the selection it shows is rendered. */
+  readonly openMenu: (x: number, y: number) => void;
+  readonly speaker: ViewSpeaker;
+  readonly now: () => number;
+  /** The host element, which takes the keys and holds the buttons. */
+  readonly host: HTMLElement;
+  /** The camera's yaw in degrees, unwrapped. */
+  readonly yaw: () => number;
+  /** A carry starts or ends: the camera's fit holds still meanwhile. */
+  readonly freezeFit: (frozen: boolean) => void;
+}
+
+/** A cached pointer level: rebuilt only when one of the level inputs is another one. */
+interface LevelCache {
+  readonly slabs: readonly Slab[];
+  readonly area: ViewArea;
+  readonly empty: EmptyLook;
+  readonly objects: readonly LevelObject[];
+  readonly model: SceneModel;
+  readonly level: ToolLevel;
+}
+
+/** The hover panel's info for what lies under the pointer. */
+export function hoverInfo(level: ToolLevel, hit: Hit): HoverInfo | null {
+  const under = underPointer(level.standing, hit);
+  if (under === null) return null;
+  if (under.kind === 'object') return objectHoverInfo(under.object);
+  return blockHoverInfo(under.look);
+}
+
+/** `project` for the buttons: none for a point behind the camera. */
+export function buttonProject(camera: Camera, size: ViewSize): Project {
+  const eye = new Vector3();
+  return (p) => {
+    eye.set(p[0], p[1], p[2]).applyMatrix4(camera.matrixWorldInverse);
+    return eye.z >= 0 ? null : project(camera, p, size);
+  };
+}
+
+/**
+ * Places the buttons of both groups over the canvas in one pass: every
+ * place is measured first, then every style written, so the page lays out once.
+ */
+export function placeViewButtons(
+  host: HTMLElement,
+  buttons: readonly (ObjectButton | SectionButton)[],
+  camera: Camera,
+  size: ViewSize,
+): void {
+  camera.updateMatrixWorld();
+  const places = placeButtons(buttons, buttonProject(camera, size), size);
+  const styles: [HTMLElement, string][] = [];
+  for (const element of host.querySelectorAll<HTMLElement>('[data-key]'))
+    styles.push([element, buttonStyle(places.get(element.getAttribute('data-key') ?? ''))]);
+  for (const [element, style] of styles) element.setAttribute('style', style);
+}
+
+export class ViewEditing {
+  /** The view's one selection. */
+  readonly selection = signal<Selection>(NO_SELECTION);
+  /** The canvas's cursor, from the press state. */
+  readonly cursor = signal('default');
+  /** The hover panel's subject. */
+  readonly hover = signal<HoverInfo | null>(null);
+
+  private state: PointerState = POINTER_START;
+  private motion: Motion = NO_MOTION;
+  private held: HeldSpeech[] = [];
+  private cache: LevelCache | null = null;
+  private scene: { model: SceneModel; placed: unknown; scene: PickScene } | null = null;
+  private lastEvent: PointerEvent | null = null;
+  private clip: Clip | null = null;
+  /** The carry under way, and whether its target is refused now. */
+  private carry: Carry | null = null;
+  private carryBlocked = false;
+  /** Where the focus goes after the next render. */
+  readonly refocus = signal<FocusTarget | null>(null);
+  /** The button that last had the focus. */
+  private remembered: HTMLElement | null = null;
+  private lastArea: ViewArea;
+  private shift = false;
+  private readonly removers: (() => void)[] = [];
+  private readonly timers = new Set<ReturnType<typeof setTimeout>>();
+  private readonly hooks: PointerHooks;
+
+  constructor(private readonly parts: EditingParts) {
+    const { canvas, controller } = parts;
+    this.hooks = {
+      capture: (id) => canvas.setPointerCapture(id),
+      gesture: (on) => parts.gesture(on),
+      camera: {
+        start: (_drag, input) => {
+          const event = input.event ?? this.lastEvent;
+          if (event) controller.pointerDown(event);
+        },
+        // The controller follows its own pointer's moves and release.
+        move: () => {},
+        end: () => controller.cancelDrag(),
+      },
+      carry: {
+        putDownCopy: () => {},
+        start: (start, input) => this.startCarry(start, input),
+        move: (input) => this.moveCarry(input),
+        drop: () => this.dropCarry(),
+        lost: () => this.endCarry(),
+      },
+      toggleMember: (member) => this.toggle(member),
+      selectObject: (object) => this.selection.set(objectSelection(object)),
+      selectSection: (cell, top) => this.selection.set({ kind: 'section', cell, top }),
+      clearSelection: () => this.selection.set(NO_SELECTION),
+      clearPick: () => parts.setPick(null),
+      openMenu: (point) => {
+        const box = canvas.getBoundingClientRect();
+        parts.openMenu(box.left + point.x, box.top + point.y);
+      },
+      fillAt: (asked) => this.send('fillAt', asked.edit, { kind: 'text', text: asked.text }),
+      layCurrents: (asked) =>
+        this.send('layCurrents', asked.edit, { kind: 'text', text: asked.text }),
+      place: (edit, object) => {
+        this.send('place', edit, { kind: 'object', spot: spotOf(object) });
+        this.selection.set(objectSelection(object));
+      },
+    };
+    const on = <K extends keyof HTMLElementEventMap>(
+      target: EventTarget,
+      type: K,
+      listener: (event: HTMLElementEventMap[K]) => void,
+    ) => {
+      target.addEventListener(type, listener as EventListener);
+      this.removers.push(() => target.removeEventListener(type, listener as EventListener));
+    };
+    on(canvas, 'pointerdown', (e) => this.run(e, (s, i, v) => pointerDown(s, i, v, this.hooks)));
+    on(canvas, 'pointermove', (e) => this.run(e, (s, i, v) => pointerMove(s, i, v, this.hooks)));
+    on(canvas, 'pointerup', (e) => this.run(e, (s, i, v) => pointerUp(s, i, v, this.hooks)));
+    const lost = (e: PointerEvent) => {
+      this.state = pointerLost(this.state, e.pointerId, this.hooks);
+      this.refresh();
+    };
+    on(canvas, 'pointercancel', lost);
+    on(canvas, 'lostpointercapture', lost);
+    on(canvas, 'pointerleave', () => {
+      this.state = pointerLeave(this.state);
+      this.refresh();
+    });
+    const doc = canvas.ownerDocument;
+    const shiftKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Shift' || this.shift === (e.type === 'keydown')) return;
+      this.shift = e.type === 'keydown';
+      this.refresh();
+    };
+    on(doc, 'keydown', shiftKey);
+    on(doc, 'keyup', shiftKey);
+    on(doc, 'keydown', (e) => this.keydown(e));
+    // Capturing: Escape steps back before any other handler sees it.
+    doc.addEventListener('keydown', this.escape, true);
+    this.removers.push(() => doc.removeEventListener('keydown', this.escape, true));
+    on(parts.host, 'focusin', () => {
+      const active = doc.activeElement;
+      if (targetOfFocus(focusOf(active, parts.host)) !== null)
+        this.remembered = active as HTMLElement;
+    });
+    this.lastArea = parts.inputs().area;
+    this.state = { ...this.state, lastPick: parts.inputs().pick };
+  }
+
+  /** The level as the pointer reads it; shares the frame's block index. */
+  level(): ToolLevel {
+    const inputs = this.parts.inputs();
+    const model = this.parts.loop.model;
+    const c = this.cache;
+    if (
+      c !== null &&
+      c.slabs === inputs.slabs &&
+      c.area === inputs.area &&
+      c.empty === inputs.empty &&
+      c.objects === inputs.objects &&
+      c.model === model
+    )
+      return c.level;
+    const level = toolLevel(inputs, model?.voxels);
+    this.cache = { ...inputs, model: model!, level };
+    return level;
+  }
+
+  private pickScene(): PickScene | null {
+    const model = this.parts.loop.model;
+    if (model === null) return null;
+    const placed = this.parts.loop.placedObjects;
+    if (this.scene === null || this.scene.model !== model || this.scene.placed !== placed)
+      this.scene = { model, placed, scene: pickScene(model, placed, this.parts.inputs().area) };
+    return this.scene.scene;
+  }
+
+  /** What lies under a canvas point now. */
+  hitAt(point: CanvasPoint): Hit {
+    const scene = this.pickScene();
+    const size = this.parts.size();
+    if (scene === null || size === null) return NO_HIT;
+    return hitAt(scene, this.parts.loop.camera, point, size);
+  }
+
+  /** The view as the pointer reads it at one event. */
+  private view(): PointerView {
+    const inputs = this.parts.inputs();
+    const level = this.level();
+    const hits = new Map<string, Hit>();
+    return {
+      ready: this.parts.ready(),
+      level,
+      pick: inputs.pick,
+      color: inputs.color as ObjectColor | null,
+      techColor: inputs.techColor,
+      beachColor: inputs.beachColor,
+      selection: this.selection(),
+      copyCarried: false,
+      carryBlocked: this.carryBlocked,
+      shift: this.shift,
+      hit: (point) => {
+        // Asked for the same point several times per event.
+        const key = `${point.x},${point.y}`;
+        let hit = hits.get(key);
+        if (hit === undefined) hits.set(key, (hit = this.hitAt(point)));
+        return hit;
+      },
+      ray: (point) => {
+        const size = this.parts.size();
+        return size === null ? null : castRay(this.parts.loop.camera, point, size);
+      },
+    };
+  }
+
+  private run(
+    event: PointerEvent,
+    step: (state: PointerState, input: PointerInput, view: PointerView) => PointerState,
+  ): void {
+    this.lastEvent = event;
+    this.shift = event.shiftKey;
+    this.state = step(this.state, pointerInput(event, this.parts.canvas), this.view());
+    this.lastEvent = null;
+    this.refresh();
+  }
+
+  /** The cursor, the hover panel, the ghost, the laid path and the marks, after each event. */
+  private refresh(): void {
+    const view = this.view();
+    const state = this.state;
+    const loop = this.parts.loop;
+    const hit = state.point === null ? NO_HIT : view.hit(state.point);
+    this.cursor.set(cursorFor(pressState(state, view)));
+    this.hover.set(state.point === null ? null : hoverInfo(view.level, hit));
+    const ghost = placingGhost(state, view);
+    const model = loop.model;
+    loop.ghost =
+      ghost === null || model === null
+        ? null
+        : { objects: placeObjects([ghost], model), blocks: null };
+    loop.path = shownPath(state, view);
+    const preview = paintPreview(state, view, hit);
+    const blocked =
+      preview === null ? [] : fillCollisions(view.level, preview.rect, preview.top, preview.tile);
+    loop.overlays = {
+      hover:
+        hit.block?.kind === 'block' && view.pick !== null && hit.object === null
+          ? { cell: hit.block.cell, top: hit.block.top, face: hit.block.face }
+          : null,
+      snap: blocked.length > 0 ? { blocked, surface: preview!.top } : null,
+    };
+    loop.mark('ghost', 'belts', 'overlays');
+  }
+
+  private carryContext(): CarryContext {
+    const level = this.level();
+    const camera = this.parts.loop.camera;
+    const forward = camera.getWorldDirection(new Vector3());
+    return {
+      draft: level.draft,
+      rules: standingRules(level.standing),
+      forward: [forward.x, forward.y, forward.z],
+    };
+  }
+
+  private ray(point: CanvasPoint) {
+    const size = this.parts.size();
+    return size === null ? null : castRay(this.parts.loop.camera, point, size);
+  }
+
+  /** A press on an object or a block grabs it; a group or a region isn't carried yet. */
+  private startCarry(start: CarryStart, input: PointerInput): void {
+    const area = this.parts.inputs().area;
+    const draft = this.level().draft;
+    const ray = this.ray(input.point);
+    if (start.kind === 'object') {
+      const o = start.object;
+      const ground = { x: area.x + o.x + 0, y: -(area.y + o.y) + 0 };
+      const drag = startDrag(input.pointerId, input.page, ray, o.z, 'none', ground);
+      this.carry = objectCarry(drag, o);
+    } else if (start.kind === 'section') {
+      const ground = { x: area.x + start.cell.x + 0, y: -(area.y + start.cell.y) + 0 };
+      const drag = startDrag(input.pointerId, input.page, ray, start.top, 'none', ground);
+      this.carry = sectionCarry(drag, draft, start.cell, start.top);
+    } else return;
+    this.carryBlocked = false;
+    this.parts.freezeFit(true);
+  }
+
+  private moveCarry(input: PointerInput): void {
+    if (this.carry === null) return;
+    const step = followCarry(this.carry, input.page, this.ray(input.point), this.carryContext());
+    this.carry = step.carry;
+    this.carryBlocked = step.blocked;
+  }
+
+  /** The release: an object goes to its last standable place, a section by its last free vector. */
+  private dropCarry(): void {
+    const carry = this.carry;
+    if (carry === null) return;
+    const ctx = this.carryContext();
+    if (carry.kind === 'object' && carry.moved) {
+      const to = dropSpot(carry, carryTarget(carry, ctx.rules));
+      const from = spotOf(carry.object);
+      if (to.x !== from.x || to.y !== from.y || to.z !== from.z) {
+        this.send('move', { from, to }, { kind: 'object', spot: to });
+        this.selection.set({ kind: 'object', spot: to });
+      }
+    } else if (carry.kind === 'wall' && carry.moved) {
+      const by = wallDropVector(carry, this.carryBlocked);
+      if (by.x !== 0 || by.y !== 0 || by.z !== 0) {
+        const cell = { x: carry.cell.x + by.x, y: carry.cell.y + by.y };
+        const top = carry.top + by.z;
+        this.send(
+          'moveBlocks',
+          { cell: carry.cell, top: carry.top, by },
+          { kind: 'section', cell, top },
+        );
+        this.selection.set({ kind: 'section', cell, top });
+      }
+    }
+    this.endCarry();
+  }
+
+  private endCarry(): void {
+    if (this.carry === null) return;
+    this.carry = null;
+    this.carryBlocked = false;
+    this.parts.freezeFit(false);
+  }
+
+  /** Shift+click: a member joins or leaves the selection, said at once. */
+  private toggle(member: GroupMember): void {
+    const { selection, text } = toggleMember(this.level().draft, this.selection(), member);
+    this.selection.set(selection);
+    void this.parts.speaker.say(text);
+  }
+
+  /**
+   * Emits an edit. Its text waits for the editor's answer: the editor may
+   * refuse what the view allowed, and then nothing is said.
+   */
+  send<K extends keyof ViewEvents>(name: K, event: ViewEvents[K], speech: Speech | null): void {
+    const inputs = this.parts.inputs();
+    this.motion = sending(this.motion, inputs, this.parts.now());
+    if (speech !== null)
+      this.held.push(holdSpeech(speech, { slabs: inputs.slabs, objects: inputs.objects }));
+    this.parts.emit(name, event);
+    // Once the sent record has run out, a text whose edit never came back is dropped.
+    const timer = setTimeout(() => {
+      this.timers.delete(timer);
+      this.inputsChanged();
+    }, LAND_MS + 20);
+    this.timers.add(timer);
+  }
+
+  /** The level inputs changed, or a sent record may have run out. */
+  inputsChanged(): void {
+    const inputs = this.parts.inputs();
+    const before = this.lastArea;
+    if (before !== inputs.area) {
+      // Everything that names a cell follows the area's origin.
+      const dx = before.x - inputs.area.x;
+      const dy = before.y - inputs.area.y;
+      this.selection.set(followArea(this.selection(), before, inputs.area));
+      this.held = shiftHeld(this.held, dx, dy);
+      this.refocus.set(shiftTarget(this.refocus(), dx, dy));
+      this.lastArea = inputs.area;
+    }
+    this.selection.set(tidyGroup(this.level().draft, this.selection(), this.catchingUp()));
+    if (this.held.length > 0) {
+      const draft = this.level().draft;
+      const stands = catchingUp(this.motion, inputs, this.parts.now());
+      const { say, held } = releaseHeld(this.held, draft, stands);
+      this.held = held;
+      for (const text of say) void this.parts.speaker.say(text);
+    }
+    this.refresh();
+  }
+
+  private catchingUp(): boolean {
+    return catchingUp(this.motion, this.parts.inputs(), this.parts.now());
+  }
+
+  /** What the pointer is over, for the keys. */
+  private under(): PointerSubject | null {
+    const point = this.state.point;
+    if (point === null) return null;
+    const hit = this.hitAt(point);
+    if (hit.object !== null) return { kind: 'object', object: hit.object.object };
+    const block = hit.block;
+    if (block === null) return null;
+    if (block.kind === 'block') return { kind: 'block', cell: block.cell, top: block.top };
+    return block.inside ? { kind: 'ground', cell: block.cell } : null;
+  }
+
+  private keyContext(): KeyContext {
+    const inputs = this.parts.inputs();
+    const level = this.level();
+    return {
+      draft: level.draft,
+      selection: this.selection(),
+      focus: focusOf(this.parts.host.ownerDocument.activeElement, this.parts.host),
+      pick: inputs.pick,
+      clip: this.clip,
+      under: this.under(),
+      yaw: this.parts.yaw(),
+      currentFacing: this.state.currentFacing,
+      gesture: this.state.gesture !== null,
+      catchingUp: this.catchingUp(),
+      drawn: this.parts.loop.drawnOnce(),
+      mac: isMac,
+      landingOn: (cell, object) => landingOn(level.standing, cell, object),
+      canStand: (spot, object) => canStand(level.standing, spot, object),
+    };
+  }
+
+  /** A key anywhere on the page: the key table decides; a key it leaves keeps its default. */
+  keydown(event: KeyboardEvent): void {
+    if (!this.parts.ready()) return;
+    const outcome = editKey(keyPress(event), this.keyContext());
+    if (outcome === null) return;
+    event.preventDefault();
+    this.apply(outcome);
+  }
+
+  /** What a handled key (or a menu action) asks for. */
+  apply(outcome: KeyOutcome): void {
+    if (outcome.emit !== undefined) {
+      const { name, event } = outcome.emit;
+      this.send(name, event as never, outcome.sayAfterEdit ?? null);
+    }
+    if (outcome.selection !== undefined) this.selection.set(outcome.selection);
+    if (outcome.clip !== undefined) this.clip = outcome.clip;
+    if (outcome.currentFacing !== undefined)
+      this.state = { ...this.state, currentFacing: outcome.currentFacing };
+    if (outcome.refocus !== undefined) this.refocus.set(outcome.refocus);
+    if (outcome.say !== undefined) void this.parts.speaker.say(outcome.say);
+    this.refresh();
+  }
+
+  private readonly escape = (event: KeyboardEvent) => {
+    const focus = focusOf(this.parts.host.ownerDocument.activeElement, this.parts.host);
+    const g = this.state.gesture;
+    const step = escapeKey(keyPress(event), {
+      focus,
+      laying: g?.kind === 'lay',
+      carrying: g?.kind === 'carry',
+      selection: this.selection(),
+      pick: this.parts.inputs().pick,
+    });
+    if (step === null) return;
+    event.preventDefault();
+    if (step === 'drop-path') this.state = dropPath(this.state, this.hooks);
+    else if (step === 'drop-carry' && g !== null)
+      this.state = pointerLost(this.state, g.pointer, this.hooks);
+    else if (step === 'clear-selection') this.selection.set(NO_SELECTION);
+    else if (step === 'clear-pick') this.parts.setPick(null);
+    this.refresh();
+  };
+
+  /** After a render: the focus rules. */
+  afterRender(objects: readonly ObjectButton[], sections: readonly SectionButton[]): void {
+    const host = this.parts.host;
+    const doc = host.ownerDocument;
+    const { focus, keep } = focusAfterRender(
+      {
+        refocus: this.refocus(),
+        rememberedGone: this.remembered !== null && !this.remembered.isConnected,
+        focusOnBody: doc.activeElement === doc.body || doc.activeElement === null,
+        selection: this.selection(),
+        catchingUp: this.catchingUp(),
+      },
+      objects,
+      sections,
+    );
+    if (focus !== null) {
+      this.remembered = null;
+      focusInView(host, focus);
+    }
+    if (keep !== this.refocus()) this.refocus.set(keep);
+  }
+
+  /** The pick changed. */
+  pickChanged(): void {
+    if (this.parts.inputs().pick === this.state.lastPick) return;
+    this.state = applyPick(this.state, this.view(), this.hooks);
+    this.refresh();
+  }
+
+  /** A button's focus or click selects its object or section (a group holding it stays). */
+  selectByButton(member: GroupMember): void {
+    this.selection.set(selectByButton(this.level().draft, this.selection(), member));
+  }
+
+  /** Shift+click on a button toggles its member. */
+  toggleByButton(member: GroupMember): void {
+    this.toggle(member);
+  }
+
+  dispose(): void {
+    for (const remove of this.removers.splice(0)) remove();
+    for (const timer of this.timers) clearTimeout(timer);
+    this.timers.clear();
+  }
+}
