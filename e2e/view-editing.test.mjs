@@ -122,6 +122,12 @@ async function pick(page, name, category) {
   }
   await page.getByRole('button', { name, exact: true }).focus();
   await page.keyboard.press('Enter');
+  await page.getByRole('button', { name, exact: true, pressed: true }).waitFor();
+}
+
+/** Waits until the element matching `css` is marked pressed. */
+function pressed(page, css) {
+  return page.waitForFunction((s) => document.querySelector(s)?.getAttribute('aria-pressed') === 'true', css);
 }
 
 // Top-level tests, each with the whole test timeout to itself.
@@ -209,7 +215,7 @@ it('selects a block with a right click and opens its menu; with a tile picked th
   await page.locator('.mat-mdc-menu-panel').waitFor({ state: 'detached' });
 
   await pick(page, 'Cobblestone');
-  assert.equal(await page.getByRole('button', { name: 'Cobblestone', exact: true }).getAttribute('aria-pressed'), 'true');
+  await page.getByRole('button', { name: 'Cobblestone', exact: true, pressed: true }).waitFor();
   await page.mouse.click(block.x, block.y, { button: 'right' });
   await page.waitForFunction(() => [...document.querySelectorAll('button[aria-pressed]')].every((b) => !b.textContent.includes('Cobblestone') || b.getAttribute('aria-pressed') === 'false'));
   assert.equal(await page.locator('.mat-mdc-menu-panel').count(), 0);
@@ -222,7 +228,7 @@ it('turns and removes a clicked object from the keyboard, and moves the focus to
   const { page } = e;
   const goblin = await page.locator('app-level-view [data-spot^="6,2,0"]').boundingBox();
   await page.mouse.click(goblin.x + goblin.width / 2, goblin.y + goblin.height / 2);
-  assert.equal(await page.locator('app-level-view [data-spot^="6,2,0"]').getAttribute('aria-pressed'), 'true');
+  await pressed(page, 'app-level-view [data-spot^="6,2,0"]');
   await page.keyboard.press('r');
   let content = await storedUntil(page, (c) => c.objects.find((o) => o.kind === 'goblin')?.facing === 'east', 'the goblin facing east');
   await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('facing east'));
@@ -269,7 +275,7 @@ it('steps back with Escape: the selection, then the pick', async (t) => {
   const cobble = page.getByRole('button', { name: 'Cobblestone', exact: true });
   const goblin = page.locator('app-level-view [data-spot^="6,2,0"]');
   await goblin.focus();
-  assert.equal(await goblin.getAttribute('aria-pressed'), 'true');
+  await pressed(page, 'app-level-view [data-spot^="6,2,0"]');
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => document.querySelector('app-level-view [data-spot^="6,2,0"]').getAttribute('aria-pressed') === 'false');
   assert.equal(await cobble.getAttribute('aria-pressed'), 'true', 'the pick stays at the first Escape');
@@ -289,7 +295,7 @@ it('carries an object one cell west, and a click on it without moving only selec
   await page.mouse.down();
   await page.mouse.move(at.x + 3, at.y);
   await page.mouse.up();
-  assert.equal(await page.locator('app-level-view [data-spot^="6,2,0"]').getAttribute('aria-pressed'), 'true');
+  await pressed(page, 'app-level-view [data-spot^="6,2,0"]');
   await page.waitForTimeout(300);
   assert.equal((await stored(page)).objects.find((o) => o.kind === 'goblin').x, 6);
 
@@ -301,6 +307,6 @@ it('carries an object one cell west, and a click on it without moving only selec
   const content = await storedUntil(page, (c) => c.objects.find((o) => o.kind === 'goblin').x === 5, 'the goblin moved');
   assert.deepEqual(content.objects.map((o) => [o.kind, o.x, o.y, o.z]), [['boulder', 1, 2, 0], ['goblin', 5, 2, 0]]);
   await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '').includes('column 6, row 3'));
-  assert.equal(await page.locator('app-level-view [data-spot^="5,2,0"]').getAttribute('aria-pressed'), 'true');
+  await pressed(page, 'app-level-view [data-spot^="5,2,0"]');
   assert.deepEqual(e.problems, []);
 });

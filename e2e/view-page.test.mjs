@@ -78,10 +78,18 @@ const waitDrawn = (page) =>
 /** The canvas below the toolbar, as the screen shows it. */
 async function picture(page) {
   await page.mouse.move(950, 590);
-  // Let a tooltip from the last click fade and the frame land.
-  await page.waitForTimeout(400);
   const box = await page.locator('app-level-view canvas').boundingBox();
-  return page.screenshot({ clip: { x: box.x, y: box.y + 70, width: box.width, height: box.height - 140 } });
+  const clip = { x: box.x, y: box.y + 70, width: box.width, height: box.height - 140 };
+  // Taken once it stands still: a tooltip from the last click fading, a
+  // frame still to land, however slow the machine.
+  let last = null;
+  for (const deadline = Date.now() + 20_000; Date.now() < deadline; ) {
+    await page.waitForTimeout(250);
+    const now = await page.screenshot({ clip });
+    if (last !== null && now.equals(last)) return now;
+    last = now;
+  }
+  return last;
 }
 
 // Top-level tests, each with the whole test timeout to itself.
