@@ -20,6 +20,7 @@ import { blockHoverInfo, objectHoverInfo, type HoverInfo } from '../editor/palet
 import type { EmptyLook, LevelObject, ObjectColor, Slab } from '../levels/rules';
 import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
+import type { MotionCell } from './frame/frame-motion';
 import {
   carryTarget,
   dropSpot,
@@ -125,6 +126,8 @@ export interface EditingParts {
   readonly controller: CameraController;
   /** The inputs, read without tracking. */
   readonly inputs: () => EditingInputs;
+  /** The motion record the frame loop runs; a record of its own when absent. */
+  readonly motion?: MotionCell;
   /** Started and no problem shown. */
   readonly ready: () => boolean;
   /** The host's size in CSS pixels, or null before it has one. */
@@ -198,7 +201,14 @@ export class ViewEditing {
   readonly hover = signal<HoverInfo | null>(null);
 
   private state: PointerState = POINTER_START;
-  private motion: Motion = NO_MOTION;
+  /** The view's one motion record, shared with the frame loop. */
+  private readonly motionCell: MotionCell;
+  private get motion(): Motion {
+    return this.motionCell.current;
+  }
+  private set motion(motion: Motion) {
+    this.motionCell.current = motion;
+  }
   private held: HeldSpeech[] = [];
   private cache: LevelCache | null = null;
   private scene: { model: SceneModel; placed: unknown; scene: PickScene } | null = null;
@@ -218,6 +228,7 @@ export class ViewEditing {
   private readonly hooks: PointerHooks;
 
   constructor(private readonly parts: EditingParts) {
+    this.motionCell = parts.motion ?? { current: NO_MOTION };
     const { canvas, controller } = parts;
     this.hooks = {
       capture: (id) => canvas.setPointerCapture(id),

@@ -42,6 +42,8 @@ import { HoverPanel, ItemMenu, MouseHelp } from '../editor/palette/public-api';
 import type { EmptyLook, LevelObject, Slab } from '../levels/rules';
 import { captureView, type CaptureTarget } from './capture';
 import { FrameLoop, windowClock } from './frame/frame-loop';
+import { MotionDriver, type MotionCell } from './frame/frame-motion';
+import { NO_MOTION } from './motion/motion';
 import {
   CameraController,
   angleChanged,
@@ -227,6 +229,8 @@ export class LevelView {
   private renderer: WebGLRenderer | null = null;
   private viewScene: ViewScene | null = null;
   private loop: FrameLoop | null = null;
+  /** The view's one motion record: the editing records what it sends, the frame runs it. */
+  private readonly motionCell: MotionCell = { current: NO_MOTION };
   private started = false;
   private destroyed = false;
   private readonly undoing: (() => void)[] = [];
@@ -280,6 +284,7 @@ export class LevelView {
       canvas,
       loop,
       controller,
+      motion: this.motionCell,
       inputs: () =>
         untracked(() => ({
           slabs: this.slabs(),
@@ -457,6 +462,7 @@ export class LevelView {
       clock: windowClock(view),
       readVariable: rootVariables(this.document),
       reducedMotion: () => this.reducedMotion(),
+      motion: new MotionDriver(this.motionCell, () => this.reducedMotion()),
       setDrawingSize: (w, h) => renderer.setSize(w, h, false),
     });
     this.loop = loop;

@@ -1,6 +1,7 @@
 import type { PerspectiveCamera } from 'three';
 
 import type { LevelObject, Slab } from '../../levels/rules';
+import type { SceneModel } from '../meshes/scene-model';
 import {
   FrameLoop,
   WATER_FRAME_MS,
@@ -8,6 +9,9 @@ import {
   type FrameInputs,
   type FrameScene,
 } from './frame-loop';
+import { NO_MOTION } from '../motion/motion';
+import type { Vec3 } from '../sun';
+import { MotionDriver, type MotionCell } from './frame-motion';
 import { themeColor } from './theme-colors';
 
 /** A clock whose frames and timers run only when the test says so. */
@@ -55,15 +59,23 @@ function manualClock() {
 /** A scene that records each step it is asked for. */
 function recordingScene() {
   const calls: string[] = [];
+  /** Per block step: the level's drawn blocks and the carried ones (null for none). */
+  const drawnBlocks: { level: SceneModel; carried: SceneModel | null }[] = [];
+  const carriedAt: Vec3[] = [];
+  /** Per object step: the spin in degrees of each object shown turned. */
+  const spins: number[][] = [];
   let water = false;
   let rippleFrames = 0;
   const scene: FrameScene = {
     setTheme: (look) => calls.push(`theme ${look.background}`),
-    setBlocks: (model, _carried, effect) => {
+    setBlocks: (model, carried, effect) => {
       water = model.water !== null && effect;
+      drawnBlocks.push({ level: model, carried });
       calls.push('blocks');
     },
-    setObjects: () => {
+    moveCarried: (offset) => carriedAt.push(offset),
+    setObjects: (_objects, _model, shown) => {
+      spins.push(shown ? [...shown.turns.values()] : []);
       calls.push('objects');
       return [];
     },
@@ -94,7 +106,7 @@ function recordingScene() {
     releaseRipple: () => false,
     dispose: () => calls.push('dispose'),
   };
-  return { scene, calls };
+  return { scene, calls, drawnBlocks, carriedAt, spins };
 }
 
 const slabs: Slab[] = [{ top: 1, rows: ['cc', 'cc'] }];
@@ -113,9 +125,14 @@ const base: FrameInputs = {
   theme: 'light',
 };
 
-function setup(options: { reduced?: boolean; easeFrames?: number } = {}) {
+function setup(
+  options: { reduced?: boolean; easeFrames?: number; inputs?: FrameInputs; motion?: boolean } = {},
+) {
   const time = manualClock();
-  const { scene, calls } = recordingScene();
+  const recorded = recordingScene();
+  const { scene, calls } = recorded;
+  const cell: MotionCell = { current: NO_MOTION };
+  const reduced = () => options.reduced ?? false;
   const camera = { places: 0, angles: [] as number[], easeFrames: options.easeFrames ?? 0 };
   const sizes: [number, number][] = [];
   const loop = new FrameLoop({
@@ -134,16 +151,20 @@ function setup(options: { reduced?: boolean; easeFrames?: number } = {}) {
     },
     clock: time.clock,
     readVariable: () => '',
-    reducedMotion: () => options.reduced ?? false,
+    reducedMotion: reduced,
+    motion: options.motion ? new MotionDriver(cell, reduced) : undefined,
     setDrawingSize: (w, h) => sizes.push([w, h]),
   });
-  loop.set(base);
+  loop.set(options.inputs ?? base);
   loop.start();
   loop.resize(400, 300);
   time.flush();
   calls.length = 0;
+  recorded.drawnBlocks.length = 0;
+  recorded.carriedAt.length = 0;
+  recorded.spins.length = 0;
   camera.places = 0;
-  return { loop, time, calls, camera, sizes };
+  return { ...recorded, loop, time, camera, sizes, cell };
 }
 
 /** The steps that built something, without the ones every frame runs. */
@@ -322,6 +343,83 @@ describe('FrameLoop', () => {
     loop.drawFrame();
     time.advance(100);
     expect(calls).toEqual(['dispose']);
+  });
+
+  describe('with motion', () => {
+    // A row of four blocks on a floor, moved one cell east as an arrow key or undo would.
+    const floor = { top: 0, rows: ['cccccc'] };
+    const west: FrameInputs = {
+      ...base,
+      slabs: [floor, { top: 1, rows: ['mmmm..'] }],
+      area: { x: 0, y: 0, columns: 6, rows: 1 },
+    };
+    const east: FrameInputs = { ...west, slabs: [floor, { top: 1, rows: ['.mmmm.'] }] };
+    const row = (m: SceneModel | null) =>
+      m === null ? null : [0, 1, 2, 3, 4, 5].filter((x) => m.voxels.has(x, 0, 1));
+
+    it('glides a moved row of blocks into place, asking for frames until it ends', () => {
+      const { loop, time, drawnBlocks, carriedAt } = setup({ motion: true, inputs: west });
+      loop.set(east);
+      time.flush();
+      // The level is drawn without the row; the row is drawn apart at its new cells, one cell back.
+      expect(drawnBlocks.map((d) => [row(d.level), row(d.carried)])).toEqual([[[], [1, 2, 3, 4]]]);
+      expect(drawnBlocks[0].level.voxels.has(5, 0, 0)).toBe(true);
+      expect(carriedAt).toEqual([[-1, 0, 0]]);
+      expect(time.pendingFrames).toBe(1);
+
+      time.advance(60);
+      expect(carriedAt).toHaveLength(2);
+      const [x, y, z] = carriedAt[1];
+      expect(x).toBeGreaterThan(-1);
+      expect(x).toBeLessThan(0);
+      expect([y, z]).toEqual([0, 0]);
+      expect(drawnBlocks).toHaveLength(1);
+      expect(time.pendingFrames).toBe(1);
+
+      time.advance(60);
+      // Ended: the whole level again, nothing apart, and no more frames.
+      expect(drawnBlocks.map((d) => [row(d.level), row(d.carried)]).at(-1)).toEqual([
+        [1, 2, 3, 4],
+        null,
+      ]);
+      expect(carriedAt).toHaveLength(2);
+      expect(time.pendingFrames).toBe(0);
+      time.advance(100);
+      expect(drawnBlocks).toHaveLength(2);
+    });
+
+    it('under reduced motion draws the row at its new place at once and asks for nothing more', () => {
+      const { loop, time, drawnBlocks, carriedAt, cell } = setup({
+        motion: true,
+        reduced: true,
+        inputs: west,
+      });
+      loop.set(east);
+      expect(time.pendingFrames).toBe(1);
+      time.flush();
+      expect(drawnBlocks.map((d) => [row(d.level), row(d.carried)])).toEqual([
+        [[1, 2, 3, 4], null],
+      ]);
+      expect(carriedAt).toEqual([]);
+      expect(cell.current.blocks).toBe(null);
+      expect(time.pendingFrames).toBe(0);
+    });
+
+    it('spins a turned object back to its new facing, frame by frame, then draws it still', () => {
+      const goblin: LevelObject = { kind: 'goblin', x: 0, y: 0, z: 1, facing: 'north' };
+      const before = { ...west, objects: [goblin] };
+      const { loop, time, spins } = setup({ motion: true, inputs: before });
+      loop.set({ ...before, objects: [{ ...goblin, facing: 'west' }] });
+      time.flush();
+      // West is a quarter turn on from north: drawn turned back by all of it at the start.
+      expect(spins).toEqual([[-90]]);
+      time.advance(90);
+      expect(spins[1][0]).toBeGreaterThan(-90);
+      expect(spins[1][0]).toBeLessThan(0);
+      time.advance(90);
+      expect(spins.at(-1)).toEqual([]);
+      expect(time.pendingFrames).toBe(0);
+    });
   });
 });
 

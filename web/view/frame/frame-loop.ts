@@ -10,8 +10,10 @@
  * - Set `ghost`, `path`, `overlays`, `outlines` or `guideBox`, then
  *   `mark('ghost' | 'belts' | 'overlays')` (or `invalidate()` for outlines
  *   and guides).
- * - A `FrameMotion` passed in at construction: its `step(now)` runs as step 3
- *   and says what became stale, whether it still moves and what is carried.
+ * - A `FrameMotion` passed in at construction: its `step(now, inputs, model)`
+ *   runs as step 3 and says what became stale, whether it still moves, the
+ *   level to draw without the blocks drawn apart, those blocks at their
+ *   offset, and the objects moved or spun (steps 4 and 5).
  * - `viewVersion` and `drawnVersion`: signals the buttons and handles follow.
  * - `releaseRipple()` when the undo key held for the ripple is let go.
  */
@@ -24,6 +26,7 @@ import type { GuideBox } from '../marks/guides';
 import type { OutlineSelection } from '../marks/outline-pass';
 import type { OverlayMarks } from '../marks/overlay';
 import type { PlacedObject } from '../meshes/objects';
+import type { Vec3 } from '../sun';
 import { sceneModel, type SceneModel } from '../meshes/scene-model';
 import type { PathCell } from '../../editor/edits/public-api';
 import { themeLook, type ReadVariable, type Theme, type ThemeLook } from './theme-colors';
@@ -98,8 +101,14 @@ export interface FrameScene {
   setTheme(look: ThemeLook): void;
   /** Step 4: blocks, their lines, the carried blocks, the water plane and its shore. */
   setBlocks(drawn: SceneModel, carried: SceneModel | null, waterEffect: boolean): void;
-  /** Step 5: the object meshes; answers the objects as placed. */
-  setObjects(objects: readonly LevelObject[], model: SceneModel): readonly PlacedObject[];
+  /** Step 4, every frame the carried blocks are shown: their world offset. */
+  moveCarried(offset: Vec3): void;
+  /** Step 5: the object meshes, some moved or spun; answers the objects as placed. */
+  setObjects(
+    objects: readonly LevelObject[],
+    model: SceneModel,
+    shown?: ObjectsShown | null,
+  ): readonly PlacedObject[];
   /** Step 6. */
   setGhost(ghost: GhostMarks | null): void;
   /** Step 7: the currents' belts and the path being laid; answers whether any are shown. */
@@ -146,18 +155,33 @@ export interface FrameCamera {
   angleChanged(angle: number): void;
 }
 
-/** Glides, settles and carries: step 3 and the running part of step 5. */
+/** How objects are drawn away from their places: world offsets and degrees of spin. */
+export interface ObjectsShown {
+  readonly offsets: ReadonlyMap<LevelObject, Vec3>;
+  /** Degrees counter-clockwise added to an object's facing. */
+  readonly turns: ReadonlyMap<LevelObject, number>;
+}
+
+/** What the motion says at step 3. */
+export interface MotionStep {
+  /** The level to draw when blocks are drawn apart from it; else the scene model. */
+  readonly drawn?: SceneModel;
+  /** The carried model, if blocks are carried, held or gliding. */
+  readonly carried?: SceneModel | null;
+  /** The world offset the carried model is drawn at. */
+  readonly carriedOffset?: Vec3;
+  readonly objectsShown?: ObjectsShown | null;
+  readonly blocks?: boolean;
+  readonly objects?: boolean;
+  /** Something still moves: another frame. */
+  readonly running?: boolean;
+  /** Something lifted or carried moved in this frame. */
+  readonly moved?: boolean;
+}
+
+/** Glides, settles and carries: step 3, read by steps 4 and 5. */
 export interface FrameMotion {
-  step(now: number): {
-    /** The carried model, if blocks are carried or held. */
-    readonly carried?: SceneModel | null;
-    readonly blocks?: boolean;
-    readonly objects?: boolean;
-    /** Something still moves: another frame. */
-    readonly running?: boolean;
-    /** Something lifted or carried moved in this frame. */
-    readonly moved?: boolean;
-  };
+  step(now: number, inputs: FrameInputs, model: SceneModel): MotionStep;
 }
 
 /** Time and timers; the loop never reads the window's own. */
@@ -223,6 +247,7 @@ export class FrameLoop {
   private built: BuiltModel | null = null;
   private drawnModel: SceneModel | null = null;
   private drawnCarried: SceneModel | null = null;
+  private drawnObjectsShown: ObjectsShown | null = null;
   private placed: readonly PlacedObject[] = [];
   private beltsShown = false;
   private look: ThemeLook | null = null;
@@ -342,22 +367,26 @@ export class FrameLoop {
       dirty.add('blocks').add('overlays');
     }
     // 3. Motion bookkeeping.
-    const motion = this.parts.motion?.step(now) ?? {};
+    const model = this.modelOf(inputs);
+    const motion: MotionStep = this.parts.motion?.step(now, inputs, model) ?? {};
     if (motion.blocks) dirty.add('blocks').add('objects');
     if (motion.objects) dirty.add('objects');
     if (motion.running) again = true;
-    const model = this.modelOf(inputs);
+    const drawn = motion.drawn ?? model;
     const carried = motion.carried ?? null;
-    // 4. Blocks.
-    if (dirty.has('blocks') || model !== this.drawnModel || carried !== this.drawnCarried) {
-      scene.setBlocks(model, carried, inputs.waterEffect);
-      this.drawnModel = model;
+    // 4. Blocks: the level without what is drawn apart, and that at its offset.
+    if (dirty.has('blocks') || drawn !== this.drawnModel || carried !== this.drawnCarried) {
+      scene.setBlocks(drawn, carried, inputs.waterEffect);
+      this.drawnModel = drawn;
       this.drawnCarried = carried;
     }
-    // 5. Objects.
+    if (carried !== null) scene.moveCarried(motion.carriedOffset ?? [0, 0, 0]);
+    // 5. Objects, placed on the whole level; while something moves, every frame.
     let objectsBuilt = false;
-    if (dirty.has('objects') || motion.running) {
-      this.placed = scene.setObjects(inputs.objects, model);
+    const objectsShown = motion.objectsShown ?? null;
+    if (dirty.has('objects') || motion.running || objectsShown !== this.drawnObjectsShown) {
+      this.placed = scene.setObjects(inputs.objects, model, objectsShown);
+      this.drawnObjectsShown = objectsShown;
       objectsBuilt = true;
     }
     // 6. Ghost.

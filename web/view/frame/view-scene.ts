@@ -71,8 +71,8 @@ import {
   setWaterTime,
   waterMaterialFor,
 } from '../shaders/water';
-import { fogFor, sunForHour } from '../sun';
-import type { FrameScene, GhostMarks } from './frame-loop';
+import { fogFor, sunForHour, type Vec3 } from '../sun';
+import type { FrameScene, GhostMarks, ObjectsShown } from './frame-loop';
 import type { ThemeLook } from './theme-colors';
 
 /** Each object mesh's shape. */
@@ -98,6 +98,17 @@ const BATCH_FORMS: Readonly<Record<ShapeBatchName, PartForm>> = {
 const RECEIVE_ONLY: readonly ShapeBatchName[] = ['gates', 'spikes', 'translucent', 'faint'];
 const GLASS: readonly ShapeBatchName[] = ['translucent', 'faint'];
 const NO_AREA: ViewArea = { x: 0, y: 0, columns: 0, rows: 0 };
+
+/** An object as motion shows it: moved by its offset and spun by its turn's degrees. */
+function movedObject(p: PlacedObject, shown: ObjectsShown): PlacedObject {
+  const offset = shown.offsets.get(p.object);
+  const turn = shown.turns.get(p.object);
+  if (offset === undefined && turn === undefined) return p;
+  const at: Vec3 =
+    offset === undefined ? p.at : [p.at[0] + offset[0], p.at[1] + offset[1], p.at[2] + offset[2]];
+  const spin = (p.spin ?? 0) + ((turn ?? 0) * Math.PI) / 180;
+  return { ...p, at, spin };
+}
 
 /** What drawing the scene needs of the renderer. */
 export type SceneRenderer = Pick<
@@ -277,9 +288,19 @@ export class ViewScene implements FrameScene {
       setBaseColors(this.look.background, this.look.grid, water ? 0 : this.look.gridStrength);
   }
 
-  setObjects(objects: readonly LevelObject[], model: SceneModel): readonly PlacedObject[] {
+  moveCarried(offset: Vec3): void {
+    this.carried.position.set(offset[0], offset[1], offset[2]);
+  }
+
+  setObjects(
+    objects: readonly LevelObject[],
+    model: SceneModel,
+    shown: ObjectsShown | null = null,
+  ): readonly PlacedObject[] {
     const placed = placeObjects(objects, model);
-    const batches = objectBatches(placed);
+    const batches = objectBatches(
+      shown === null ? placed : placed.map((p) => movedObject(p, shown)),
+    );
     for (const name of Object.keys(this.objects) as ShapeBatchName[])
       this.objects[name].set(batches[name]);
     this.objectEdges.set(batches.edges);

@@ -1,0 +1,159 @@
+/**
+ * The view's motion as the frame loop runs it: input changes start glides
+ * and turns, each frame does the bookkeeping, and what `motionShown` says
+ * becomes the level drawn without the moving blocks, those blocks drawn
+ * apart at their offset, and objects moved or spun.
+ *
+ * The one `Motion` record lives in a `MotionCell` that the editing shares:
+ * it records what it sends there, the frame reads and replaces it.
+ */
+import type { Block, SectionBlock } from '../../editor/edits/public-api';
+import { lookCodes, type Slab } from '../../levels/rules';
+import type { ViewArea } from '../level-bounds';
+import { sceneModel, type SceneModel } from '../meshes/scene-model';
+import {
+  blocksChanged,
+  motionFrame,
+  motionShown,
+  objectsChanged,
+  type BlocksApart,
+  type IndexedInputs,
+  type Motion,
+  type Ring,
+} from '../motion/motion';
+import type { Vec3 } from '../sun';
+import type { FrameInputs, FrameMotion, MotionStep } from './frame-loop';
+
+/** The view's one motion record, shared by the frame and the editing. */
+export interface MotionCell {
+  current: Motion;
+}
+
+const EMPTY_CELL = '.';
+
+/** The slabs with the given blocks left out. */
+export function slabsWithout(slabs: readonly Slab[], blocks: readonly Block[]): Slab[] {
+  const gone = new Map<number, Set<string>>();
+  for (const b of blocks) {
+    let cells = gone.get(b.top);
+    if (cells === undefined) gone.set(b.top, (cells = new Set()));
+    cells.add(`${b.x},${b.y}`);
+  }
+  return slabs.map((slab) => {
+    const cells = gone.get(slab.top);
+    if (cells === undefined) return slab;
+    const rows = slab.rows.map((row, y) =>
+      [...row].map((c, x) => (cells.has(`${x},${y}`) ? EMPTY_CELL : c)).join(''),
+    );
+    return { ...slab, rows };
+  });
+}
+
+/** Slabs holding only the given blocks, in their looks. */
+export function slabsOfBlocks(blocks: readonly SectionBlock[]): Slab[] {
+  const byTop = new Map<number, string[][]>();
+  for (const b of blocks) {
+    if (b.x < 0 || b.y < 0) continue;
+    let rows = byTop.get(b.top);
+    if (rows === undefined) byTop.set(b.top, (rows = []));
+    while (rows.length <= b.y) rows.push([]);
+    const row = rows[b.y];
+    while (row.length <= b.x) row.push(EMPTY_CELL);
+    row[b.x] = lookCodes[b.look];
+  }
+  return [...byTop].map(([top, rows]) => ({ top, rows: rows.map((r) => r.join('')) }));
+}
+
+/** The models built for one record of blocks drawn apart over one set of inputs. */
+interface ApartModels {
+  readonly apart: BlocksApart;
+  readonly slabs: readonly Slab[];
+  readonly area: ViewArea;
+  readonly empty: FrameInputs['empty'];
+  readonly drawn: SceneModel;
+  readonly carried: SceneModel;
+}
+
+export class MotionDriver implements FrameMotion {
+  private last: IndexedInputs | null = null;
+  private models: ApartModels | null = null;
+
+  constructor(
+    private readonly cell: MotionCell,
+    private readonly reducedMotion: () => boolean,
+    private readonly selectedRing: () => Ring | null = () => null,
+  ) {}
+
+  step(now: number, inputs: FrameInputs, model: SceneModel): MotionStep {
+    const reduced = this.reducedMotion();
+    const after: IndexedInputs = {
+      slabs: inputs.slabs,
+      objects: inputs.objects,
+      area: inputs.area,
+      index: model.voxels,
+    };
+    let motion = this.cell.current;
+    const before = this.last;
+    this.last = after;
+    if (before !== null) {
+      const change = { before, after };
+      if (before.slabs !== after.slabs || before.area !== after.area)
+        motion = blocksChanged(motion, change, now, reduced, this.selectedRing());
+      if (before.objects !== after.objects || before.area !== after.area)
+        motion = objectsChanged(motion, change, now, reduced);
+    }
+    const frame = motionFrame(motion, inputs, now, reduced);
+    this.cell.current = frame.motion;
+    const shown = motionShown(frame.motion, inputs, now);
+
+    let drawn = model;
+    let carried: SceneModel | null = null;
+    let carriedOffset: Vec3 | undefined;
+    const apart = frame.motion.blocks;
+    if (shown.blocks !== null && apart !== null && shown.blocks.apart.length > 0) {
+      const models = this.modelsFor(apart, inputs, shown.blocks.hidden, shown.blocks.apart);
+      drawn = models.drawn;
+      carried = models.carried;
+      carriedOffset = shown.blocks.offset;
+    } else this.models = null;
+
+    const objectsMove = shown.objectOffsets.size > 0 || shown.objectTurns.size > 0;
+    return {
+      drawn,
+      carried,
+      carriedOffset,
+      objectsShown: objectsMove ? { offsets: shown.objectOffsets, turns: shown.objectTurns } : null,
+      blocks: frame.ended,
+      objects: frame.ended,
+      running: frame.running,
+      moved: shown.carried !== null || shown.lifted !== null,
+    };
+  }
+
+  private modelsFor(
+    apart: BlocksApart,
+    inputs: FrameInputs,
+    hidden: readonly Block[],
+    blocks: readonly SectionBlock[],
+  ): ApartModels {
+    const m = this.models;
+    if (
+      m !== null &&
+      m.apart === apart &&
+      m.slabs === inputs.slabs &&
+      m.area === inputs.area &&
+      m.empty === inputs.empty
+    )
+      return m;
+    const models: ApartModels = {
+      apart,
+      slabs: inputs.slabs,
+      area: inputs.area,
+      empty: inputs.empty,
+      drawn: sceneModel(slabsWithout(inputs.slabs, hidden), inputs.area, inputs.empty),
+      carried: sceneModel(slabsOfBlocks(blocks), inputs.area, inputs.empty),
+    };
+    this.models = models;
+    return models;
+  }
+}
