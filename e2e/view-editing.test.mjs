@@ -222,6 +222,26 @@ it('selects a block with a right click and opens its menu; with a tile picked th
   assert.deepEqual(e.problems, []);
 });
 
+it("removes a right-clicked block's section through the item menu, and opens the menu from the context-menu key on a button", async (t) => {
+  const e = await openEditor(yard);
+  t.after(() => e.close());
+  const { page } = e;
+  const block = onTop(await sectionBox(page, 3, 1, 3));
+  await page.mouse.click(block.x, block.y, { button: 'right' });
+  await page.getByRole('menuitem', { name: 'Remove' }).click();
+  const content = await storedUntil(page, (c) => slabAt(c, 3)?.[1][3] === ' ', 'the section at 3,1 gone');
+  assert.equal(slabAt(content, 3)[1], 'cmc cmcm');
+  assert.deepEqual(slabAt(content, 0), yard.blocks[0].rows);
+  await page.locator('.mat-mdc-menu-panel').waitFor({ state: 'detached' });
+
+  const goblin = page.locator('app-level-view [data-spot^="6,2,0"]');
+  await goblin.focus();
+  await page.keyboard.press('ContextMenu');
+  await page.locator('.mat-mdc-menu-panel').waitFor();
+  assert.equal(await goblin.getAttribute('aria-pressed'), 'true');
+  assert.deepEqual(e.problems, []);
+});
+
 it('turns and removes a clicked object from the keyboard, and moves the focus to the previous button after Delete on the last', async (t) => {
   const e = await openEditor(yard);
   t.after(() => e.close());

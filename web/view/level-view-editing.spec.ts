@@ -4,18 +4,20 @@ import { PerspectiveCamera } from 'three';
 import type { CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import { ViewEditing, type EditingInputs } from './level-view-editing';
-import type { Slab } from '../levels/rules';
+import type { LevelObject, Slab } from '../levels/rules';
+import { spotOf } from '../editor/document/public-api';
+import { spotKey } from './keys';
 
 const area = { x: 0, y: 0, columns: 4, rows: 4 };
 const slabs: Slab[] = [{ top: 0, rows: ['cccc', 'cccc', 'cccc', 'cccc'] }];
 
 /** An editing over stand-ins: the inputs can be swapped as the editor would answer. */
-function editing() {
+function editing(objects: readonly LevelObject[] = []) {
   let inputs: EditingInputs = {
     slabs,
     area,
     empty: 'void',
-    objects: [],
+    objects,
     pick: null,
     color: null,
     techColor: 'copper',
@@ -23,6 +25,9 @@ function editing() {
   };
   const said: string[] = [];
   const emitted: string[] = [];
+  const events: [string, unknown][] = [];
+  const menus: [number, number][] = [];
+  let released = 0;
   const loop = {
     model: null,
     placedObjects: [],
@@ -45,19 +50,27 @@ function editing() {
     inputs: () => inputs,
     ready: () => true,
     size: () => ({ width: 100, height: 100 }),
-    emit: (name) => emitted.push(name),
+    emit: (name, event) => {
+      emitted.push(name);
+      events.push([name, event]);
+    },
     gesture: () => {},
     setPick: () => {},
-    openMenu: () => {},
+    openMenu: (x, y) => menus.push([x, y]),
     speaker: { say: (text) => void said.push(text) },
     now: () => Date.now(),
     yaw: () => 0,
     freezeFit: () => {},
+    releaseRipple: () => released++,
   });
   return {
     view,
+    host,
     said,
     emitted,
+    events,
+    menus,
+    released: () => released,
     answer: (next: Partial<EditingInputs>) => {
       inputs = { ...inputs, ...next };
       view.inputsChanged();
@@ -93,6 +106,121 @@ describe('the texts of sent edits', () => {
     vi.advanceTimersByTime(1000);
     answer({ slabs: [...slabs] });
     expect(said).toEqual([]);
+    view.dispose();
+  });
+});
+
+const HERO: LevelObject = { kind: 'warrior', x: 1, y: 2, z: 0, facing: 'west' };
+
+/** An object button over the hero, as the view renders it, with a box the menu opens under. */
+function heroButton(host: HTMLElement): HTMLButtonElement {
+  const button = document.createElement('button');
+  button.setAttribute('data-key', spotKey(spotOf(HERO)));
+  button.setAttribute('data-spot', spotKey(spotOf(HERO)));
+  button.getBoundingClientRect = () => ({ left: 10, top: 20, width: 30, height: 40 }) as DOMRect;
+  host.append(button);
+  return button;
+}
+
+describe('the item menu', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    document.body.replaceChildren();
+  });
+
+  it('should send the chosen action on the selection, its text waiting for the answer', () => {
+    const { view, events, said, answer } = editing([HERO]);
+    view.menuRemove();
+    expect(events).toEqual([]);
+    view.selectByButton({ kind: 'object', spot: spotOf(HERO) });
+    view.menuTurn(-1);
+    view.menuRecolor('cyan');
+    view.menuReplace('marble');
+    expect(events).toEqual([['turn', { cell: spotOf(HERO), by: -1 }]]);
+    view.menuRemove();
+    expect(events[1]).toEqual(['remove', spotOf(HERO)]);
+    expect(view.selection().kind).toBe('none');
+    expect(view.refocus()).toEqual({ kind: 'view' });
+    expect(said).toEqual([]);
+    answer({ objects: [] });
+    expect(said.at(-1)).toMatch(/removed/i);
+    view.dispose();
+  });
+
+  it('should replace a selected section with another look, and not with its own', () => {
+    const { view, events } = editing();
+    view.selectByButton({ kind: 'section', cell: { x: 0, y: 0 }, top: 0 });
+    view.menuReplace('cobblestone');
+    view.menuReplace('marble');
+    expect(events).toEqual([['replaceBlocks', { cell: { x: 0, y: 0 }, top: 0, kind: 'marble' }]]);
+    view.dispose();
+  });
+
+  it('should open from the context-menu key on a focused button, under it, and give the focus back on closing', () => {
+    const { view, host, menus } = editing([HERO]);
+    document.body.append(host);
+    const button = heroButton(host);
+    const canvas = host.querySelector('canvas')!;
+    canvas.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    button.focus();
+    // The mouse's, on the canvas, never opens it: its release does.
+    const mouse = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    canvas.dispatchEvent(mouse);
+    expect(mouse.defaultPrevented).toBe(true);
+    expect(menus).toEqual([]);
+    const key = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    button.dispatchEvent(key);
+    expect(key.defaultPrevented).toBe(true);
+    expect(view.selection()).toEqual({ kind: 'object', spot: spotOf(HERO) });
+    expect(menus).toEqual([[25, 60]]);
+    button.blur();
+    view.menuClosed();
+    expect(document.activeElement).toBe(button);
+    view.dispose();
+  });
+
+  it('should send a focus left on the body to the selected button, and leave one that went elsewhere', () => {
+    const { view, host } = editing([HERO]);
+    document.body.append(host);
+    const other = document.createElement('input');
+    document.body.append(other);
+    view.selectByButton({ kind: 'object', spot: spotOf(HERO) });
+    other.focus();
+    view.menuClosed();
+    expect(view.refocus()).toBeNull();
+    other.blur();
+    view.menuClosed();
+    expect(view.refocus()).toEqual({ kind: 'object', spot: spotOf(HERO) });
+    view.dispose();
+  });
+});
+
+describe('the undo ripple hold', () => {
+  const key = (type: string, k: string) =>
+    document.dispatchEvent(new KeyboardEvent(type, { key: k, bubbles: true }));
+
+  it('should hold while Z, Y or the modifier is down, and let go when the last is up or the window blurs', () => {
+    const { view, released } = editing();
+    key('keydown', 'a');
+    expect(view.rippleHeld()).toBe(false);
+    key('keydown', 'Control');
+    key('keydown', 'z');
+    key('keyup', 'z');
+    expect([view.rippleHeld(), released()]).toEqual([true, 0]);
+    key('keyup', 'Control');
+    expect([view.rippleHeld(), released()]).toEqual([false, 1]);
+    // Shift lifted first: the Z goes up as z.
+    key('keydown', 'Z');
+    key('keyup', 'z');
+    expect([view.rippleHeld(), released()]).toEqual([false, 2]);
+    key('keyup', 'y');
+    expect(released()).toBe(2);
+    key('keydown', 'y');
+    window.dispatchEvent(new Event('blur'));
+    expect([view.rippleHeld(), released()]).toEqual([false, 3]);
+    window.dispatchEvent(new Event('blur'));
+    expect(released()).toBe(3);
     view.dispose();
   });
 });

@@ -6,7 +6,9 @@
  * - `inputsChanged()` after every change of the level inputs (held texts
  *   are spoken or dropped, the pointer's level is read again);
  * - `pickChanged()` on every change of `pick`;
- * - `dispose()` on destruction.
+ * - `dispose()` on destruction;
+ * - the item menu's events: `menuTurn`, `menuRecolor`, `menuReplace`,
+ *   `menuRemove` and `menuClosed`.
  * It reads `selection`, `cursor` and `hover` (signals) for the template,
  * and opens the item menu when `openMenu` is called.
  */
@@ -36,6 +38,14 @@ import {
   NO_SELECTION,
   buttonStyle,
   editKey,
+  holdsRipple,
+  menuClosedFocus,
+  menuOpens,
+  menuPointOf,
+  menuRecolor,
+  menuRemove,
+  menuReplace,
+  menuTurn,
   escapeKey,
   focusAfterRender,
   focusInView,
@@ -76,6 +86,7 @@ import {
   applyPick,
   canStand,
   castRay,
+  contextMenuOpens,
   dropPath,
   landingOn,
   standingRules,
@@ -145,6 +156,13 @@ export interface EditingParts {
   readonly yaw: () => number;
   /** A carry starts or ends: the camera's fit holds still meanwhile. */
   readonly freezeFit: (frozen: boolean) => void;
+  /** Lets go of the undo ripple held while an undo or redo key was down. */
+  readonly releaseRipple: () => void;
+}
+
+/** The keys held for the ripple, by name: a shifted Z lets go as z. */
+function rippleKey(key: string): string {
+  return key.length === 1 ? key.toLowerCase() : key;
 }
 
 /** A cached pointer level: rebuilt only when one of the level inputs is another one. */
@@ -223,6 +241,10 @@ export class ViewEditing {
   private remembered: HTMLElement | null = null;
   private lastArea: ViewArea;
   private shift = false;
+  /** Z, Y or their modifier, while down: the undo ripple holds. */
+  private readonly rippleKeys = new Set<string>();
+  /** The element that had the focus when the item menu opened. */
+  private menuOpener: HTMLElement | null = null;
   private readonly removers: (() => void)[] = [];
   private readonly timers = new Set<ReturnType<typeof setTimeout>>();
   private readonly hooks: PointerHooks;
@@ -256,7 +278,7 @@ export class ViewEditing {
       clearPick: () => parts.setPick(null),
       openMenu: (point) => {
         const box = canvas.getBoundingClientRect();
-        parts.openMenu(box.left + point.x, box.top + point.y);
+        this.openMenu(box.left + point.x, box.top + point.y);
       },
       fillAt: (asked) => this.send('fillAt', asked.edit, { kind: 'text', text: asked.text }),
       layCurrents: (asked) =>
@@ -296,6 +318,22 @@ export class ViewEditing {
     on(doc, 'keydown', shiftKey);
     on(doc, 'keyup', shiftKey);
     on(doc, 'keydown', (e) => this.keydown(e));
+    on(doc, 'keydown', (e) => {
+      if (holdsRipple(e.key, isMac)) this.rippleKeys.add(rippleKey(e.key));
+    });
+    on(doc, 'keyup', (e) => {
+      if (this.rippleKeys.delete(rippleKey(e.key)) && this.rippleKeys.size === 0)
+        parts.releaseRipple();
+    });
+    // A key let go in another window never comes back as a keyup here.
+    const window = doc.defaultView;
+    if (window !== null)
+      on(window, 'blur', () => {
+        if (this.rippleKeys.size === 0) return;
+        this.rippleKeys.clear();
+        parts.releaseRipple();
+      });
+    on(parts.host, 'contextmenu', (e) => this.contextMenu(e));
     // Capturing: Escape steps back before any other handler sees it.
     doc.addEventListener('keydown', this.escape, true);
     this.removers.push(() => doc.removeEventListener('keydown', this.escape, true));
@@ -619,6 +657,76 @@ export class ViewEditing {
     else if (step === 'clear-pick') this.parts.setPick(null);
     this.refresh();
   };
+
+  /** An undo or redo key (or its modifier) is down: a ripple started now holds. */
+  rippleHeld(): boolean {
+    return this.rippleKeys.size > 0;
+  }
+
+  /** Opens the item menu at a viewport point, remembering who had the focus. */
+  private openMenu(x: number, y: number): void {
+    const active = this.parts.host.ownerDocument.activeElement;
+    this.menuOpener = active instanceof HTMLElement ? active : null;
+    this.parts.openMenu(x, y);
+  }
+
+  /**
+   * A "contextmenu" on the host (its default is always suppressed). The
+   * mouse's opens nothing here: it comes with the right press, and the
+   * release opens the menu. The key's, on a focused object or section
+   * button, selects it and opens the menu under the button.
+   */
+  private contextMenu(event: MouseEvent): void {
+    event.preventDefault();
+    if (!this.parts.ready()) return;
+    const active = this.parts.host.ownerDocument.activeElement;
+    const target = targetOfFocus(focusOf(active, this.parts.host));
+    const onButton = target !== null && event.target === active;
+    if (target === null || target.kind === 'view' || !contextMenuOpens(this.state, onButton))
+      return;
+    this.selectByButton(target);
+    if (!menuOpens(this.selection(), this.state.gesture !== null)) return;
+    const box = (active as HTMLElement).getBoundingClientRect();
+    const at = menuPointOf({ left: box.left, top: box.top, width: box.width, height: box.height });
+    this.openMenu(at.x, at.y);
+  }
+
+  /** The menu's Turn left (−1) and Turn right (1). */
+  menuTurn(by: -1 | 1): void {
+    this.menuAction(menuTurn(this.keyContext(), by));
+  }
+
+  menuRecolor(color: string): void {
+    this.menuAction(menuRecolor(this.keyContext(), color));
+  }
+
+  menuReplace(kind: string): void {
+    this.menuAction(menuReplace(this.keyContext(), kind));
+  }
+
+  menuRemove(): void {
+    this.menuAction(menuRemove(this.keyContext()));
+  }
+
+  private menuAction(outcome: KeyOutcome | null): void {
+    if (outcome !== null && this.parts.ready()) this.apply(outcome);
+  }
+
+  /** The menu closed: a focus that fell to the page's body goes back into the view. */
+  menuClosed(): void {
+    const doc = this.parts.host.ownerDocument;
+    const opener = this.menuOpener;
+    this.menuOpener = null;
+    // A choice that sends the focus somewhere (Remove: to the view) has the last word.
+    if (this.refocus() !== null) return;
+    const back = menuClosedFocus(
+      doc.activeElement === doc.body || doc.activeElement === null,
+      opener !== null && opener.isConnected,
+      this.selection(),
+    );
+    if (back === 'remembered') opener!.focus({ preventScroll: true });
+    else if (back !== null) this.refocus.set(back);
+  }
 
   /** After a render: the focus rules. */
   afterRender(objects: readonly ObjectButton[], sections: readonly SectionButton[]): void {

@@ -4,6 +4,11 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { NATIVE_THEME } from '../core/appearance';
 import type { Slab } from '../levels/rules';
+import { By } from '@angular/platform-browser';
+import { ItemMenu } from '../editor/palette/public-api';
+import { spotOf } from '../editor/document/public-api';
+import { FrameLoop } from './frame/frame-loop';
+import { ViewScene } from './frame/view-scene';
 import { LevelView } from './level-view';
 import { LEVEL_RENDERER } from './render/level-renderer';
 import { blankRenderer } from './testing/blank-renderer';
@@ -198,5 +203,42 @@ describe('LevelView', () => {
     expect(targets.mock.calls.length).toBeGreaterThanOrEqual(3);
     expect(log.slice(0, 2)).toEqual(['remove webglcontextlost', 'remove webglcontextrestored']);
     expect(log.slice(-2)).toEqual(['renderer dispose', 'force context loss']);
+  });
+});
+
+describe('LevelView editing wiring', () => {
+  const key = (type: string, k: string) =>
+    document.dispatchEvent(new KeyboardEvent(type, { key: k, bubbles: true }));
+
+  it('holds the ripple of an undo that came while Z is down, and lets it go on keyup', async () => {
+    const started = vi.spyOn(ViewScene.prototype, 'startRipple');
+    const released = vi.spyOn(FrameLoop.prototype, 'releaseRipple');
+    const { fixture } = mount();
+    await frames(fixture);
+    fixture.componentRef.setInput('jumped', 1);
+    fixture.detectChanges();
+    expect(started.mock.calls).toEqual([[false]]);
+    key('keydown', 'z');
+    fixture.componentRef.setInput('jumped', 2);
+    fixture.detectChanges();
+    expect(started.mock.calls).toEqual([[false], [false], [true]]);
+    expect(released).not.toHaveBeenCalled();
+    key('keyup', 'z');
+    expect(released).toHaveBeenCalledTimes(1);
+  });
+
+  it("sends the item menu's Remove on the object selected by its button", async () => {
+    const hero = { kind: 'warrior', x: 0, y: 0, z: 1, facing: 'west' } as const;
+    const { fixture, host, view } = mount();
+    fixture.componentRef.setInput('objects', [hero]);
+    await frames(fixture);
+    const removed: unknown[] = [];
+    view.remove.subscribe((spot) => removed.push(spot));
+    host.querySelector<HTMLButtonElement>('.sections[aria-label="Objects"] button')!.focus();
+    fixture.detectChanges();
+    const menu = fixture.debugElement.query(By.directive(ItemMenu)).componentInstance as ItemMenu;
+    expect(menu.target()).not.toBeNull();
+    menu.remove.emit();
+    expect(removed).toEqual([spotOf(hero)]);
   });
 });

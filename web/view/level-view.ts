@@ -316,6 +316,7 @@ export class LevelView {
         if (frozen) freezeFit(view, loop.model?.bounds ?? NO_BOUNDS);
         else thawFit(view);
       },
+      releaseRipple: () => loop.releaseRipple(),
     });
     this.undoing.push(() => editing.dispose());
     this.editing.set(editing);
@@ -330,6 +331,34 @@ export class LevelView {
   protected readonly sectionButtons = computed(() => placedSections(this.draft()));
   /** The keys of the buttons marked selected. */
   protected readonly selectedKeys = computed(() => selectedButtons(this.draft(), this.selection()));
+
+  /** The item menu's events act on the selection. */
+  protected menuTurned(by: -1 | 1): void {
+    this.editing()?.menuTurn(by);
+  }
+  protected menuRecolored(color: string): void {
+    this.editing()?.menuRecolor(color);
+  }
+  protected menuReplaced(kind: string): void {
+    this.editing()?.menuReplace(kind);
+  }
+  protected menuRemoved(): void {
+    this.editing()?.menuRemove();
+  }
+  protected menuClosed(): void {
+    this.editing()?.menuClosed();
+  }
+
+  /** The `jumped` the loop last saw, to tell when an undo or redo came in. */
+  private seenJumped: number | null = null;
+
+  /** An undo or redo while its key is down: the ripple the loop just started holds until the key is let go. */
+  private holdRipple(jumped: number): void {
+    const before = this.seenJumped;
+    this.seenJumped = jumped;
+    if (before === null || before === jumped || this.reducedMotion()) return;
+    if (this.editing()?.rippleHeld()) this.viewScene?.startRipple(true);
+  }
 
   /** A button's focus or click selects its object or section. */
   protected buttonFocused(member: GroupMember): void {
@@ -386,7 +415,11 @@ export class LevelView {
     // Every input the frame draws, folded into the loop; the loop compares them.
     effect(() => {
       const inputs = this.frameInputs();
-      untracked(() => this.loop?.set(inputs));
+      untracked(() => {
+        if (this.loop === null) return;
+        this.loop.set(inputs);
+        this.holdRipple(inputs.jumped);
+      });
     });
     // A change of the reduced-motion preference redraws.
     effect(() => {
@@ -467,6 +500,7 @@ export class LevelView {
     });
     this.loop = loop;
     loop.set(this.frameInputs());
+    this.seenJumped = untracked(this.jumped);
     this.cameraView = newCameraView(loop.model!.bounds);
     this.loopSignals.set({
       view: loop.viewVersion,

@@ -53,6 +53,10 @@ describe('the item menu actions', () => {
       name: 'turn',
       event: { cell: spotOf(HERO), by: 1 },
     });
+    expect(menuTurn(context(hero), -1)?.emit).toEqual({
+      name: 'turn',
+      event: { cell: spotOf(HERO), by: -1 },
+    });
     expect(menuTurn(context(bush))).toBeNull();
     expect(menuRecolor(context(bush), 'cyan')?.emit).toEqual({
       name: 'recolor',

@@ -20,8 +20,9 @@ import {
 import { itemSelected, selectedSection, type Selection } from './selection';
 import { tileOfLook } from './sections';
 
-export function menuTurn(ctx: KeyContext): KeyOutcome | null {
-  return ctx.selection.kind === 'group' ? turnGroup(ctx, 1) : turnObject(ctx, 1);
+/** Turn right (1, as R) or left (−1, as Shift+R). */
+export function menuTurn(ctx: KeyContext, by: -1 | 1 = 1): KeyOutcome | null {
+  return ctx.selection.kind === 'group' ? turnGroup(ctx, by) : turnObject(ctx, by);
 }
 
 /** The group, else the object, else the section takes the colour. */
