@@ -238,7 +238,7 @@ it("removes a right-clicked block's section through the item menu, and opens the
   await goblin.focus();
   await page.keyboard.press('ContextMenu');
   await page.locator('.mat-mdc-menu-panel').waitFor();
-  assert.equal(await goblin.getAttribute('aria-pressed'), 'true');
+  await pressed(page, 'app-level-view [data-spot^="6,2,0"]');
   assert.deepEqual(e.problems, []);
 });
 
