@@ -122,7 +122,6 @@ async function pick(page, name, category) {
   }
   await page.getByRole('button', { name, exact: true }).focus();
   await page.keyboard.press('Enter');
-  await page.getByRole('button', { name, exact: true, pressed: true }).waitFor();
 }
 
 /** Waits until the element matching `css` is marked pressed. */

@@ -190,6 +190,9 @@ it('comes back to its start after the zoom buttons with F, with 0, and with a mo
   const slider = page.locator('app-camera-slider input');
   await slider.focus();
   await page.keyboard.press('ArrowRight');
+  // Two presses handled before the view hears of the first would leave the
+  // angle unchanged for it: let the first one be drawn.
+  await picture(page);
   await page.keyboard.press('ArrowLeft');
   await view.focus();
   assert.deepEqual(await picture(page), start, 'the slider resets the zoom');
@@ -215,7 +218,7 @@ it('keeps the toggles in web storage and starts from them after a reload', async
     assert.equal(await button.getAttribute('aria-pressed'), pressed, name);
     await button.click();
     const stored = pressed === 'true' ? 'off' : 'on';
-    assert.equal(await page.evaluate((k) => localStorage.getItem(k), key), stored, key);
+    await page.waitForFunction(([k, v]) => localStorage.getItem(k) === v, [key, stored], { timeout: 10_000 });
   }
   await page.reload();
   await waitDrawn(page);
@@ -223,6 +226,6 @@ it('keeps the toggles in web storage and starts from them after a reload', async
     assert.equal(await view.getByRole('button', { name }).getAttribute('aria-pressed'), pressed === 'true' ? 'false' : 'true', `${name} after the reload`);
   // Shadows back on: stored "on".
   await view.getByRole('button', { name: 'Shadows' }).click();
-  assert.equal(await page.evaluate(() => localStorage.getItem('vqz.editorShadows')), 'on');
+  await page.waitForFunction(() => localStorage.getItem('vqz.editorShadows') === 'on', null, { timeout: 10_000 });
   assert.deepEqual(b.problems, []);
 });
