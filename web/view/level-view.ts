@@ -38,7 +38,7 @@ import {
   modifierKey,
   modifierLabel,
 } from '../editor/keys';
-import { HoverPanel, ItemMenu, MouseHelp } from '../editor/palette/public-api';
+import { HoverPanel, ItemMenu, MouseHelp, type MenuPoint } from '../editor/palette/public-api';
 import type { EmptyLook, LevelObject, Slab } from '../levels/rules';
 import { captureView, type CaptureTarget } from './capture';
 import { FrameLoop, windowClock } from './frame/frame-loop';
@@ -278,6 +278,7 @@ export class LevelView {
       stretchBlocks: this.stretchBlocks,
       eyedrop: this.eyedrop,
       duplicate: this.duplicate,
+      duplicateBlocks: this.duplicateBlocks,
       groupEdit: this.groupEdit,
     } as { [K in keyof ViewEvents]: { emit(event: ViewEvents[K]): void } };
     const editing = new ViewEditing({
@@ -317,6 +318,7 @@ export class LevelView {
         else thawFit(view);
       },
       releaseRipple: () => loop.releaseRipple(),
+      reducedMotion: () => untracked(this.reducedMotion),
     });
     this.undoing.push(() => editing.dispose());
     this.editing.set(editing);
@@ -341,6 +343,9 @@ export class LevelView {
   }
   protected menuReplaced(kind: string): void {
     this.editing()?.menuReplace(kind);
+  }
+  protected menuDuplicated(at: MenuPoint): void {
+    this.editing()?.menuDuplicate(at.x, at.y);
   }
   protected menuRemoved(): void {
     this.editing()?.menuRemove();
@@ -495,7 +500,12 @@ export class LevelView {
       clock: windowClock(view),
       readVariable: rootVariables(this.document),
       reducedMotion: () => this.reducedMotion(),
-      motion: new MotionDriver(this.motionCell, () => this.reducedMotion()),
+      motion: new MotionDriver(
+        this.motionCell,
+        () => this.reducedMotion(),
+        undefined,
+        () => untracked(this.editing)?.copyShown() ?? null,
+      ),
       setDrawingSize: (w, h) => renderer.setSize(w, h, false),
     });
     this.loop = loop;
