@@ -5,10 +5,27 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { announced, openEditor, pressed, serveEditorPages, storedUntil, yard } from './view-editing-kit.mjs';
+import { announced, editorSite, id, pressed, storedUntil } from './view-editor-page.mjs';
 
-const site = await serveEditorPages();
-after(() => site.close());
+/** A void level of 8 × 3 with a floor, a boulder at column 2 and a goblin at column 7 of row 3. */
+const yard = {
+  format: 2,
+  id,
+  name: 'Yard',
+  size: { columns: 8, rows: 3 },
+  empty: 'void',
+  sun: 15,
+  fog: 0,
+  camera: 50,
+  blocks: [{ top: 0, rows: ['cccccccc', 'cccccccc', 'cccccccc'] }],
+  objects: [
+    { kind: 'boulder', x: 1, y: 2, z: 0, facing: 'north' },
+    { kind: 'goblin', x: 6, y: 2, z: 0, facing: 'north' },
+  ],
+};
+
+const { openEditor, close } = await editorSite();
+after(close);
 
 const goblinButton = 'app-level-view [data-spot^="6,2,0"]';
 

@@ -6,23 +6,33 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import {
-  announced,
-  onTop,
-  openEditor,
-  pick,
-  pressed,
-  sectionBox,
-  serveEditorPages,
-  slabAt,
-  stored,
-  storedUntil,
-  yard,
-} from './view-editing-kit.mjs';
+import { announced, editorSite, id, onTop, pick, pressed, sectionBox, slabAt, stored, storedUntil } from './view-editor-page.mjs';
+
+/** A void level of 8 × 3: a floor, and on row 1 blocks at top 3 of two alternating looks, so each is its own section. */
+const yard = {
+  format: 2,
+  id,
+  name: 'Yard',
+  size: { columns: 8, rows: 3 },
+  empty: 'void',
+  sun: 15,
+  fog: 0,
+  camera: 50,
+  blocks: [
+    { top: 0, rows: ['cccccccc', 'cccccccc', 'cccccccc'] },
+    { top: 1, rows: ['        ', 'cmcmcmcm', '        '] },
+    { top: 2, rows: ['        ', 'cmcmcmcm', '        '] },
+    { top: 3, rows: ['        ', 'cmcmcmcm', '        '] },
+  ],
+  objects: [
+    { kind: 'boulder', x: 1, y: 2, z: 0, facing: 'north' },
+    { kind: 'goblin', x: 6, y: 2, z: 0, facing: 'north' },
+  ],
+};
 
 // Top-level tests, each with the whole test timeout to itself.
-const site = await serveEditorPages();
-after(() => site.close());
+const { openEditor, close } = await editorSite();
+after(close);
 
 it('paints a 4 × 1 row at top 4 and says so; a release over an object paints nothing', async (t) => {
   const e = await openEditor(yard);

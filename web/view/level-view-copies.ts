@@ -2,8 +2,8 @@
  * The copy carry of the level view, wired: D and the item menu's Duplicate
  * start it, every pointer move over the canvas (of any pointer) moves it, a
  * left press puts it down, Escape drops it. The editing owns one
- * `ViewCopies` and calls it from its listeners; the frame reads `shown()`
- * to draw the copy beside its source.
+ * `ViewCopies` and calls it from its listeners; the frame reads the copy
+ * from the motion cell's `copying` to draw it beside its source.
  */
 import type { Camera } from 'three';
 
@@ -18,7 +18,6 @@ import {
   putDownCopy,
   startCopy,
   type CopyCarry,
-  type CopyShown,
 } from './carry/copy-carry';
 import { copyStartPoint, type CanvasPoint } from './carry/copy-start';
 import type { Ray } from './carry/drag-plane';
@@ -76,11 +75,6 @@ export class ViewCopies {
     return this.carry !== null && !(this.carry.kind === 'wall' && this.carry.members !== null);
   }
 
-  /** What the frame draws of the copy, or none. */
-  shown(): CopyShown | null {
-    return this.carry === null ? null : copyShown(this.carry);
-  }
-
   /**
    * Starts carrying a copy of the selection at a canvas point (the pointer
    * over the view, or the menu's point), else under the selection's own
@@ -126,6 +120,7 @@ export class ViewCopies {
     this.carry = step.carry as CopyCarry;
     this.blocked = step.blocked;
     const cell = this.parts.motion;
+    cell.copying = copyShown(this.carry);
     const now = this.parts.now();
     const reduced = this.parts.reducedMotion();
     cell.current =
@@ -182,6 +177,7 @@ export class ViewCopies {
 
   private end(): void {
     this.carry = null;
+    this.parts.motion.copying = null;
     this.blocked = false;
     this.parts.freezeFit(false);
     this.parts.gesture(false);

@@ -35,7 +35,6 @@ import {
   type CarryContext,
 } from './carry/carry';
 import { ViewCopies } from './level-view-copies';
-import type { CopyShown } from './carry/copy-carry';
 import {
   NO_SELECTION,
   actingGroup,
@@ -680,11 +679,6 @@ export class ViewEditing {
     const draft = this.level().draft;
     const selection = this.selection();
     this.copies.start(draft, selection, actingGroup(draft, selection, this.catchingUp()), at);
-  }
-
-  /** The copy being carried, as the frame draws it. */
-  copyShown(): CopyShown | null {
-    return this.copies.shown();
   }
 
   private readonly escape = (event: KeyboardEvent) => {

@@ -500,12 +500,7 @@ export class LevelView {
       clock: windowClock(view),
       readVariable: rootVariables(this.document),
       reducedMotion: () => this.reducedMotion(),
-      motion: new MotionDriver(
-        this.motionCell,
-        () => this.reducedMotion(),
-        undefined,
-        () => untracked(this.editing)?.copyShown() ?? null,
-      ),
+      motion: new MotionDriver(this.motionCell, () => this.reducedMotion()),
       setDrawingSize: (w, h) => renderer.setSize(w, h, false),
     });
     this.loop = loop;

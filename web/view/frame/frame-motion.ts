@@ -28,6 +28,8 @@ import type { FrameInputs, FrameMotion, MotionStep } from './frame-loop';
 /** The view's one motion record, shared by the frame and the editing. */
 export interface MotionCell {
   current: Motion;
+  /** The copy being carried, drawn beside its source; set by the editing while it carries one. */
+  copying?: CopyShown | null;
 }
 
 const EMPTY_CELL = '.';
@@ -83,8 +85,6 @@ export class MotionDriver implements FrameMotion {
     private readonly cell: MotionCell,
     private readonly reducedMotion: () => boolean,
     private readonly selectedRing: () => Ring | null = () => null,
-    /** The copy being carried, drawn beside its source. */
-    private readonly copy: () => CopyShown | null = () => null,
   ) {}
 
   step(now: number, inputs: FrameInputs, model: SceneModel): MotionStep {
@@ -121,7 +121,7 @@ export class MotionDriver implements FrameMotion {
     } else this.models = null;
 
     // A carried copy: its blocks drawn apart at the carried offset, its objects beside the level's.
-    const copy = copyDrawing(this.copy(), shown);
+    const copy = copyDrawing(this.cell.copying ?? null, shown);
     if (copy.blocks.length > 0) {
       drawn = model;
       carried = this.copyModel(copy.blocks, inputs);

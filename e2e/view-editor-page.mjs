@@ -1,7 +1,6 @@
-// The editor page in headless Chromium for the 3D view's editing tests
-// (WebGL2 through SwiftShader), 960 × 600, driven by Playwright's mouse and
-// keyboard: a level seeded into and read back from "vqz.levels", the
-// screen boxes of the view's accessible buttons, and the live announcer.
+// The editor page in headless Chromium for the 3D view's page tests: the
+// built pages served on 127.0.0.1, a level seeded in "vqz.levels" and read
+// back from it, and the targets the view's accessible buttons give.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -17,29 +16,16 @@ const pages = process.env.TESSALOOM_WEB_DIST || join(here, '..', 'build', 'web-d
 export const id = '0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2c';
 const time = '2026-01-01T00:00:00.000Z';
 
-/** A void level of 8 × 3: a floor, and on row 1 blocks at top 3 of two alternating looks, so each is its own section. */
-export const yard = {
-  format: 2,
-  id,
-  name: 'Yard',
-  size: { columns: 8, rows: 3 },
-  empty: 'void',
-  sun: 15,
-  fog: 0,
-  camera: 50,
-  blocks: [
-    { top: 0, rows: ['cccccccc', 'cccccccc', 'cccccccc'] },
-    { top: 1, rows: ['        ', 'cmcmcmcm', '        '] },
-    { top: 2, rows: ['        ', 'cmcmcmcm', '        '] },
-    { top: 3, rows: ['        ', 'cmcmcmcm', '        '] },
-  ],
-  objects: [
-    { kind: 'boulder', x: 1, y: 2, z: 0, facing: 'north' },
-    { kind: 'goblin', x: 6, y: 2, z: 0, facing: 'north' },
-  ],
-};
+/** The built pages, served until `close`. */
+export async function editorSite() {
+  const site = await serveFolder(pages);
+  return {
+    openEditor: (level) => openEditor(site, level),
+    close: () => site.close(),
+  };
+}
 
-export async function openEditor(level) {
+async function openEditor(site, level) {
   const profile = mkdtempSync(join(tmpdir(), 'tessaloom-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -125,12 +111,4 @@ export async function pick(page, name, category) {
 /** Waits until the element matching `css` is marked pressed. */
 export function pressed(page, css) {
   return page.waitForFunction((s) => document.querySelector(s)?.getAttribute('aria-pressed') === 'true', css);
-}
-
-let site = null;
-
-/** Serves the built pages for `openEditor`; close it after the tests. */
-export async function serveEditorPages() {
-  site = await serveFolder(pages);
-  return site;
 }
