@@ -8,7 +8,7 @@
  * - `pickChanged()` on every change of `pick`;
  * - `dispose()` on destruction;
  * - the item menu's events: `menuTurn`, `menuRecolor`, `menuReplace`,
- *   `menuRemove` and `menuClosed`.
+ *   `menuDuplicate`, `menuRemove` and `menuClosed`.
  * It reads `selection`, `cursor` and `hover` (signals) for the template,
  * and opens the item menu when `openMenu` is called.
  */
@@ -24,8 +24,10 @@ import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import type { MotionCell } from './frame/frame-motion';
 import type { CarryContext } from './carry/carry';
+import { ViewCopies } from './level-view-copies';
 import {
   NO_SELECTION,
+  actingGroup,
   buttonStyle,
   editKey,
   holdsRipple,
@@ -239,6 +241,8 @@ export class ViewEditing {
   private readonly removers: (() => void)[] = [];
   private readonly timers = new Set<ReturnType<typeof setTimeout>>();
   private readonly hooks: PointerHooks;
+  /** The copy carried after D or the menu's Duplicate, which follows any pointer. */
+  private readonly copies: ViewCopies;
 
   constructor(private readonly parts: EditingParts) {
     this.motionCell = parts.motion ?? { current: NO_MOTION };
@@ -257,6 +261,21 @@ export class ViewEditing {
       redraw: () => parts.loop.invalidate(),
     });
     const { canvas, controller } = parts;
+    this.copies = new ViewCopies({
+      canvas,
+      camera: () => parts.loop.camera,
+      size: () => parts.size(),
+      context: () => this.carryContext(),
+      ray: (point) => this.ray(point),
+      inputs: () => parts.inputs(),
+      motion: this.motionCell,
+      now: () => parts.now(),
+      reducedMotion: () => parts.reducedMotion?.() ?? false,
+      send: (output, speech) => this.send(output.name, output.event as never, speech),
+      select: (selection) => this.selection.set(selection),
+      gesture: (on) => parts.gesture(on),
+      freezeFit: (frozen) => parts.freezeFit(frozen),
+    });
     this.hooks = {
       capture: (id) => canvas.setPointerCapture(id),
       gesture: (on) => parts.gesture(on),
@@ -270,7 +289,10 @@ export class ViewEditing {
         end: () => controller.cancelDrag(),
       },
       carry: {
-        putDownCopy: () => {},
+        putDownCopy: (input) => {
+          this.copies.follow(input);
+          this.copies.putDown();
+        },
         start: (start, input) => this.carrying.fromPress(start, input),
         move: (input) => this.carrying.move(input),
         drop: (input) => this.carrying.drop(input),
@@ -302,7 +324,12 @@ export class ViewEditing {
       this.removers.push(() => target.removeEventListener(type, listener as EventListener));
     };
     on(canvas, 'pointerdown', (e) => this.run(e, (s, i, v) => pointerDown(s, i, v, this.hooks)));
-    on(canvas, 'pointermove', (e) => this.run(e, (s, i, v) => pointerMove(s, i, v, this.hooks)));
+    on(canvas, 'pointermove', (e) =>
+      this.run(e, (s, i, v) => {
+        this.copies.follow(i);
+        return pointerMove(s, i, v, this.hooks);
+      }),
+    );
     on(canvas, 'pointerup', (e) => this.run(e, (s, i, v) => pointerUp(s, i, v, this.hooks)));
     const lost = (e: PointerEvent) => {
       this.state = pointerLost(this.state, e.pointerId, this.hooks);
@@ -400,7 +427,7 @@ export class ViewEditing {
       techColor: inputs.techColor,
       beachColor: inputs.beachColor,
       selection: this.selection(),
-      copyCarried: false,
+      copyCarried: this.copies.carrying,
       carryBlocked: this.carrying.blocked,
       shift: this.shift,
       hit: (point) => {
@@ -434,7 +461,11 @@ export class ViewEditing {
     const state = this.state;
     const loop = this.parts.loop;
     const hit = state.point === null ? NO_HIT : view.hit(state.point);
-    this.cursor.set(cursorFor(pressState(state, view)));
+    this.cursor.set(
+      this.copies.carrying
+        ? cursorFor(this.copies.refused ? 'blocked' : 'carry')
+        : cursorFor(pressState(state, view)),
+    );
     this.hover.set(state.point === null ? null : hoverInfo(view.level, hit));
     const ghost = placingGhost(state, view);
     const model = loop.model;
@@ -520,6 +551,7 @@ export class ViewEditing {
       this.held = held;
       for (const text of say) void this.parts.speaker.say(text);
     }
+    this.copies.levelChanged();
     this.refresh();
   }
 
@@ -551,7 +583,7 @@ export class ViewEditing {
       under: this.under(),
       yaw: this.parts.yaw(),
       currentFacing: this.state.currentFacing,
-      gesture: this.state.gesture !== null,
+      gesture: this.state.gesture !== null || this.copies.carrying,
       catchingUp: this.catchingUp(),
       drawn: this.parts.loop.drawnOnce(),
       mac: isMac,
@@ -581,7 +613,16 @@ export class ViewEditing {
       this.state = { ...this.state, currentFacing: outcome.currentFacing };
     if (outcome.refocus !== undefined) this.refocus.set(outcome.refocus);
     if (outcome.say !== undefined) void this.parts.speaker.say(outcome.say);
+    if (outcome.startCopy) this.startCopy(this.state.point);
     this.refresh();
+  }
+
+  /** Starts carrying a copy of the selection at a canvas point, or under the selection. */
+  private startCopy(at: CanvasPoint | null): void {
+    if (!this.parts.ready() || !this.parts.loop.drawnOnce() || this.state.gesture !== null) return;
+    const draft = this.level().draft;
+    const selection = this.selection();
+    this.copies.start(draft, selection, actingGroup(draft, selection, this.catchingUp()), at);
   }
 
   private readonly escape = (event: KeyboardEvent) => {
@@ -590,13 +631,14 @@ export class ViewEditing {
     const step = escapeKey(keyPress(event), {
       focus,
       laying: g?.kind === 'lay',
-      carrying: g?.kind === 'carry',
+      carrying: g?.kind === 'carry' || this.copies.carrying,
       selection: this.selection(),
       pick: this.parts.inputs().pick,
     });
     if (step === null) return;
     event.preventDefault();
     if (step === 'drop-path') this.state = dropPath(this.state, this.hooks);
+    else if (step === 'drop-carry' && this.copies.carrying) this.copies.drop();
     else if (step === 'drop-carry' && g !== null)
       this.state = pointerLost(this.state, g.pointer, this.hooks);
     else if (step === 'clear-selection') this.selection.set(NO_SELECTION);
@@ -650,6 +692,13 @@ export class ViewEditing {
     this.menuAction(menuReplace(this.keyContext(), kind));
   }
 
+  /** The menu's Duplicate: a copy starts at the click's viewport point (the menu's own for a key). */
+  menuDuplicate(x: number, y: number): void {
+    const box = this.parts.canvas.getBoundingClientRect();
+    this.startCopy({ x: x - box.left + 0, y: y - box.top + 0 });
+    this.refresh();
+  }
+
   menuRemove(): void {
     this.menuAction(menuRemove(this.keyContext()));
   }
@@ -699,6 +748,8 @@ export class ViewEditing {
   /** The pick changed. */
   pickChanged(): void {
     if (this.parts.inputs().pick === this.state.lastPick) return;
+    // A new pick ends an object or section copy as it ends their carries.
+    if (this.parts.inputs().pick !== null && this.copies.endsWithPick) this.copies.drop();
     this.state = applyPick(this.state, this.view(), this.hooks);
     this.refresh();
   }

@@ -38,7 +38,7 @@ import {
   modifierKey,
   modifierLabel,
 } from '../editor/keys';
-import { HoverPanel, ItemMenu, MouseHelp } from '../editor/palette/public-api';
+import { HoverPanel, ItemMenu, MouseHelp, type MenuPoint } from '../editor/palette/public-api';
 import type { EmptyLook, LevelObject, Slab } from '../levels/rules';
 import { captureView, type CaptureTarget } from './capture';
 import { FrameLoop, windowClock } from './frame/frame-loop';
@@ -278,6 +278,7 @@ export class LevelView {
       stretchBlocks: this.stretchBlocks,
       eyedrop: this.eyedrop,
       duplicate: this.duplicate,
+      duplicateBlocks: this.duplicateBlocks,
       groupEdit: this.groupEdit,
     } as { [K in keyof ViewEvents]: { emit(event: ViewEvents[K]): void } };
     const editing = new ViewEditing({
@@ -342,6 +343,9 @@ export class LevelView {
   }
   protected menuReplaced(kind: string): void {
     this.editing()?.menuReplace(kind);
+  }
+  protected menuDuplicated(at: MenuPoint): void {
+    this.editing()?.menuDuplicate(at.x, at.y);
   }
   protected menuRemoved(): void {
     this.editing()?.menuRemove();

@@ -160,6 +160,8 @@ export interface ObjectsShown {
   readonly offsets: ReadonlyMap<LevelObject, Vec3>;
   /** Degrees counter-clockwise added to an object's facing. */
   readonly turns: ReadonlyMap<LevelObject, number>;
+  /** Objects drawn beside the inputs' (copies carried or just put down); never picked. */
+  readonly extra?: readonly LevelObject[];
 }
 
 /** What the motion says at step 3. */

@@ -9,6 +9,7 @@
  */
 import type { Block, SectionBlock } from '../../editor/edits/public-api';
 import { lookCodes, type Slab } from '../../levels/rules';
+import { copyDrawing, type CopyShown } from '../carry/copy-carry';
 import type { ViewArea } from '../level-bounds';
 import { sceneModel, type SceneModel } from '../meshes/scene-model';
 import {
@@ -29,6 +30,8 @@ export interface MotionCell {
   current: Motion;
   /** What the running carry takes along, set by the editing while it carries. */
   carrying?: CarriedThings | null;
+  /** The copy being carried, drawn beside its source; set by the editing while it carries one. */
+  copying?: CopyShown | null;
 }
 
 const EMPTY_CELL = '.';
@@ -128,21 +131,47 @@ export class MotionDriver implements FrameMotion {
       carriedOffset = shown.blocks.offset;
     } else this.models = null;
 
-    const offsets =
+    const carriedOffsets =
       carry === null || carry.objectOffsets.size === 0
         ? shown.objectOffsets
         : new Map([...shown.objectOffsets, ...carry.objectOffsets]);
-    const objectsMove = offsets.size > 0 || shown.objectTurns.size > 0;
+    // A carried copy: its blocks drawn apart at the carried offset, its objects beside the level's.
+    const copy = copyDrawing(this.cell.copying ?? null, { ...shown, objectOffsets: carriedOffsets });
+    if (copy.blocks.length > 0) {
+      drawn = model;
+      carried = this.copyModel(copy.blocks, inputs);
+      carriedOffset = copy.blockOffset;
+    } else this.copyBlocks = null;
+    const { offsets, extra } = copy;
+
+    const objectsMove = offsets.size > 0 || shown.objectTurns.size > 0 || extra.length > 0;
     return {
       drawn,
       carried,
       carriedOffset,
-      objectsShown: objectsMove ? { offsets, turns: shown.objectTurns } : null,
+      objectsShown: objectsMove ? { offsets, turns: shown.objectTurns, extra } : null,
       blocks: frame.ended,
       objects: frame.ended,
       running: frame.running,
       moved: shown.carried !== null || shown.lifted !== null,
     };
+  }
+
+  private copyBlocks: {
+    readonly blocks: readonly SectionBlock[];
+    readonly area: ViewArea;
+    readonly empty: FrameInputs['empty'];
+    readonly model: SceneModel;
+  } | null = null;
+
+  /** The model of a carried copy's blocks, built once per carry and area. */
+  private copyModel(blocks: readonly SectionBlock[], inputs: FrameInputs): SceneModel {
+    const c = this.copyBlocks;
+    if (c !== null && c.blocks === blocks && c.area === inputs.area && c.empty === inputs.empty)
+      return c.model;
+    const model = sceneModel(slabsOfBlocks(blocks), inputs.area, inputs.empty);
+    this.copyBlocks = { blocks, area: inputs.area, empty: inputs.empty, model };
+    return model;
   }
 
   private modelsFor(

@@ -297,14 +297,16 @@ export class ViewScene implements FrameScene {
     model: SceneModel,
     shown: ObjectsShown | null = null,
   ): readonly PlacedObject[] {
-    const placed = placeObjects(objects, model);
+    const extra = shown?.extra ?? [];
+    const placed = placeObjects(extra.length === 0 ? objects : [...objects, ...extra], model);
     const batches = objectBatches(
       shown === null ? placed : placed.map((p) => movedObject(p, shown)),
     );
     for (const name of Object.keys(this.objects) as ShapeBatchName[])
       this.objects[name].set(batches[name]);
     this.objectEdges.set(batches.edges);
-    return placed;
+    // Picking sees the level's objects only.
+    return extra.length === 0 ? placed : placed.slice(0, objects.length);
   }
 
   setGhost(ghost: GhostMarks | null): void {

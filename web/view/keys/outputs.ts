@@ -41,6 +41,7 @@ export interface ViewEvents {
   stretchBlocks: StretchBlocksEvent;
   eyedrop: EyedropEvent;
   duplicate: DuplicateEvent;
+  duplicateBlocks: MoveBlocksEvent;
   groupEdit: GroupEditEvent;
 }
 

@@ -56,6 +56,8 @@ export function cellsSelected(rect: Rect, height: number): string {
 
 export const itemsMoved = (count: number) =>
   $localize`:@@viewItemsMoved:${count}:count: items moved`;
+export const itemsDuplicated = (count: number) =>
+  $localize`:@@viewItemsDuplicated:${count}:count: items duplicated`;
 export const itemsTurned = (count: number) =>
   $localize`:@@viewItemsTurned:${count}:count: items turned`;
 export function itemsNow(count: number, color: string): string {
