@@ -7,9 +7,11 @@
 // full turn, so the steps are those of the frame bench's orbit).
 //
 // For each timed step it reads the test build's measures of the drawn frame
-// and of the buttons' placing pass that followed it, and prints the medians
-// of the frame, of the pass and of the step (from the frame's start to the
-// pass's end), the pass's share of the step, and the number of buttons.
+// and of the buttons' placing pass that followed it, then waits for the GPU
+// process with a one-pixel read, and prints the medians of the step until
+// drawn, of the pass and its share, of the main thread's part (from the
+// frame's start to the pass's end) and of the frame's script, and the
+// number of buttons.
 // Steps are timed until EDITOR_BENCH_BUDGET_S (default 60) is spent, at
 // least one, and counted. With FRAME_BENCH_OUT (the frame bench's answers)
 // it prints the frame bench's figures at the same pixel ratio beside them.
@@ -101,7 +103,7 @@ async function orbit(site, name, level) {
     page.on('pageerror', (e) => problems.push(String(e)));
     const opened = Date.now();
     await page.goto(`${site.url}/editor/${level.id}`);
-    // Loaded: the first frame is drawn and the buttons are placed after it.
+    // Loaded: the first frame is drawn, the buttons are placed after it, and the GPU process is done.
     await page.waitForFunction(
       (m) => {
         const view = document.querySelector('app-level-view');
@@ -110,6 +112,13 @@ async function orbit(site, name, level) {
       BUTTONS_MEASURE,
       { polling: 500 },
     );
+    const gpuDone = () =>
+      page.evaluate(() => {
+        const gl = document.querySelector('app-level-view canvas').getContext('webgl2');
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+        return performance.now();
+      });
+    await gpuDone();
     const loadMs = Date.now() - opened;
     const counts = await page.evaluate(() => ({
       objects: document.querySelectorAll('app-level-view [role="group"][aria-label="Objects"] [data-key]').length,
@@ -124,6 +133,7 @@ async function orbit(site, name, level) {
     const frames = [];
     const passes = [];
     const steps = [];
+    const drawn = [];
     const started = Date.now();
     let x = cx;
     do {
@@ -136,27 +146,31 @@ async function orbit(site, name, level) {
           ([f, b]) => {
             const frame = performance.getEntriesByName(f).at(-1);
             const pass = performance.getEntriesByName(b).find((p) => frame !== undefined && p.startTime >= frame.startTime);
-            return pass === undefined ? null : { frame: frame.duration, pass: pass.duration, step: pass.startTime + pass.duration - frame.startTime };
+            return pass === undefined
+              ? null
+              : { frameStart: frame.startTime, frame: frame.duration, pass: pass.duration, step: pass.startTime + pass.duration - frame.startTime };
           },
           [FRAME_MEASURE, BUTTONS_MEASURE],
           { polling: 250 },
         )
         .then((h) => h.jsonValue());
+      // The page's frame only hands its drawing to the GPU process, where software WebGL takes
+      // its time: a one-pixel read on the view's own context returns once that drawing is done.
+      const drawnAt = await gpuDone();
+      drawn.push(drawnAt - step.frameStart);
       frames.push(step.frame);
       passes.push(step.pass);
       steps.push(step.step);
     } while (Date.now() - started < budgetMs);
     await page.mouse.up({ button: 'middle' });
     if (problems.length > 0) throw new Error(`${name}: page errors: ${problems.join('; ')}`);
-    const stepMs = median(steps);
-    const passMs = median(passes);
     return {
       name,
       loadMs,
+      drawnMs: median(drawn),
       frameMs: median(frames),
-      passMs,
-      stepMs,
-      share: passMs / stepMs,
+      passMs: median(passes),
+      stepMs: median(steps),
       steps: steps.length,
       buttons: counts.all,
       objectButtons: counts.objects,
@@ -180,7 +194,7 @@ try {
     try {
       const r = await orbit(site, name, level);
       console.log(
-        `editor page: orbiting ${r.name}: ${r.stepMs.toFixed(0)} ms a step (frame ${r.frameMs.toFixed(0)} ms, button pass ${r.passMs.toFixed(0)} ms, its share ${(100 * r.share).toFixed(1)} %); ${r.buttons} buttons (${r.objectButtons} of objects); ${r.steps} step${r.steps === 1 ? '' : 's'} timed; opened in ${(r.loadMs / 1000).toFixed(0)} s`,
+        `editor page: orbiting ${r.name}: ${r.drawnMs.toFixed(0)} ms a step until drawn; the button pass ${r.passMs.toFixed(0)} ms, ${((100 * r.passMs) / r.drawnMs).toFixed(1)} % of it; on the page's main thread ${r.stepMs.toFixed(0)} ms from the frame's start to the pass's end (the frame's script ${r.frameMs.toFixed(0)} ms, the pass ${((100 * r.passMs) / r.stepMs).toFixed(1)} %); ${r.buttons} buttons (${r.objectButtons} of objects); ${r.steps} step${r.steps === 1 ? '' : 's'} timed; opened in ${(r.loadMs / 1000).toFixed(0)} s`,
       );
     } catch (e) {
       console.log(`editor page: orbiting ${name}: failed: ${e.message}`);
@@ -190,7 +204,7 @@ try {
   const at = beside?.find((r) => r.ratio === 1.5);
   if (at)
     console.log(
-      `beside the frame bench at pixel ratio 1.5 (${beside.engine}): view ${at.ms.toFixed(0)} ms a frame, bare reference ${at.referenceMs.toFixed(0)} ms, ratio ${(at.ms / at.referenceMs).toFixed(2)}`,
+      `beside the frame bench at pixel ratio 1.5 (${beside.engine}): view ${at.ms.toFixed(0)} ms a frame, bare reference ${at.referenceMs.toFixed(0)} ms, ratio ${(at.ms / at.referenceMs).toFixed(2)}; processor time ratio ${(at.cpuMs / at.referenceCpuMs).toFixed(2)}`,
     );
 } finally {
   site.close();

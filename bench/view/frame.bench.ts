@@ -6,14 +6,14 @@
  * the GPU.
  *
  * Software WebGL draws each triangle on the processor, and this level is
- * some 180,000 boxes (about 15 million triangles a frame with the shadow
- * pass, the reference about 4 million): a frame takes tens of seconds on a
- * busy machine, whatever the canvas's size. So the scene is built and warmed
- * up once (the first frames compile the programs and upload the instances),
- * and each timed step draws the view and then the reference from the same
- * camera, one pair after the other, so that a change of load hits both
- * sides alike. Steps follow the orbit until a time budget is spent, at least
- * one; the count is answered with the times.
+ * some 180,000 boxes (millions of triangles a frame, the shadow pass
+ * included): a frame takes tens of seconds on a busy machine, whatever the
+ * canvas's size. So the scene is built and warmed up once (the first frames
+ * compile the programs and upload the instances), and each step draws the
+ * view and then the reference from the same camera, one after the other,
+ * so that a change of load hits both sides alike. The page draws one side
+ * a call; the runner keeps the time budget and reads the browser's
+ * processor time around each call.
  */
 import type { Scene } from "three";
 
@@ -35,21 +35,6 @@ const WIDTH = 640;
 const HEIGHT = 360;
 /** Camera steps of one orbit; timed steps go round it in order. */
 const STEPS = 8;
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-export interface FrameTiming {
-  name: string;
-  /** Median frame of the view. */
-  ms: number;
-  /** Median frame of the bare reference. */
-  referenceMs: number;
-  /** Median of each step's view frame over its reference frame. */
-  stepRatio: number;
-  /** Timed steps (each a view frame and a reference frame). */
-  frames: number;
-}
 
 export interface WarmUp {
   /** The first frame of each side, which compiles and uploads. */
@@ -124,25 +109,21 @@ function setUp(): Bench {
   return { renderer, loop, view, reference, bare, pitch: inputs.angle, step: 0 };
 }
 
-/** The view's frame at the bench's next orbit step, then the reference's from that camera. */
-function pair(b: Bench): { viewMs: number; referenceMs: number; triangles: [number, number] } {
-  b.view.orbit = { yaw: (360 * (b.step % STEPS)) / STEPS, pitch: b.pitch };
-  b.step++;
+/** One frame of the view at the next step of the orbit, or of the reference from that camera. */
+function draw(b: Bench, side: "view" | "reference"): { ms: number; triangles: number } {
+  if (side === "view") {
+    b.view.orbit = { yaw: (360 * (b.step % STEPS)) / STEPS, pitch: b.pitch };
+    b.step++;
+    b.loop.mark("camera");
+  }
   // Counted over the whole frame: the view renders more than once in one (the outline pass).
   b.renderer.info.autoReset = false;
   b.renderer.info.reset();
-  b.loop.mark("camera");
-  let t0 = performance.now();
-  b.loop.drawFrame();
+  const t0 = performance.now();
+  if (side === "view") b.loop.drawFrame();
+  else b.renderer.render(b.reference, b.loop.camera);
   finishDrawing();
-  const viewMs = performance.now() - t0;
-  const viewTriangles = b.renderer.info.render.triangles;
-  b.renderer.info.reset();
-  t0 = performance.now();
-  b.renderer.render(b.reference, b.loop.camera);
-  finishDrawing();
-  const referenceMs = performance.now() - t0;
-  return { viewMs, referenceMs, triangles: [viewTriangles, b.renderer.info.render.triangles] };
+  return { ms: performance.now() - t0, triangles: b.renderer.info.render.triangles };
 }
 
 /** Builds the scene and the reference and draws each once, untimed but for the answer. */
@@ -150,40 +131,28 @@ function warmUp(): WarmUp {
   bench?.bare.dispose();
   bench?.loop.dispose();
   bench = setUp();
-  const first = pair(bench);
+  const view = draw(bench, "view");
+  const reference = draw(bench, "reference");
   return {
-    viewMs: first.viewMs,
-    referenceMs: first.referenceMs,
+    viewMs: view.ms,
+    referenceMs: reference.ms,
     blocks: bench.bare.mesh?.count ?? 0,
-    triangles: { view: first.triangles[0], reference: first.triangles[1] },
+    triangles: { view: view.triangles, reference: reference.triangles },
   };
 }
 
-/** Timed steps at a pixel ratio until `budgetMs` is spent (at least one). */
-function run(ratio: number, budgetMs: number): FrameTiming {
-  const b = bench ?? (warmUp(), bench!);
+/** Draws at a pixel ratio from now on. */
+function setRatio(ratio: number): string {
+  const b = bench!;
   b.renderer.setPixelRatio(ratio);
   b.loop.resize(WIDTH, HEIGHT);
-  const viewTimes: number[] = [];
-  const referenceTimes: number[] = [];
-  const ratios: number[] = [];
-  const started = performance.now();
-  do {
-    const p = pair(b);
-    viewTimes.push(p.viewMs);
-    referenceTimes.push(p.referenceMs);
-    ratios.push(p.viewMs / p.referenceMs);
-  } while (performance.now() - started < budgetMs);
-  return {
-    name: `orbiting the largest level at pixel ratio ${ratio} (${WIDTH} × ${HEIGHT} CSS pixels)`,
-    ms: median(viewTimes),
-    referenceMs: median(referenceTimes),
-    stepRatio: median(ratios),
-    frames: viewTimes.length,
-  };
+  return `orbiting the largest level at pixel ratio ${ratio} (${WIDTH} × ${HEIGHT} CSS pixels)`;
 }
 
-const frameBench = { warmUp, run };
+/** One timed frame of a side, in milliseconds. */
+const frame = (side: "view" | "reference") => draw(bench!, side).ms;
+
+const frameBench = { warmUp, setRatio, frame };
 
 declare global {
   interface Window {
