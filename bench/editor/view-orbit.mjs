@@ -204,7 +204,7 @@ try {
   const at = beside?.find((r) => r.ratio === 1.5);
   if (at)
     console.log(
-      `beside the frame bench at pixel ratio 1.5 (${beside.engine}): view ${at.ms.toFixed(0)} ms a frame, bare reference ${at.referenceMs.toFixed(0)} ms, ratio ${(at.ms / at.referenceMs).toFixed(2)}; processor time ratio ${(at.cpuMs / at.referenceCpuMs).toFixed(2)}`,
+      `beside the frame bench at pixel ratio 1.5 (${at.engine}): view ${at.ms.toFixed(0)} ms a frame, bare reference ${at.referenceMs.toFixed(0)} ms, ratio ${(at.ms / at.referenceMs).toFixed(2)}; processor time ratio ${(at.cpuMs / at.referenceCpuMs).toFixed(2)}`,
     );
 } finally {
   site.close();
