@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
 # The level view's frames while orbiting the largest level, against the bare
-# reference, on the rendering test page in headless Chromium and in
+# reference, on the rendering test page in headless Chromium; then the same
+# orbit on the built editor page with the accessible buttons in place
+# (printed beside Chromium's figures); then the rendering test page in
 # WebKitGTK (under a virtual display).
+# The editor page's pass measures exist in the test build only: pass its
+# pages in TESSALOOM_WEB_DIST, or they are built here into a scratch folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-node "$here/view/run-frame-bench.mjs" chromium
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+FRAME_BENCH_OUT=$scratch/frame.json node "$here/view/run-frame-bench.mjs" chromium
+pages=${TESSALOOM_WEB_DIST:-}
+if [[ -z $pages ]]; then
+  (cd "$here/../web" && npx ng build --output-path "$scratch/dist" --progress=false \
+    --define "TESSALOOM_API_URL='http://127.0.0.1:18765'" --define "TESSALOOM_STORE_PAGE_URL=''" \
+    --define "TESSALOOM_DONATION_PAGE_URL=''" --define "TESSALOOM_DONATION_IMAGE_URL=''" \
+    --define "TESSALOOM_TEST_SEAMS=true" >/dev/null)
+  pages=$scratch/dist/browser
+fi
+FRAME_BENCH_OUT=$scratch/frame.json node "$here/editor/view-orbit.mjs" "$pages"
 xvfb-run -a -s "-screen 0 1920x1080x24" node "$here/view/run-frame-bench.mjs" webkitgtk

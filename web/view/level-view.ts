@@ -42,6 +42,7 @@ import { HoverPanel, ItemMenu, MouseHelp, type MenuPoint } from '../editor/palet
 import type { EmptyLook, LevelObject, Slab } from '../levels/rules';
 import { captureView, type CaptureTarget } from './capture';
 import { FrameLoop, windowClock } from './frame/frame-loop';
+import { BUTTONS_MEASURE, measured, measuredFrames } from './testing/timing-marks';
 import { MotionDriver, type MotionCell } from './frame/frame-motion';
 import { NO_MOTION } from './motion/motion';
 import {
@@ -386,7 +387,9 @@ export class LevelView {
         const { width, height } = this.size();
         const loop = this.loop;
         if (loop === null || width <= 0 || height <= 0 || view === 0) return;
-        placeViewButtons(this.host.nativeElement, buttons, loop.camera, { width, height });
+        measured(BUTTONS_MEASURE, () =>
+          placeViewButtons(this.host.nativeElement, buttons, loop.camera, { width, height }),
+        );
       },
     });
     // The focus rules run after each render, once the buttons they name exist.
@@ -497,7 +500,7 @@ export class LevelView {
           this.cameraMoved();
         },
       },
-      clock: windowClock(view),
+      clock: measuredFrames(windowClock(view)),
       readVariable: rootVariables(this.document),
       reducedMotion: () => this.reducedMotion(),
       motion: new MotionDriver(this.motionCell, () => this.reducedMotion()),

@@ -1,0 +1,212 @@
+// The frame bench's orbit on the built editor page, with the view's
+// accessible buttons in place: the largest level (99 × 99 × 37 with objects)
+// and a checkerboard of two looks in every layer of 99 × 99 × 37, where every
+// block is a section of its own and has its own button. Headless Chromium at
+// 960 × 600 (the view's pixel ratio is then 1.5), reduced motion, the middle
+// button dragged across the view in eighths of its width (a full width is a
+// full turn, so the steps are those of the frame bench's orbit).
+//
+// For each timed step it reads the test build's measures of the drawn frame
+// and of the buttons' placing pass that followed it, then waits for the GPU
+// process with a one-pixel read, and prints the medians of the step until
+// drawn, of the pass and its share, of the main thread's part (from the
+// frame's start to the pass's end) and of the frame's script, and the
+// number of buttons.
+// Steps are timed until EDITOR_BENCH_BUDGET_S (default 60) is spent, at
+// least one, and counted. With FRAME_BENCH_OUT (the frame bench's answers)
+// it prints the frame bench's figures at the same pixel ratio beside them.
+// Usage: node view-orbit.mjs <pages folder built with the test seams>
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { serveFolder } from '../../e2e/static-server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const web = join(here, '..', '..', 'web');
+const { chromium } = await import(join(web, 'node_modules', 'playwright-core', 'index.mjs'));
+const { build: bundle } = await import(join(web, 'node_modules', 'esbuild', 'lib', 'main.js'));
+
+const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'build/web-dist/browser');
+const budgetMs = 1000 * Number(process.env.EDITOR_BENCH_BUDGET_S ?? 60);
+const STEPS = 8;
+// The view's pass measures (web/view/testing/timing-marks.ts).
+const FRAME_MEASURE = 'view-frame';
+const BUTTONS_MEASURE = 'view-buttons';
+
+// The page's own largest level, so the bench and the page can't drift apart.
+const made = await bundle({
+  stdin: { contents: "export { maximumLevel } from './testing/maximum-level';", resolveDir: web, loader: 'ts' },
+  bundle: true,
+  platform: 'node',
+  format: 'esm',
+  write: false,
+  logLevel: 'warning',
+});
+const { maximumLevel } = await import('data:text/javascript;base64,' + Buffer.from(made.outputFiles[0].text).toString('base64'));
+
+/** 99 × 99 cells, every layer full, cobblestone and marble alternating in all three directions. */
+function checkerboard() {
+  const blocks = [];
+  for (let top = 0; top <= 36; top++) {
+    const rows = [];
+    for (let y = 0; y < 99; y++) {
+      let row = '';
+      for (let x = 0; x < 99; x++) row += (x + y + top) % 2 === 0 ? 'c' : 'm';
+      rows.push(row);
+    }
+    blocks.push({ top, rows });
+  }
+  return {
+    format: 2,
+    id: '01920000-0000-7000-8000-00000000c4ec',
+    name: 'Checkerboard',
+    size: { columns: 99, rows: 99 },
+    empty: 'void',
+    sun: 16.5,
+    fog: 0,
+    camera: 45,
+    fill: 'marble',
+    blocks,
+    objects: [],
+    screenshotAuto: true,
+  };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const time = '2026-01-01T00:00:00.000Z';
+
+async function orbit(site, name, level) {
+  const profile = mkdtempSync(join(tmpdir(), 'tessaloom-editor-orbit-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 960, height: 600 },
+    reducedMotion: 'reduce',
+    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    context.setDefaultTimeout(0);
+    await context.route('**/*', (route) => (new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort()));
+    const seed = JSON.stringify([{ id: level.id, content: level, createdAt: time, updatedAt: time }]);
+    await context.addInitScript(
+      ([text]) => {
+        if (sessionStorage.getItem('seeded') !== null) return;
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem('vqz.levels', text);
+      },
+      [seed],
+    );
+    const page = context.pages()[0] ?? (await context.newPage());
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    const opened = Date.now();
+    await page.goto(`${site.url}/editor/${level.id}`);
+    // Loaded: the first frame is drawn, the buttons are placed after it, and the GPU process is done.
+    await page.waitForFunction(
+      (m) => {
+        const view = document.querySelector('app-level-view');
+        return view !== null && !view.classList.contains('waiting') && performance.getEntriesByName(m).length > 0;
+      },
+      BUTTONS_MEASURE,
+      { polling: 500 },
+    );
+    const gpuDone = () =>
+      page.evaluate(() => {
+        const gl = document.querySelector('app-level-view canvas').getContext('webgl2');
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+        return performance.now();
+      });
+    await gpuDone();
+    const loadMs = Date.now() - opened;
+    const counts = await page.evaluate(() => ({
+      objects: document.querySelectorAll('app-level-view [role="group"][aria-label="Objects"] [data-key]').length,
+      all: document.querySelectorAll('app-level-view [data-key]').length,
+    }));
+    const box = await page.locator('app-level-view canvas').boundingBox();
+    const cx = box.x + box.width / 2;
+    const cy = box.y + box.height / 2;
+    const stride = box.width / STEPS;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down({ button: 'middle' });
+    const frames = [];
+    const passes = [];
+    const steps = [];
+    const drawn = [];
+    const started = Date.now();
+    let x = cx;
+    do {
+      await page.evaluate(() => performance.clearMeasures());
+      // Back and forth across the view: each step turns the camera by an eighth.
+      x += steps.length % (2 * STEPS) < STEPS ? stride / 2 : -stride / 2;
+      await page.mouse.move(x, cy);
+      const step = await page
+        .waitForFunction(
+          ([f, b]) => {
+            const frame = performance.getEntriesByName(f).at(-1);
+            const pass = performance.getEntriesByName(b).find((p) => frame !== undefined && p.startTime >= frame.startTime);
+            return pass === undefined
+              ? null
+              : { frameStart: frame.startTime, frame: frame.duration, pass: pass.duration, step: pass.startTime + pass.duration - frame.startTime };
+          },
+          [FRAME_MEASURE, BUTTONS_MEASURE],
+          { polling: 250 },
+        )
+        .then((h) => h.jsonValue());
+      // The page's frame only hands its drawing to the GPU process, where software WebGL takes
+      // its time: a one-pixel read on the view's own context returns once that drawing is done.
+      const drawnAt = await gpuDone();
+      drawn.push(drawnAt - step.frameStart);
+      frames.push(step.frame);
+      passes.push(step.pass);
+      steps.push(step.step);
+    } while (Date.now() - started < budgetMs);
+    await page.mouse.up({ button: 'middle' });
+    if (problems.length > 0) throw new Error(`${name}: page errors: ${problems.join('; ')}`);
+    return {
+      name,
+      loadMs,
+      drawnMs: median(drawn),
+      frameMs: median(frames),
+      passMs: median(passes),
+      stepMs: median(steps),
+      steps: steps.length,
+      buttons: counts.all,
+      objectButtons: counts.objects,
+    };
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const beside = process.env.FRAME_BENCH_OUT && existsSync(process.env.FRAME_BENCH_OUT) ? JSON.parse(readFileSync(process.env.FRAME_BENCH_OUT, 'utf8')) : null;
+const site = await serveFolder(pages);
+let status = 0;
+try {
+  const probe = await fetch(`${site.url}/index.html`);
+  if (!probe.ok) throw new Error(`no pages at ${pages}`);
+  for (const [name, level] of [
+    ['the largest level', { ...maximumLevel(false), id: '01920000-0000-7000-8000-00000000ffff' }],
+    ['a checkerboard of two looks in every layer', checkerboard()],
+  ]) {
+    try {
+      const r = await orbit(site, name, level);
+      console.log(
+        `editor page: orbiting ${r.name}: ${r.drawnMs.toFixed(0)} ms a step until drawn; the button pass ${r.passMs.toFixed(0)} ms, ${((100 * r.passMs) / r.drawnMs).toFixed(1)} % of it; on the page's main thread ${r.stepMs.toFixed(0)} ms from the frame's start to the pass's end (the frame's script ${r.frameMs.toFixed(0)} ms, the pass ${((100 * r.passMs) / r.stepMs).toFixed(1)} %); ${r.buttons} buttons (${r.objectButtons} of objects); ${r.steps} step${r.steps === 1 ? '' : 's'} timed; opened in ${(r.loadMs / 1000).toFixed(0)} s`,
+      );
+    } catch (e) {
+      console.log(`editor page: orbiting ${name}: failed: ${e.message}`);
+      status = 1;
+    }
+  }
+  const at = beside?.find((r) => r.ratio === 1.5);
+  if (at)
+    console.log(
+      `beside the frame bench at pixel ratio 1.5 (${at.engine}): view ${at.ms.toFixed(0)} ms a frame, bare reference ${at.referenceMs.toFixed(0)} ms, ratio ${(at.ms / at.referenceMs).toFixed(2)}; processor time ratio ${(at.cpuMs / at.referenceCpuMs).toFixed(2)}`,
+    );
+} finally {
+  site.close();
+}
+process.exit(status);
