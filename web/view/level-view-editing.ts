@@ -450,8 +450,9 @@ export class ViewEditing {
     }
     loop.path = shownPath(state, view);
     loop.overlays = { hover: marks.hover, preview: marks.preview, snap: marks.snap };
-    loop.mark('belts', 'overlays');
-    const outlinesChanged = this.outlines.update({
+    // The frame reads the outlines' subjects at step 12; a change needs only
+    // a redraw, which the marks below ask for.
+    this.outlines.update({
       draft: view.level.draft,
       selection: this.selection(),
       hit,
@@ -461,7 +462,7 @@ export class ViewEditing {
       ghost: ghost?.objects ?? [],
       tileGhost: marks.tileGhost,
     });
-    if (outlinesChanged) loop.invalidate();
+    loop.mark('belts', 'overlays');
   }
 
   private carryContext(): CarryContext {

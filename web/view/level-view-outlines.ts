@@ -173,10 +173,37 @@ const objectKey = (o: LevelObject) => `${o.kind},${o.x},${o.y},${o.z},${layerOf(
 /**
  * Which side of every face plane of a ring the camera is on, along one
  * axis: the faces a ring shows change only when this does. `u` is the
- * camera's coordinate less the ring's offset, relative to the integer
- * planes the faces lie on.
+ * camera's coordinate less the ring's offset, measured so that the ring's
+ * faces lie on the integers from `lo` − 1 to `hi`; beyond them every place
+ * sees the same faces.
  */
-const sideKey = (u: number) => (Number.isInteger(u) ? `=${u}` : `${Math.floor(u)}`);
+function sideKey(u: number, lo: number, hi: number): string {
+  if (u < lo - 1) return '<';
+  if (u > hi) return '>';
+  return Number.isInteger(u) ? `=${u}` : `${Math.floor(u)}`;
+}
+
+/** A ring's cells' extent in world columns and rows, kept per cell list. */
+type Extent = readonly [number, number, number, number];
+const extents = new WeakMap<readonly Cell[], { readonly area: ViewArea; readonly extent: Extent }>();
+
+function extentOf(cells: readonly Cell[], area: ViewArea): Extent {
+  const kept = extents.get(cells);
+  if (kept !== undefined && kept.area === area) return kept.extent;
+  let xMin = Infinity;
+  let xMax = -Infinity;
+  let yMin = Infinity;
+  let yMax = -Infinity;
+  for (const c of cells) {
+    xMin = Math.min(xMin, c.x);
+    xMax = Math.max(xMax, c.x);
+    yMin = Math.min(yMin, c.y);
+    yMax = Math.max(yMax, c.y);
+  }
+  const extent: Extent = [area.x + xMin, area.x + xMax, -(area.y + yMax), -(area.y + yMin)];
+  extents.set(cells, { area, extent });
+  return extent;
+}
 
 /** One resolved target with what its mask is built from, to tell an unchanged frame. */
 interface Resolved {
@@ -234,6 +261,7 @@ function resolve(
       (x >= 0 && y >= 0 && index.has(x, y, top)) ||
       (own !== null && top === s.top && own.has(`${x},${y}`));
     const [cx, cy, cz] = frame.camera;
+    const [xLo, xHi, yLo, yHi] = extentOf(s.cells, area);
     const target: CellsTarget = apart
       ? { cells: s.cells, area, top: s.top, offset, solid }
       : { cells: s.cells, area, top: s.top, solid };
@@ -243,9 +271,9 @@ function resolve(
         s,
         model,
         ...offset,
-        sideKey(cx - offset[0] - 0.5),
-        sideKey(cy - offset[1] - 0.5),
-        sideKey(cz - offset[2]),
+        sideKey(cx - offset[0] - 0.5, xLo, xHi),
+        sideKey(cy - offset[1] - 0.5, yLo, yHi),
+        sideKey(cz - offset[2], s.top, s.top),
       ],
     });
   }
