@@ -1,7 +1,12 @@
 import { describe, expect, it } from 'vitest';
 
 import type { LevelObject } from '../levels/rules';
-import { ViewGhost, tileGhostModel, type GhostInputs, type TileGhostBlock } from './level-view-ghost';
+import {
+  ViewGhost,
+  tileGhostModel,
+  type GhostInputs,
+  type TileGhostBlock,
+} from './level-view-ghost';
 import { sceneModel } from './meshes/scene-model';
 
 const area = { x: 2, y: 3, columns: 4, rows: 3 };
@@ -14,12 +19,17 @@ const block = (x: number, y: number, top = 1, look: TileGhostBlock['look'] = 'co
 
 describe('tileGhostModel', () => {
   it('should hold the painted blocks at their world places, also west and north of the level', () => {
-    const ghost = tileGhostModel([block(-1, -2), block(0, -2), block(1, 0, 1, 'marble')], area, 'void')!;
+    const ghost = tileGhostModel(
+      [block(-1, -2), block(0, -2), block(1, 0, 1, 'marble')],
+      area,
+      'void',
+    )!;
     expect(ghost.area).toEqual({ x: 1, y: 1, columns: 3, rows: 3 });
     // Back in the level's cells: ghost cell (x, y) is level cell (x − 1, y − 2).
     const held = [];
     for (let y = 0; y < 3; y++)
-      for (let x = 0; x < 3; x++) if (ghost.voxels.has(x, y, 1)) held.push([x - 1, y - 2, ghost.voxels.lookAt(x, y, 1)]);
+      for (let x = 0; x < 3; x++)
+        if (ghost.voxels.has(x, y, 1)) held.push([x - 1, y - 2, ghost.voxels.lookAt(x, y, 1)]);
     expect(held).toEqual([
       [-1, -2, 'cobblestone'],
       [0, -2, 'cobblestone'],
@@ -57,10 +67,14 @@ describe('ViewGhost', () => {
     const placing = ghost.update(inputs({ object: hero, tile: [block(0, 0), block(1, 0)] }))!;
     expect(placing.blocks).toBe(grown.blocks);
     expect(placing.objects.map((p) => p.at)).toEqual([[3, -4, 0]]);
-    expect(ghost.update(inputs({ object: { ...hero }, tile: [block(0, 0), block(1, 0)] }))).toBe(placing);
+    expect(ghost.update(inputs({ object: { ...hero }, tile: [block(0, 0), block(1, 0)] }))).toBe(
+      placing,
+    );
     // Standing depends on the model: another one places the object again.
     const other = sceneModel([], area, 'void');
-    const again = ghost.update(inputs({ object: hero, model: other, tile: [block(0, 0), block(1, 0)] }))!;
+    const again = ghost.update(
+      inputs({ object: hero, model: other, tile: [block(0, 0), block(1, 0)] }),
+    )!;
     expect(again.objects).not.toBe(placing.objects);
     expect(again.blocks).toBe(placing.blocks);
     expect(ghost.update(inputs({ model: other }))).toBeNull();

@@ -5,7 +5,13 @@
  * only when the pointer moved onto another spot or rectangle.
  */
 import type { Cell } from '../editor/document/public-api';
-import { lookCodes, type EmptyLook, type LevelObject, type LookName, type Slab } from '../levels/rules';
+import {
+  lookCodes,
+  type EmptyLook,
+  type LevelObject,
+  type LookName,
+  type Slab,
+} from '../levels/rules';
 import type { GhostMarks } from './frame/frame-loop';
 import type { ViewArea } from './level-bounds';
 import { placeObjects } from './meshes/objects';
@@ -51,7 +57,10 @@ export function tileGhostModel(
     }
     rows[cell.y - yMin][cell.x - xMin] = lookCodes[look];
   }
-  const slabs: Slab[] = [...byTop].map(([top, rows]) => ({ top, rows: rows.map((r) => r.join('')) }));
+  const slabs: Slab[] = [...byTop].map(([top, rows]) => ({
+    top,
+    rows: rows.map((r) => r.join('')),
+  }));
   const ghostArea = { x: area.x + xMin, y: area.y + yMin, columns, rows: yMax - yMin + 1 };
   return sceneModel(slabs, ghostArea, empty);
 }

@@ -98,24 +98,74 @@ describe('outlineSubjects', () => {
       ['boulder', '1,1 2,1 @1'],
       [],
     ],
-    ['a selection that no longer resolves', { selection: { kind: 'object', spot: { x: 1, y: 0, z: 0, layer: 'standing' } } }, [], []],
+    [
+      'a selection that no longer resolves',
+      { selection: { kind: 'object', spot: { x: 1, y: 0, z: 0, layer: 'standing' } } },
+      [],
+      [],
+    ],
     ['the hovered object', { hit: onObject(boulder) }, [], ['boulder']],
-    ['the hovered object that is the selected one', { selection: selectGoblin, hit: onObject(goblin) }, ['goblin'], []],
-    ['the hovered object while another is selected', { selection: selectGoblin, hit: onObject(boulder) }, ['goblin'], ['boulder']],
-    ['the hovered object with something picked', { hit: onObject(boulder), pick: 'goblin' }, [], []],
-    ['the hovered object while something is lifted', { hit: onObject(boulder), lifted: true }, [], []],
+    [
+      'the hovered object that is the selected one',
+      { selection: selectGoblin, hit: onObject(goblin) },
+      ['goblin'],
+      [],
+    ],
+    [
+      'the hovered object while another is selected',
+      { selection: selectGoblin, hit: onObject(boulder) },
+      ['goblin'],
+      ['boulder'],
+    ],
+    [
+      'the hovered object with something picked',
+      { hit: onObject(boulder), pick: 'goblin' },
+      [],
+      [],
+    ],
+    [
+      'the hovered object while something is lifted',
+      { hit: onObject(boulder), lifted: true },
+      [],
+      [],
+    ],
     ['the hovered object while catching up', { hit: onObject(boulder), catchingUp: true }, [], []],
-    ['the placing ghost, in place of the hovered object', { hit: onObject(boulder), pick: 'warrior', ghost }, [], ['ghost warrior']],
-    ['the section under the pointer as a ring', { hit: onBlock({ x: 1, y: 1 }, 1) }, [], ['1,1 2,1 @1']],
-    ['the section under the pointer that is the selected one', { selection: section, hit: onBlock({ x: 1, y: 1 }, 1) }, ['1,1 2,1 @1'], []],
+    [
+      'the placing ghost, in place of the hovered object',
+      { hit: onObject(boulder), pick: 'warrior', ghost },
+      [],
+      ['ghost warrior'],
+    ],
+    [
+      'the section under the pointer as a ring',
+      { hit: onBlock({ x: 1, y: 1 }, 1) },
+      [],
+      ['1,1 2,1 @1'],
+    ],
+    [
+      'the section under the pointer that is the selected one',
+      { selection: section, hit: onBlock({ x: 1, y: 1 }, 1) },
+      ['1,1 2,1 @1'],
+      [],
+    ],
     [
       'the floor under the pointer while a section is selected',
       { selection: section, hit: onBlock({ x: 3, y: 1 }, 0) },
       ['1,1 2,1 @1'],
       ['0,0 1,0 2,0 3,0 0,1 1,1 2,1 3,1 0,2 1,2 2,2 3,2 @0'],
     ],
-    ['the section under the pointer with a tile picked', { hit: onBlock({ x: 1, y: 1 }, 1), pick: 'marble' }, [], []],
-    ['the section under the pointer while catching up', { hit: onBlock({ x: 1, y: 1 }, 1), catchingUp: true }, [], []],
+    [
+      'the section under the pointer with a tile picked',
+      { hit: onBlock({ x: 1, y: 1 }, 1), pick: 'marble' },
+      [],
+      [],
+    ],
+    [
+      'the section under the pointer while catching up',
+      { hit: onBlock({ x: 1, y: 1 }, 1), catchingUp: true },
+      [],
+      [],
+    ],
     ['the ground under the pointer', { hit: onGround({ x: 5, y: 5 }) }, [], []],
     [
       "the tile ghost's cells, as a ghost ring",
@@ -171,8 +221,13 @@ describe('outlineTargets', () => {
     expect(listOf(still.selected)).toEqual([placed[0]]);
     expect(listOf(still.hover)).toEqual([ghost[0]]);
 
-    const shown = { offsets: new Map([[goblin, [0.5, 0, 0.25] as const]]), turns: new Map([[goblin, 90]]) };
-    const moved = listOf(outlineTargets(subjects, frame({ shown }), area).selected)[0] as PlacedObject;
+    const shown = {
+      offsets: new Map([[goblin, [0.5, 0, 0.25] as const]]),
+      turns: new Map([[goblin, 90]]),
+    };
+    const moved = listOf(
+      outlineTargets(subjects, frame({ shown }), area).selected,
+    )[0] as PlacedObject;
     expect(moved.at).toEqual([0.5, 0, 0.25]);
     expect(moved.spin).toBeCloseTo(Math.PI / 2);
   });
@@ -180,7 +235,10 @@ describe('outlineTargets', () => {
   it('should find an object by its place when the level was handed back anew, and leave out one that is gone', () => {
     const again = { ...goblin };
     const subjects: OutlineSubjects = {
-      selected: [{ kind: 'object', object: again }, { kind: 'object', object: { ...boulder, x: 1 } }],
+      selected: [
+        { kind: 'object', object: again },
+        { kind: 'object', object: { ...boulder, x: 1 } },
+      ],
       hover: [],
     };
     expect(listOf(outlineTargets(subjects, frame(), area).selected)).toEqual([placed[0]]);
@@ -189,23 +247,33 @@ describe('outlineTargets', () => {
   it("should test a ring's sides against the drawn blocks, and a ghost ring's against its own cells too", () => {
     const subjects: OutlineSubjects = {
       selected: [{ kind: 'cells', cells: [{ x: 1, y: 1 }], top: 1, ghost: false }],
-      hover: [{ kind: 'cells', cells: [{ x: -1, y: 0 }, { x: 0, y: 0 }], top: 1, ghost: true }],
+      hover: [
+        {
+          kind: 'cells',
+          cells: [
+            { x: -1, y: 0 },
+            { x: 0, y: 0 },
+          ],
+          top: 1,
+          ghost: true,
+        },
+      ],
     };
     const t = outlineTargets(subjects, frame(), area);
     const ring = cellsOf(listOf(t.selected)[0]);
     expect(ring.offset).toBeUndefined();
-    expect([ring.solid!(2, 1, 1), ring.solid!(0, 1, 1), ring.solid!(1, 1, 0), ring.solid!(-1, 1, 0)]).toEqual([
-      true,
-      false,
-      true,
-      false,
-    ]);
+    expect([
+      ring.solid!(2, 1, 1),
+      ring.solid!(0, 1, 1),
+      ring.solid!(1, 1, 0),
+      ring.solid!(-1, 1, 0),
+    ]).toEqual([true, false, true, false]);
     const ghostRing = cellsOf(listOf(t.hover)[0]);
-    expect([ghostRing.solid!(-1, 0, 1), ghostRing.solid!(0, 0, 0), ghostRing.solid!(1, 0, 1)]).toEqual([
-      true,
-      true,
-      false,
-    ]);
+    expect([
+      ghostRing.solid!(-1, 0, 1),
+      ghostRing.solid!(0, 0, 0),
+      ghostRing.solid!(1, 0, 1),
+    ]).toEqual([true, true, false]);
   });
 
   it('should put a ring on the carried blocks at their offset when those are its blocks', () => {
@@ -214,12 +282,25 @@ describe('outlineTargets', () => {
     const ringOf = (cells: Cell[]) =>
       cellsOf(
         listOf(
-          outlineTargets({ selected: [{ kind: 'cells', cells, top: 1, ghost: false }], hover: [] }, moving, area)
-            .selected,
+          outlineTargets(
+            { selected: [{ kind: 'cells', cells, top: 1, ghost: false }], hover: [] },
+            moving,
+            area,
+          ).selected,
         )[0],
       );
-    expect(ringOf([{ x: 1, y: 1 }, { x: 2, y: 1 }]).offset).toEqual([1, 0, 0]);
-    expect(ringOf([{ x: 1, y: 1 }, { x: 3, y: 1 }]).offset).toBeUndefined();
+    expect(
+      ringOf([
+        { x: 1, y: 1 },
+        { x: 2, y: 1 },
+      ]).offset,
+    ).toEqual([1, 0, 0]);
+    expect(
+      ringOf([
+        { x: 1, y: 1 },
+        { x: 3, y: 1 },
+      ]).offset,
+    ).toBeUndefined();
   });
 });
 
@@ -237,7 +318,9 @@ describe('ViewOutlines', () => {
       [{ selection: section, hit: onObject(goblin), pick: 'marble' }, true],
       [{ selection: NO_SELECTION }, true],
     ];
-    rows.forEach(([over, changed], i) => expect([i, outlines.update(state(over))]).toEqual([i, changed]));
+    rows.forEach(([over, changed], i) =>
+      expect([i, outlines.update(state(over))]).toEqual([i, changed]),
+    );
   });
 
   it('should answer the same targets until something they are built from changes', () => {
@@ -249,7 +332,11 @@ describe('ViewOutlines', () => {
     expect(listOf(first.hover)).toEqual([placed[1]]);
     const rows: [string, Partial<OutlineFrame>, boolean][] = [
       ['the same frame', {}, true],
-      ['the camera moved within the same sides of every face', { camera: [10.9, -20.9, 15.9] }, true],
+      [
+        'the camera moved within the same sides of every face',
+        { camera: [10.9, -20.9, 15.9] },
+        true,
+      ],
       ['the camera crossed the plane of a side face', { camera: [1.2, -20.3, 15.4] }, false],
       ['the camera back beyond it', { camera: [10.2, -20.3, 15.4] }, false],
       ['the objects placed again', { placed: placeObjects(objects, model) }, false],

@@ -132,14 +132,8 @@ export function outlineSubjects(state: OutlineState, last: OutlineSubjects): Out
   for (const placed of state.ghost) hover.push({ kind: 'placed', placed });
   const block = hit.block;
   if (state.tileGhost.length > 0) {
-    const top = state.tileGhost[0].top;
-    hover.push(
-      ring(
-        state.tileGhost.map((b) => b.cell),
-        top,
-        true,
-      ),
-    );
+    const cells = state.tileGhost.map((b) => b.cell);
+    hover.push(ring(cells, state.tileGhost[0].top, true));
   } else if (block?.kind === 'block' && under === null && !quiet) {
     const section = sectionAt(draft, block.cell, block.top);
     if (section !== null && !selected.some((s) => holdsCell(s, block.cell, block.top)))
@@ -185,7 +179,10 @@ function sideKey(u: number, lo: number, hi: number): string {
 
 /** A ring's cells' extent in world columns and rows, kept per cell list. */
 type Extent = readonly [number, number, number, number];
-const extents = new WeakMap<readonly Cell[], { readonly area: ViewArea; readonly extent: Extent }>();
+const extents = new WeakMap<
+  readonly Cell[],
+  { readonly area: ViewArea; readonly extent: Extent }
+>();
 
 function extentOf(cells: readonly Cell[], area: ViewArea): Extent {
   const kept = extents.get(cells);
@@ -203,6 +200,15 @@ function extentOf(cells: readonly Cell[], area: ViewArea): Extent {
   const extent: Extent = [area.x + xMin, area.x + xMax, -(area.y + yMax), -(area.y + yMin)];
   extents.set(cells, { area, extent });
   return extent;
+}
+
+/** A ghost ring's cells, to test against; kept per cell list, as the frame asks every time. */
+const owned = new WeakMap<readonly Cell[], ReadonlySet<string>>();
+
+function ownCells(cells: readonly Cell[]): ReadonlySet<string> {
+  let set = owned.get(cells);
+  if (set === undefined) owned.set(cells, (set = new Set(cells.map((c) => `${c.x},${c.y}`))));
+  return set;
 }
 
 /** One resolved target with what its mask is built from, to tell an unchanged frame. */
@@ -243,7 +249,10 @@ function resolve(
       const placed = lookup.find(frame.placed, s.object);
       if (placed === null) continue;
       const shown = frame.shown === null ? placed : movedObject(placed, frame.shown);
-      out.push({ target: shown, parts: [placed, ...(shown === placed ? [] : [...shown.at, shown.spin])] });
+      out.push({
+        target: shown,
+        parts: [placed, ...(shown === placed ? [] : [...shown.at, shown.spin])],
+      });
       continue;
     }
     // A ring on blocks drawn apart (carried, settling, gliding) follows them.
@@ -256,10 +265,9 @@ function resolve(
     const model = apart ? carried : frame.drawn;
     const offset: Vec3 = apart ? frame.carriedOffset! : [0, 0, 0];
     const index = model.voxels;
-    const own = s.ghost ? new Set(s.cells.map((c) => `${c.x},${c.y}`)) : null;
+    const own = s.ghost ? ownCells(s.cells) : null;
     const solid = (x: number, y: number, top: number) =>
-      (x >= 0 && y >= 0 && index.has(x, y, top)) ||
-      (own !== null && top === s.top && own.has(`${x},${y}`));
+      index.has(x, y, top) || (own !== null && top === s.top && own.has(`${x},${y}`));
     const [cx, cy, cz] = frame.camera;
     const [xLo, xHi, yLo, yHi] = extentOf(s.cells, area);
     const target: CellsTarget = apart
