@@ -6,19 +6,7 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import {
-  id,
-  announced,
-  onTop,
-  openEditor as openOn,
-  pick,
-  pressed,
-  sectionBox,
-  servePages,
-  slabAt,
-  stored,
-  storedUntil,
-} from './view-editing-kit.mjs';
+import { announced, editorSite, id, onTop, pick, pressed, sectionBox, slabAt, stored, storedUntil } from './view-editor-page.mjs';
 
 /** A void level of 8 × 3: a floor, and on row 1 blocks at top 3 of two alternating looks, so each is its own section. */
 const yard = {
@@ -43,9 +31,8 @@ const yard = {
 };
 
 // Top-level tests, each with the whole test timeout to itself.
-const site = await servePages();
-const openEditor = (level) => openOn(site, level);
-after(() => site.close());
+const { openEditor, close } = await editorSite();
+after(close);
 
 it('paints a 4 × 1 row at top 4 and says so; a release over an object paints nothing', async (t) => {
   const e = await openEditor(yard);

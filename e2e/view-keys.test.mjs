@@ -5,18 +5,19 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import {
-  id,
-  announcedUntil,
-  onTop,
-  openEditor as openOn,
-  pick,
-  pressed,
-  sectionBox,
-  servePages,
-  stored,
-  storedUntil,
-} from './view-editing-kit.mjs';
+import { announced, editorSite, id, onTop, pick, pressed, sectionBox, stored, storedUntil } from './view-editor-page.mjs';
+
+/** Waits until the live announcer's text satisfies `test` (a string is matched whole). */
+async function announcedUntil(page, test) {
+  const wanted = typeof test === 'string' ? (text) => text === test : test;
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    const text = await announced(page);
+    if (wanted(text)) return text;
+    if (Date.now() > deadline) assert.fail(`the announcer said ${JSON.stringify(text)}`);
+    await page.waitForTimeout(50);
+  }
+}
 
 /** A void level of 6 × 5 with a floor, a warrior, and boulders of three colours. */
 const field = {
@@ -97,9 +98,8 @@ function pixels(page, shot, other = null) {
 const away = (page) => page.mouse.move(950, 590);
 
 // Top-level tests, each with the whole test timeout to itself.
-const site = await servePages();
-const openEditor = (level) => openOn(site, level);
-after(() => site.close());
+const { openEditor, close } = await editorSite();
+after(close);
 
 it('steps a hero by the camera: after a quarter orbit Up goes one column west and Right one row north', async (t) => {
   const e = await openEditor(field);

@@ -23,17 +23,7 @@ import type { EmptyLook, LevelObject, ObjectColor, Slab } from '../levels/rules'
 import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import type { MotionCell } from './frame/frame-motion';
-import {
-  carryTarget,
-  dropSpot,
-  followCarry,
-  objectCarry,
-  sectionCarry,
-  startDrag,
-  wallDropVector,
-  type Carry,
-  type CarryContext,
-} from './carry/carry';
+import type { CarryContext } from './carry/carry';
 import {
   NO_SELECTION,
   buttonStyle,
@@ -81,6 +71,7 @@ import { ViewGhost } from './level-view-ghost';
 import { ViewOutlines } from './level-view-outlines';
 import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
+import { ViewCarrying } from './view-carrying';
 import {
   NO_HIT,
   POINTER_START,
@@ -107,7 +98,6 @@ import {
   toolLevel,
   underPointer,
   type CanvasPoint,
-  type CarryStart,
   type Hit,
   type PickScene,
   type PointerHooks,
@@ -158,6 +148,8 @@ export interface EditingParts {
   readonly freezeFit: (frozen: boolean) => void;
   /** Lets go of the undo ripple held while an undo or redo key was down. */
   readonly releaseRipple: () => void;
+  /** The reduced-motion preference: carried things jump instead of gliding. */
+  readonly reducedMotion?: () => boolean;
 }
 
 /** The keys held for the ripple, by name: a shifted Z lets go as z. */
@@ -232,9 +224,8 @@ export class ViewEditing {
   private scene: { model: SceneModel; placed: unknown; scene: PickScene } | null = null;
   private lastEvent: PointerEvent | null = null;
   private clip: Clip | null = null;
-  /** The carry under way, and whether its target is refused now. */
-  private carry: Carry | null = null;
-  private carryBlocked = false;
+  /** Carries from start to drop: every way of starting one goes through it. */
+  readonly carrying: ViewCarrying;
   /** Where the focus goes after the next render. */
   readonly refocus = signal<FocusTarget | null>(null);
   /** The button that last had the focus. */
@@ -253,6 +244,20 @@ export class ViewEditing {
 
   constructor(private readonly parts: EditingParts) {
     this.motionCell = parts.motion ?? { current: NO_MOTION };
+    this.carrying = new ViewCarrying({
+      inputs: () => parts.inputs(),
+      context: () => this.carryContext(),
+      ray: (point) => this.ray(point),
+      hit: (point) => this.hitAt(point),
+      motion: this.motionCell,
+      reducedMotion: parts.reducedMotion ?? (() => false),
+      now: parts.now,
+      send: (name, event, speech) => this.send(name, event, speech),
+      selection: () => this.selection(),
+      select: (selection) => this.selection.set(selection),
+      freezeFit: parts.freezeFit,
+      redraw: () => parts.loop.invalidate(),
+    });
     const { canvas, controller } = parts;
     this.hooks = {
       capture: (id) => canvas.setPointerCapture(id),
@@ -268,10 +273,10 @@ export class ViewEditing {
       },
       carry: {
         putDownCopy: () => {},
-        start: (start, input) => this.startCarry(start, input),
-        move: (input) => this.moveCarry(input),
-        drop: () => this.dropCarry(),
-        lost: () => this.endCarry(),
+        start: (start, input) => this.carrying.fromPress(start, input),
+        move: (input) => this.carrying.move(input),
+        drop: (input) => this.carrying.drop(input),
+        lost: () => this.carrying.end(),
       },
       toggleMember: (member) => this.toggle(member),
       selectObject: (object) => this.selection.set(objectSelection(object)),
@@ -399,7 +404,7 @@ export class ViewEditing {
       beachColor: inputs.beachColor,
       selection: this.selection(),
       copyCarried: false,
-      carryBlocked: this.carryBlocked,
+      carryBlocked: this.carrying.blocked,
       shift: this.shift,
       hit: (point) => {
         // Asked for the same point several times per event.
@@ -449,7 +454,13 @@ export class ViewEditing {
       loop.mark('ghost');
     }
     loop.path = shownPath(state, view);
-    loop.overlays = { hover: marks.hover, preview: marks.preview, snap: marks.snap };
+    loop.overlays = {
+      hover: marks.hover,
+      preview: marks.preview,
+      snap: marks.snap,
+      refused: this.carrying.marks.level,
+      carriedRefused: this.carrying.marks.carried,
+    };
     // The frame reads the outlines' subjects at step 12; a change needs only
     // a redraw, which the marks below ask for.
     this.outlines.update({
@@ -479,67 +490,6 @@ export class ViewEditing {
   private ray(point: CanvasPoint) {
     const size = this.parts.size();
     return size === null ? null : castRay(this.parts.loop.camera, point, size);
-  }
-
-  /** A press on an object or a block grabs it; a group or a region isn't carried yet. */
-  private startCarry(start: CarryStart, input: PointerInput): void {
-    const area = this.parts.inputs().area;
-    const draft = this.level().draft;
-    const ray = this.ray(input.point);
-    if (start.kind === 'object') {
-      const o = start.object;
-      const ground = { x: area.x + o.x + 0, y: -(area.y + o.y) + 0 };
-      const drag = startDrag(input.pointerId, input.page, ray, o.z, 'none', ground);
-      this.carry = objectCarry(drag, o);
-    } else if (start.kind === 'section') {
-      const ground = { x: area.x + start.cell.x + 0, y: -(area.y + start.cell.y) + 0 };
-      const drag = startDrag(input.pointerId, input.page, ray, start.top, 'none', ground);
-      this.carry = sectionCarry(drag, draft, start.cell, start.top);
-    } else return;
-    this.carryBlocked = false;
-    this.parts.freezeFit(true);
-  }
-
-  private moveCarry(input: PointerInput): void {
-    if (this.carry === null) return;
-    const step = followCarry(this.carry, input.page, this.ray(input.point), this.carryContext());
-    this.carry = step.carry;
-    this.carryBlocked = step.blocked;
-  }
-
-  /** The release: an object goes to its last standable place, a section by its last free vector. */
-  private dropCarry(): void {
-    const carry = this.carry;
-    if (carry === null) return;
-    const ctx = this.carryContext();
-    if (carry.kind === 'object' && carry.moved) {
-      const to = dropSpot(carry, carryTarget(carry, ctx.rules));
-      const from = spotOf(carry.object);
-      if (to.x !== from.x || to.y !== from.y || to.z !== from.z) {
-        this.send('move', { from, to }, { kind: 'object', spot: to });
-        this.selection.set({ kind: 'object', spot: to });
-      }
-    } else if (carry.kind === 'wall' && carry.moved) {
-      const by = wallDropVector(carry, this.carryBlocked);
-      if (by.x !== 0 || by.y !== 0 || by.z !== 0) {
-        const cell = { x: carry.cell.x + by.x, y: carry.cell.y + by.y };
-        const top = carry.top + by.z;
-        this.send(
-          'moveBlocks',
-          { cell: carry.cell, top: carry.top, by },
-          { kind: 'section', cell, top },
-        );
-        this.selection.set({ kind: 'section', cell, top });
-      }
-    }
-    this.endCarry();
-  }
-
-  private endCarry(): void {
-    if (this.carry === null) return;
-    this.carry = null;
-    this.carryBlocked = false;
-    this.parts.freezeFit(false);
   }
 
   /** Shift+click: a member joins or leaves the selection, said at once. */

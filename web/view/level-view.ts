@@ -317,6 +317,7 @@ export class LevelView {
         else thawFit(view);
       },
       releaseRipple: () => loop.releaseRipple(),
+      reducedMotion: () => untracked(this.reducedMotion),
     });
     this.undoing.push(() => editing.dispose());
     this.editing.set(editing);

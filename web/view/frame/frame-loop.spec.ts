@@ -10,7 +10,7 @@ import {
   type FrameScene,
   type OutlineFrame,
 } from './frame-loop';
-import { NO_MOTION } from '../motion/motion';
+import { NO_MOTION, carryOffsetTo, endCarry } from '../motion/motion';
 import type { Vec3 } from '../sun';
 import { MotionDriver, type MotionCell } from './frame-motion';
 import { themeColor } from './theme-colors';
@@ -404,6 +404,32 @@ describe('FrameLoop', () => {
       expect(carriedAt).toEqual([]);
       expect(cell.current.blocks).toBe(null);
       expect(time.pendingFrames).toBe(0);
+    });
+
+    it('draws carried blocks apart, gliding to the carried offset, and the whole level once the carry ends', () => {
+      const { loop, time, drawnBlocks, carriedAt, cell } = setup({ motion: true, inputs: west });
+      const blocks = [0, 1, 2, 3].map((x) => ({ x, y: 0, top: 1, look: 'marble' as const }));
+      cell.carrying = { blocks, objects: [], lifted: [], keep: false };
+      cell.current = carryOffsetTo(cell.current, [2, 0, 0], time.clock.now(), false);
+      loop.invalidate();
+      time.flush();
+      expect(drawnBlocks.map((d) => [row(d.level), row(d.carried)])).toEqual([[[], [0, 1, 2, 3]]]);
+      expect(carriedAt).toEqual([[0, 0, 0]]);
+      time.advance(60);
+      expect(carriedAt[1][0]).toBeGreaterThan(0);
+      expect(carriedAt[1][0]).toBeLessThan(2);
+      time.advance(60);
+      expect(carriedAt.at(-1)).toEqual([2, 0, 0]);
+      // Still while carried at the same offset: no frame is asked for.
+      expect(time.pendingFrames).toBe(0);
+      cell.carrying = null;
+      cell.current = endCarry(cell.current);
+      loop.invalidate();
+      time.flush();
+      expect(drawnBlocks.map((d) => [row(d.level), row(d.carried)]).at(-1)).toEqual([
+        [0, 1, 2, 3],
+        null,
+      ]);
     });
 
     it('spins a turned object back to its new facing, frame by frame, then draws it still', () => {

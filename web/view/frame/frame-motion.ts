@@ -16,17 +16,19 @@ import {
   motionFrame,
   motionShown,
   objectsChanged,
-  type BlocksApart,
   type IndexedInputs,
   type Motion,
   type Ring,
 } from '../motion/motion';
 import type { Vec3 } from '../sun';
+import { CarriedPictures, type CarriedThings } from './carried-shown';
 import type { FrameInputs, FrameMotion, MotionStep } from './frame-loop';
 
 /** The view's one motion record, shared by the frame and the editing. */
 export interface MotionCell {
   current: Motion;
+  /** What the running carry takes along, set by the editing while it carries. */
+  carrying?: CarriedThings | null;
 }
 
 const EMPTY_CELL = '.';
@@ -66,7 +68,8 @@ export function slabsOfBlocks(blocks: readonly SectionBlock[]): Slab[] {
 
 /** The models built for one record of blocks drawn apart over one set of inputs. */
 interface ApartModels {
-  readonly apart: BlocksApart;
+  /** The record the blocks drawn apart come from: a settle, a carry or a held region. */
+  readonly apart: object;
   readonly slabs: readonly Slab[];
   readonly area: ViewArea;
   readonly empty: FrameInputs['empty'];
@@ -77,6 +80,7 @@ interface ApartModels {
 export class MotionDriver implements FrameMotion {
   private last: IndexedInputs | null = null;
   private models: ApartModels | null = null;
+  private readonly carries = new CarriedPictures();
 
   constructor(
     private readonly cell: MotionCell,
@@ -110,19 +114,30 @@ export class MotionDriver implements FrameMotion {
     let carried: SceneModel | null = null;
     let carriedOffset: Vec3 | undefined;
     const apart = frame.motion.blocks;
-    if (shown.blocks !== null && apart !== null && shown.blocks.apart.length > 0) {
+    // A carry, or a moved region waiting for its edit, before blocks settling from a drop.
+    const carry = this.carries.picture(this.cell.carrying ?? null, shown, inputs);
+    if (carry !== null && carry.apart.length > 0) {
+      const models = this.modelsFor(carry.key, inputs, carry.hidden, carry.apart);
+      drawn = models.drawn;
+      carried = models.carried;
+      carriedOffset = carry.offset;
+    } else if (shown.blocks !== null && apart !== null && shown.blocks.apart.length > 0) {
       const models = this.modelsFor(apart, inputs, shown.blocks.hidden, shown.blocks.apart);
       drawn = models.drawn;
       carried = models.carried;
       carriedOffset = shown.blocks.offset;
     } else this.models = null;
 
-    const objectsMove = shown.objectOffsets.size > 0 || shown.objectTurns.size > 0;
+    const offsets =
+      carry === null || carry.objectOffsets.size === 0
+        ? shown.objectOffsets
+        : new Map([...shown.objectOffsets, ...carry.objectOffsets]);
+    const objectsMove = offsets.size > 0 || shown.objectTurns.size > 0;
     return {
       drawn,
       carried,
       carriedOffset,
-      objectsShown: objectsMove ? { offsets: shown.objectOffsets, turns: shown.objectTurns } : null,
+      objectsShown: objectsMove ? { offsets, turns: shown.objectTurns } : null,
       blocks: frame.ended,
       objects: frame.ended,
       running: frame.running,
@@ -131,7 +146,7 @@ export class MotionDriver implements FrameMotion {
   }
 
   private modelsFor(
-    apart: BlocksApart,
+    apart: object,
     inputs: FrameInputs,
     hidden: readonly Block[],
     blocks: readonly SectionBlock[],

@@ -325,7 +325,10 @@ export class ViewScene implements FrameScene {
 
   setOverlays(marks: OverlayMarks | null, area: ViewArea, look: ThemeLook): void {
     const colors = { dark: look.dark, surface: look.surface };
-    this.overlay.set(overlayGeometry(marks ?? {}, area, colors));
+    const { carriedRefused, ...level } = marks ?? {};
+    this.overlay.set(overlayGeometry(level, area, colors));
+    // Inside the carried group: these marks move with the carried blocks.
+    this.carriedOverlay.set(overlayGeometry({ refused: carriedRefused ?? null }, area, colors));
   }
 
   setLights(hour: number, fog: number, bounds: LevelBounds): void {

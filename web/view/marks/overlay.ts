@@ -64,6 +64,15 @@ export interface OverlayMarks {
     }[];
   } | null;
   readonly snap?: { readonly blocked: readonly MarkCell[]; readonly surface: number } | null;
+  /** Refused places of a carry, each cell at its own top. */
+  readonly refused?: readonly RefusedMark[] | null;
+  /** The same for the carried blocks, drawn with them where they are carried. */
+  readonly carriedRefused?: readonly RefusedMark[] | null;
+}
+
+/** A cell marked red at a top. */
+export interface RefusedMark extends MarkCell {
+  readonly top: number;
 }
 
 /** The theme's colours, #rrggbb. */
@@ -260,15 +269,15 @@ export function overlayGeometry(
     }
   }
 
-  if (marks.snap) {
-    const red = toLinear(BLOCKED_RED);
-    const s = marks.snap.surface;
-    for (const cell of marks.snap.blocked) {
-      const [cx, cy] = [wx(cell), wy(cell)];
-      const e = 0.5 + 0.02;
-      out.box([cx - e, cy - e, s - 1 - 0.02], [cx + e, cy + e, s + 0.02], rgba(red, 0.45));
-    }
-  }
+  const red = toLinear(BLOCKED_RED);
+  const blocked = (cell: MarkCell, s: number) => {
+    const [cx, cy] = [wx(cell), wy(cell)];
+    const e = 0.5 + 0.02;
+    out.box([cx - e, cy - e, s - 1 - 0.02], [cx + e, cy + e, s + 0.02], rgba(red, 0.45));
+  };
+  if (marks.snap) for (const cell of marks.snap.blocked) blocked(cell, marks.snap.surface);
+  // `carriedRefused` is drawn by the overlay inside the carried group, which moves with it.
+  for (const mark of marks.refused ?? []) blocked(mark, mark.top);
 
   return {
     mesh: {

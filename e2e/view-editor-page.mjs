@@ -1,7 +1,6 @@
-// The editor page in headless Chromium for the 3D view's editing tests:
-// the built pages served on a loopback port, a level seeded in "vqz.levels",
-// and the helpers that find the view's buttons, read the stored level back
-// and listen to the live announcer.
+// The editor page in headless Chromium for the 3D view's page tests: the
+// built pages served on 127.0.0.1, a level seeded in "vqz.levels" and read
+// back from it, and the targets the view's accessible buttons give.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -17,11 +16,16 @@ const pages = process.env.TESSALOOM_WEB_DIST || join(here, '..', 'build', 'web-d
 export const id = '0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2c';
 const time = '2026-01-01T00:00:00.000Z';
 
-/** Serves the built pages; close it after the file's tests. */
-export const servePages = () => serveFolder(pages);
+/** The built pages, served until `close`. */
+export async function editorSite() {
+  const site = await serveFolder(pages);
+  return {
+    openEditor: (level) => openEditor(site, level),
+    close: () => site.close(),
+  };
+}
 
-/** Opens the editor on `level` (its id must be `id`) at 960 × 600, once its view has drawn and placed its buttons. */
-export async function openEditor(site, level) {
+async function openEditor(site, level) {
   const profile = mkdtempSync(join(tmpdir(), 'tessaloom-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -107,16 +111,4 @@ export async function pick(page, name, category) {
 /** Waits until the element matching `css` is marked pressed. */
 export function pressed(page, css) {
   return page.waitForFunction((s) => document.querySelector(s)?.getAttribute('aria-pressed') === 'true', css);
-}
-
-/** Waits until the live announcer's text satisfies `test` (a string is matched whole). */
-export async function announcedUntil(page, test) {
-  const wanted = typeof test === 'string' ? (text) => text === test : test;
-  const deadline = Date.now() + 10_000;
-  for (;;) {
-    const text = await announced(page);
-    if (wanted(text)) return text;
-    if (Date.now() > deadline) assert.fail(`the announcer said ${JSON.stringify(text)}`);
-    await page.waitForTimeout(50);
-  }
 }
