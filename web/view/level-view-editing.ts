@@ -69,7 +69,8 @@ import {
   type ViewSpeaker,
 } from './keys';
 import type { ViewArea } from './level-bounds';
-import { placeObjects } from './meshes/objects';
+import { ViewGhost } from './level-view-ghost';
+import { ViewOutlines } from './level-view-outlines';
 import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
 import { ViewCarrying } from './view-carrying';
@@ -84,11 +85,10 @@ import {
   landingOn,
   standingRules,
   cursorFor,
-  fillCollisions,
   hitAt,
-  paintPreview,
   pickScene,
   placingGhost,
+  pointerMarks,
   pointerDown,
   pointerInput,
   pointerLeave,
@@ -243,6 +243,8 @@ export class ViewEditing {
   private readonly hooks: PointerHooks;
   /** The copy carried after D or the menu's Duplicate, which follows any pointer. */
   private readonly copies: ViewCopies;
+  private readonly ghosts = new ViewGhost();
+  private readonly outlines = new ViewOutlines();
 
   constructor(private readonly parts: EditingParts) {
     this.motionCell = parts.motion ?? { current: NO_MOTION };
@@ -376,6 +378,7 @@ export class ViewEditing {
     });
     this.lastArea = parts.inputs().area;
     this.state = { ...this.state, lastPick: parts.inputs().pick };
+    parts.loop.outlinesAt = (frame) => this.outlines.at(frame, parts.inputs().area);
   }
 
   /** The level as the pointer reads it; shares the frame's block index. */
@@ -467,26 +470,41 @@ export class ViewEditing {
         : cursorFor(pressState(state, view)),
     );
     this.hover.set(state.point === null ? null : hoverInfo(view.level, hit));
-    const ghost = placingGhost(state, view);
-    const model = loop.model;
-    loop.ghost =
-      ghost === null || model === null
-        ? null
-        : { objects: placeObjects([ghost], model), blocks: null };
+    const lifted = state.gesture?.kind === 'carry' || this.copies.carrying;
+    const marks = pointerMarks(state, view, hit, lifted);
+    const inputs = this.parts.inputs();
+    const ghost = this.ghosts.update({
+      object: placingGhost(state, view),
+      tile: marks.tileGhost,
+      model: loop.model,
+      area: inputs.area,
+      empty: inputs.empty,
+    });
+    if (ghost !== loop.ghost) {
+      loop.ghost = ghost;
+      loop.mark('ghost');
+    }
     loop.path = shownPath(state, view);
-    const preview = paintPreview(state, view, hit);
-    const blocked =
-      preview === null ? [] : fillCollisions(view.level, preview.rect, preview.top, preview.tile);
     loop.overlays = {
-      hover:
-        hit.block?.kind === 'block' && view.pick !== null && hit.object === null
-          ? { cell: hit.block.cell, top: hit.block.top, face: hit.block.face }
-          : null,
-      snap: blocked.length > 0 ? { blocked, surface: preview!.top } : null,
+      hover: marks.hover,
+      preview: marks.preview,
+      snap: marks.snap,
       refused: this.carrying.marks.level,
       carriedRefused: this.carrying.marks.carried,
     };
-    loop.mark('ghost', 'belts', 'overlays');
+    // The frame reads the outlines' subjects at step 12; a change needs only
+    // a redraw, which the marks below ask for.
+    this.outlines.update({
+      draft: view.level.draft,
+      selection: this.selection(),
+      hit,
+      pick: view.pick,
+      lifted,
+      catchingUp: this.catchingUp(),
+      ghost: ghost?.objects ?? [],
+      tileGhost: marks.tileGhost,
+    });
+    loop.mark('belts', 'overlays');
   }
 
   private carryContext(): CarryContext {
@@ -757,14 +775,17 @@ export class ViewEditing {
   /** A button's focus or click selects its object or section (a group holding it stays). */
   selectByButton(member: GroupMember): void {
     this.selection.set(selectByButton(this.level().draft, this.selection(), member));
+    this.refresh();
   }
 
   /** Shift+click on a button toggles its member. */
   toggleByButton(member: GroupMember): void {
     this.toggle(member);
+    this.refresh();
   }
 
   dispose(): void {
+    this.parts.loop.outlinesAt = null;
     for (const remove of this.removers.splice(0)) remove();
     for (const timer of this.timers) clearTimeout(timer);
     this.timers.clear();

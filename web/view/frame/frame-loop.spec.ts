@@ -8,6 +8,7 @@ import {
   type FrameClock,
   type FrameInputs,
   type FrameScene,
+  type OutlineFrame,
 } from './frame-loop';
 import { NO_MOTION, carryOffsetTo, endCarry } from '../motion/motion';
 import type { Vec3 } from '../sun';
@@ -446,6 +447,35 @@ describe('FrameLoop', () => {
       expect(spins.at(-1)).toEqual([]);
       expect(time.pendingFrames).toBe(0);
     });
+  });
+});
+
+describe('FrameLoop outlines', () => {
+  it('takes the outline targets from outlinesAt with what the frame drew, and hands them to the scene', () => {
+    const { loop, time, scene } = setup();
+    const outlined: unknown[] = [];
+    scene.setOutlines = (targets) => void outlined.push(targets);
+    const frames: OutlineFrame[] = [];
+    const targets = { selected: [], hover: null };
+    loop.outlinesAt = (frame) => {
+      frames.push(frame);
+      return targets;
+    };
+    loop.invalidate();
+    time.flush();
+    const { x, y, z } = loop.camera.position;
+    expect(frames).toEqual([
+      {
+        placed: [],
+        shown: null,
+        drawn: loop.model,
+        carried: null,
+        carriedOffset: null,
+        camera: [x, y, z],
+      },
+    ]);
+    expect(outlined).toEqual([targets]);
+    expect(loop.outlines).toBe(targets);
   });
 });
 

@@ -9,7 +9,8 @@
  *   area and empty look, the very one the frame draws; `placedObjects`.
  * - Set `ghost`, `path`, `overlays`, `outlines` or `guideBox`, then
  *   `mark('ghost' | 'belts' | 'overlays')` (or `invalidate()` for outlines
- *   and guides).
+ *   and guides). Outlines that follow what the frame moves come from
+ *   `outlinesAt`, asked at step 12 when set.
  * - A `FrameMotion` passed in at construction: its `step(now, inputs, model)`
  *   runs as step 3 and says what became stale, whether it still moves, the
  *   level to draw without the blocks drawn apart, those blocks at their
@@ -164,6 +165,21 @@ export interface ObjectsShown {
   readonly extra?: readonly LevelObject[];
 }
 
+/** What step 12 knows of where things are drawn, for outlines that follow them. */
+export interface OutlineFrame {
+  /** The level's objects as placed by the last objects step. */
+  readonly placed: readonly PlacedObject[];
+  /** Objects the motion draws moved or spun. */
+  readonly shown: ObjectsShown | null;
+  /** The level's blocks as drawn (without those drawn apart). */
+  readonly drawn: SceneModel;
+  /** The blocks drawn apart, in the level's cells, and their world offset. */
+  readonly carried: SceneModel | null;
+  readonly carriedOffset: Vec3 | null;
+  /** The camera's position: cell faces are chosen by it. */
+  readonly camera: Vec3;
+}
+
 /** What the motion says at step 3. */
 export interface MotionStep {
   /** The level to draw when blocks are drawn apart from it; else the scene model. */
@@ -264,6 +280,8 @@ export class FrameLoop {
   path: readonly PathCell[] = [];
   overlays: OverlayMarks | null = null;
   outlines: OutlineSelection = { selected: null, hover: null };
+  /** When set, step 12 takes the outline targets from it (and keeps them in `outlines`). */
+  outlinesAt: ((frame: OutlineFrame) => OutlineSelection) | null = null;
   guideBox: GuideBox | null = null;
 
   constructor(private readonly parts: FrameLoopParts) {
@@ -415,7 +433,18 @@ export class FrameLoop {
       cameraMoved = true;
       if (this.easing) again = true;
     }
-    // 12. Outline targets.
+    // 12. Outline targets, where this frame draws them.
+    if (this.outlinesAt !== null) {
+      const { x, y, z } = this.camera.position;
+      this.outlines = this.outlinesAt({
+        placed: this.placed,
+        shown: objectsShown,
+        drawn,
+        carried,
+        carriedOffset: carried === null ? null : (motion.carriedOffset ?? [0, 0, 0]),
+        camera: [x, y, z],
+      });
+    }
     scene.setOutlines(this.outlines, this.camera);
     // 13. Guides.
     scene.setGuides(inputs.guides ? this.guideBox : null, model, this.camera);

@@ -100,7 +100,7 @@ const GLASS: readonly ShapeBatchName[] = ['translucent', 'faint'];
 const NO_AREA: ViewArea = { x: 0, y: 0, columns: 0, rows: 0 };
 
 /** An object as motion shows it: moved by its offset and spun by its turn's degrees. */
-function movedObject(p: PlacedObject, shown: ObjectsShown): PlacedObject {
+export function movedObject(p: PlacedObject, shown: ObjectsShown): PlacedObject {
   const offset = shown.offsets.get(p.object);
   const turn = shown.turns.get(p.object);
   if (offset === undefined && turn === undefined) return p;
