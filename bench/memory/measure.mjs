@@ -14,6 +14,7 @@ import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
+import { openEditor } from './editor-window.mjs';
 
 const builds = (process.argv.length > 2 ? process.argv.slice(2) : ['build']).map((b) => resolve(b));
 const build = builds[0];
@@ -22,52 +23,13 @@ const rounds = Number(process.env.TESSALOOM_MEMORY_ROUNDS ?? 3);
 // moment; measuring at once would count memory that is about to go.
 const settleMs = 3000;
 
-const smallLevel = {
-  format: 2,
-  id: '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9d0e',
-  name: 'Small yard',
-  size: { columns: 3, rows: 2 },
-  empty: 'void',
-  blocks: [
-    { top: 0, rows: ['ccc', 'ccc'] },
-    { top: 1, rows: ['  H', '   '] },
-  ],
-  objects: [
-    { kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' },
-    { kind: 'door', x: 1, y: 1, z: 0, facing: 'north', color: 'gold' },
-  ],
-};
-
 const bareReady = "return document.readyState === 'complete' && !!document.querySelector('p')";
 
-async function answerOf(call) {
-  const answer = await call;
-  if (answer && 'err' in answer) throw new Error(answer.err);
-  return answer.ok;
-}
-
 const appSubject = (folder, name) => ({
-    name,
-    binary: join(folder, 'tessaloom'),
-    ready: "return !!document.querySelector('#game-missing-chip')",
-    async openSecond(app) {
-      await answerOf(app.invoke('level_save', { content: smallLevel }));
-      await answerOf(
-        app.invoke('open_level_editor', {
-          levelId: smallLevel.id,
-          newLevelName: 'New level',
-          background: [24, 28, 36],
-          theme: null,
-        }),
-      );
-      await waitFor(async () => (await app.switchToLabel('level-editor-1')) !== null, {
-        timeout: 60000,
-        interval: 250,
-      });
-      const loaded =
-        "const e = document.querySelector('app-editor'); return !!e && !e.hasAttribute('aria-busy')";
-      await waitFor(async () => (await app.exec(loaded)) === true, { timeout: 60000 });
-    },
+  name,
+  binary: join(folder, 'tessaloom'),
+  ready: "return !!document.querySelector('#game-missing-chip')",
+  openSecond: openEditor,
 });
 
 const subjects = [
