@@ -44,7 +44,10 @@ export function unmount(): void {
  * Draws the level through the frame loop; `reduced` stands for the
  * reduced-motion preference (WebKitGTK can't emulate it).
  */
-export function mount(level: LevelSpec, options: { reduced?: boolean; waterEffect?: boolean } = {}) {
+export function mount(
+  level: LevelSpec,
+  options: { reduced?: boolean; waterEffect?: boolean } = {},
+) {
   unmount();
   const r = startRenderer();
   r.setPixelRatio(1);
@@ -157,7 +160,10 @@ export function picture(): Uint8Array {
   return out;
 }
 
-export function compare(a: Uint8Array, b: Uint8Array): { pixels: number; most: number; length: number } {
+export function compare(
+  a: Uint8Array,
+  b: Uint8Array,
+): { pixels: number; most: number; length: number } {
   let pixels = 0;
   let most = 0;
   for (let i = 0; i < Math.min(a.length, b.length); i += 4) {

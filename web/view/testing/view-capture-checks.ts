@@ -31,7 +31,10 @@ function mountHalves(): () => void {
   const { scene } = mountedFrame();
   const middle = [(COLUMNS - 1) / 2, -(ROWS - 1) / 2];
   const half = (color: number, dy: number) => {
-    const mesh = new Mesh(new BoxGeometry(COLUMNS, ROWS / 2, 0.2), new MeshBasicMaterial({ color }));
+    const mesh = new Mesh(
+      new BoxGeometry(COLUMNS, ROWS / 2, 0.2),
+      new MeshBasicMaterial({ color }),
+    );
     mesh.position.set(middle[0], middle[1] + dy, 0.1);
     scene.scene.add(mesh);
     return mesh;
@@ -141,7 +144,12 @@ async function orbitedCheck() {
       before,
       groundAtRender: atRender,
       atBlob,
-      atOnce: { ratio: atOnce.ratio, size: atOnce.size, buffer: atOnce.buffer, marks: atOnce.marks },
+      atOnce: {
+        ratio: atOnce.ratio,
+        size: atOnce.size,
+        buffer: atOnce.buffer,
+        marks: atOnce.marks,
+      },
       after,
       moved,
     };
