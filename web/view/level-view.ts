@@ -41,6 +41,7 @@ import {
 import { HoverPanel, ItemMenu, MouseHelp, type MenuPoint } from '../editor/palette/public-api';
 import type { EmptyLook, LevelObject, Slab } from '../levels/rules';
 import { captureView, type CaptureTarget } from './capture';
+import { viewCaptureTarget } from './capture-target';
 import { FrameLoop, windowClock } from './frame/frame-loop';
 import { BUTTONS_MEASURE, measured, measuredFrames } from './testing/timing-marks';
 import { MotionDriver, type MotionCell } from './frame/frame-motion';
@@ -52,7 +53,6 @@ import {
   canZoomOut,
   frameCamera,
   newCameraView,
-  placeCamera,
   targetPose,
   freezeFit,
   thawFit,
@@ -234,6 +234,8 @@ export class LevelView {
   private readonly motionCell: MotionCell = { current: NO_MOTION };
   private started = false;
   private destroyed = false;
+  /** The last `gesture` sent: the capture refuses to draw during one. */
+  private gestureOn = false;
   private readonly undoing: (() => void)[] = [];
 
   /** Grows when the size or the camera changed in a frame. */
@@ -304,7 +306,10 @@ export class LevelView {
         return width > 0 && height > 0 ? { width, height } : null;
       },
       emit: (name, event) => emitters[name].emit(event),
-      gesture: (on) => this.gesture.emit(on),
+      gesture: (on) => {
+        this.gestureOn = on;
+        this.gesture.emit(on);
+      },
       setPick: (pick) => this.pick.set(pick),
       openMenu: (x, y) =>
         afterNextRender(() => this.itemMenu()?.open(x, y), { injector: this.injector }),
@@ -669,30 +674,20 @@ export class LevelView {
 
   /** The view as the capture sees it. */
   private captureTarget(): CaptureTarget {
-    const loop = this.loop;
-    const view = this;
-    return {
-      get renderer() {
-        return view.renderer;
-      },
-      scene: this.viewScene?.scene ?? ({ traverse: () => {} } as never),
-      started: this.started,
-      destroying: this.destroyed,
-      problem: this.problem() !== null,
-      gestureUnderway: false,
-      get frameRequested() {
-        return loop?.frameRequested ?? false;
-      },
-      catchingUp: false,
-      marks: this.viewScene?.marks ?? [],
-      bounds: loop?.model?.bounds ?? NO_BOUNDS,
-      angle: this.angle(),
-      drawFrame: () => loop?.drawFrame(),
-      placeCamera: (camera, box, fitAngle, pose, aspect, far) => {
-        placeCamera(camera, box, fitAngle, pose, aspect, far);
-      },
-      viewChanged: () => loop?.mark('size', 'camera'),
-    };
+    return viewCaptureTarget({
+      renderer: () => this.renderer,
+      scene: () => this.viewScene,
+      loop: () => this.loop,
+      started: () => this.started,
+      destroyed: () => this.destroyed,
+      problem: () => untracked(this.problem) !== null,
+      gesture: () => this.gestureOn,
+      motion: this.motionCell,
+      inputs: () =>
+        untracked(() => ({ slabs: this.slabs(), objects: this.objects(), area: this.area() })),
+      angle: () => untracked(this.angle),
+      now: () => performance.now(),
+    });
   }
 
   /** Focuses the view without scrolling the page. */

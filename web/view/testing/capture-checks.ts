@@ -247,13 +247,13 @@ function watchBlob(s: Stage): { atBlob: ReturnType<typeof stateOf> | null } {
   return watched;
 }
 
-interface Picture {
+export interface Picture {
   width: number;
   height: number;
   data: Uint8ClampedArray;
 }
 
-async function decode(blob: Blob | null): Promise<Picture | null> {
+export async function decode(blob: Blob | null): Promise<Picture | null> {
   if (blob === null) return null;
   const bitmap = await createImageBitmap(blob);
   const canvas = document.createElement('canvas');
@@ -282,7 +282,7 @@ function differences(a: Picture, b: Picture): number[] {
 }
 
 /** The mean colour of a small box around a point given as fractions of the picture. */
-function meanAt(p: Picture, fx: number, fy: number): number[] {
+export function meanAt(p: Picture, fx: number, fy: number): number[] {
   const sum = [0, 0, 0];
   let n = 0;
   const [cx, cy] = [Math.round(fx * p.width), Math.round(fy * p.height)];

@@ -14,8 +14,9 @@ import type { LevelSpec } from './level-scene';
 /** Channel steps two pictures may differ by and still count as equal. */
 const TOLERANCE = 2;
 
-interface Mounted {
+export interface Mounted {
   readonly loop: FrameLoop;
+  readonly inputs: FrameInputs;
   readonly scene: ViewScene;
   readonly view: CameraView;
   readonly undo: () => void;
@@ -26,7 +27,13 @@ interface Mounted {
 
 let mounted: Mounted | null = null;
 
-function unmount(): void {
+/** The level the loop draws now; other checks of the page build on it. */
+export function mountedFrame(): Mounted {
+  if (mounted === null) throw new Error('frame-checks: nothing is mounted');
+  return mounted;
+}
+
+export function unmount(): void {
   if (mounted === null) return;
   mounted.undo();
   mounted.loop.dispose();
@@ -37,7 +44,10 @@ function unmount(): void {
  * Draws the level through the frame loop; `reduced` stands for the
  * reduced-motion preference (WebKitGTK can't emulate it).
  */
-function mount(level: LevelSpec, options: { reduced?: boolean; waterEffect?: boolean } = {}) {
+export function mount(
+  level: LevelSpec,
+  options: { reduced?: boolean; waterEffect?: boolean } = {},
+) {
   unmount();
   const r = startRenderer();
   r.setPixelRatio(1);
@@ -99,6 +109,7 @@ function mount(level: LevelSpec, options: { reduced?: boolean; waterEffect?: boo
   canvas.addEventListener('webglcontextrestored', restored);
   const m: Mounted = {
     loop,
+    inputs,
     scene,
     view,
     frames: 0,
@@ -117,7 +128,7 @@ function mount(level: LevelSpec, options: { reduced?: boolean; waterEffect?: boo
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Resolves once the loop has drawn and no frame is pending. */
-async function settled(): Promise<void> {
+export async function settled(): Promise<void> {
   const m = mounted!;
   for (let i = 0; i < 200 && (m.frames === 0 || m.loop.frameRequested); i++) await pause(20);
 }
@@ -131,7 +142,7 @@ async function framesIn(ms: number): Promise<number> {
 }
 
 /** Draws a frame now and reads the whole drawing buffer. */
-function picture(): Uint8Array {
+export function picture(): Uint8Array {
   const m = mounted!;
   m.loop.mark('camera');
   m.loop.drawFrame();
@@ -149,7 +160,10 @@ function picture(): Uint8Array {
   return out;
 }
 
-function compare(a: Uint8Array, b: Uint8Array): { pixels: number; most: number; length: number } {
+export function compare(
+  a: Uint8Array,
+  b: Uint8Array,
+): { pixels: number; most: number; length: number } {
   let pixels = 0;
   let most = 0;
   for (let i = 0; i < Math.min(a.length, b.length); i += 4) {
