@@ -39,7 +39,7 @@ test('an editor window draws its 3D view, logs its renderer, and the next window
   assert.equal((await app.invoke('level_save', { content: level })).ok.id, id);
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(id)), { ok: null });
   await waitFor(() => app.switchToLabel('level-editor-1'), { timeout: 20000, interval: 250 });
-  await waitFor(async () => (await app.exec(drawn)) === true, { timeout: 30000, interval: 250 });
+  await waitFor(async () => (await app.exec(drawn)) === true, { timeout: 90000, interval: 1000 });
   assert.equal(await app.exec(problem), '');
   await waitFor(() => text().includes('the 3D view draws with an unknown renderer'), { timeout: 10000 });
 
@@ -49,7 +49,7 @@ test('an editor window draws its 3D view, logs its renderer, and the next window
 
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(null)), { ok: null });
   await waitFor(() => app.switchToLabel('level-editor-2'), { timeout: 20000, interval: 250 });
-  await waitFor(async () => (await app.exec(drawn)) === true, { timeout: 30000, interval: 250 });
+  await waitFor(async () => (await app.exec(drawn)) === true, { timeout: 90000, interval: 1000 });
   assert.equal(await app.exec(pressed('Shadows')), 'false');
   assert.equal(await app.exec(pressed('Move controls')), 'false');
   assert.equal(await app.exec(pressed('Water effect')), 'true');

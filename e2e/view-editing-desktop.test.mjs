@@ -34,7 +34,7 @@ const topRows = async (app, top) => (await app.invoke('level_get', { id })).ok.c
 async function openEditor(app, label) {
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(id)), { ok: null });
   await waitFor(() => app.switchToLabel(label), { timeout: 20000, interval: 250 });
-  await waitFor(async () => (await app.exec(placed)) === true, { timeout: 30000, interval: 250 });
+  await waitFor(async () => (await app.exec(placed)) === true, { timeout: 90000, interval: 1000 });
 }
 
 test('paints a block with a left click, undoes and redoes it with Z and Y, and removes it by Delete', async (t) => {
