@@ -80,6 +80,17 @@ import type { ViewArea } from './level-bounds';
 import { placeObjects } from './meshes/objects';
 import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
+import { carriedOffset, holdStretch, liftedOffset } from './motion/motion';
+import { partsTop } from './meshes/object-parts';
+import {
+  grabAt,
+  handleLayout,
+  knobCarry,
+  stretchDrop,
+  stretchMarks,
+  type HandleLayout,
+} from './level-view-handles';
+import type { KnobGrab, StretchDrag } from './carry/carry';
 import {
   NO_HIT,
   POINTER_START,
@@ -158,6 +169,15 @@ export interface EditingParts {
   readonly freezeFit: (frozen: boolean) => void;
   /** Lets go of the undo ripple held while an undo or redo key was down. */
   readonly releaseRipple: () => void;
+  /** The handles' switches and the motion preference; without them no handles are shown. */
+  readonly handles?: HandleControls;
+}
+
+/** What the move and scale handles read of the component. */
+export interface HandleControls {
+  readonly moveControls: () => boolean;
+  readonly scaleControls: () => boolean;
+  readonly reducedMotion: () => boolean;
 }
 
 /** The keys held for the ripple, by name: a shifted Z lets go as z. */
@@ -409,6 +429,7 @@ export class ViewEditing {
         const size = this.parts.size();
         return size === null ? null : castRay(this.parts.loop.camera, point, size);
       },
+      knob: (point) => grabAt(this.handleLayout(), point),
     };
   }
 
@@ -446,9 +467,16 @@ export class ViewEditing {
         hit.block?.kind === 'block' && view.pick !== null && hit.object === null
           ? { cell: hit.block.cell, top: hit.block.top, face: hit.block.face }
           : null,
-      snap: blocked.length > 0 ? { blocked, surface: preview!.top } : null,
+      snap:
+        blocked.length > 0
+          ? { blocked, surface: preview!.top }
+          : stretchMarks(view.level.draft, this.carry),
     };
     loop.mark('ghost', 'belts', 'overlays');
+    if (this.carry !== this.drawnCarry) {
+      this.drawnCarry = this.carry;
+      this.handlesVersion.update((v) => v + 1);
+    }
   }
 
   private carryContext(): CarryContext {
@@ -469,6 +497,7 @@ export class ViewEditing {
 
   /** A press on an object or a block grabs it; a group or a region isn't carried yet. */
   private startCarry(start: CarryStart, input: PointerInput): void {
+    if (start.kind === 'knob') return this.grabKnob(start.grab, input);
     const area = this.parts.inputs().area;
     const draft = this.level().draft;
     const ray = this.ray(input.point);
@@ -497,6 +526,7 @@ export class ViewEditing {
   private dropCarry(): void {
     const carry = this.carry;
     if (carry === null) return;
+    if (carry.kind === 'stretch') return this.dropStretch(carry);
     const ctx = this.carryContext();
     if (carry.kind === 'object' && carry.moved) {
       const to = dropSpot(carry, carryTarget(carry, ctx.rules));
@@ -765,6 +795,79 @@ export class ViewEditing {
   /** Shift+click on a button toggles its member. */
   toggleByButton(member: GroupMember): void {
     this.toggle(member);
+  }
+
+  // ---- The move and scale handles (level-view-handles.ts) ----
+
+  /** Grows whenever a carry starts, moves or ends: the knobs follow it. */
+  readonly handlesVersion = signal(0);
+  /** The carry the knobs were last laid out for. */
+  private drawnCarry: unknown = null;
+
+  /** The knobs shown now, in canvas pixels. */
+  handleLayout(): HandleLayout {
+    const controls = this.parts.handles;
+    const size = this.parts.size();
+    const loop = this.parts.loop;
+    const carry = this.carry;
+    const now = this.parts.now();
+    const motion = this.motion;
+    const offset =
+      carry?.kind === 'object' ? liftedOffset(motion, now) : carriedOffset(motion, now);
+    const placed = loop.placedObjects;
+    const project = size === null ? () => null : buttonProject(loop.camera, size);
+    return handleLayout({
+      draft: this.level().draft,
+      selection: this.selection(),
+      moveControls: controls?.moveControls() ?? false,
+      scaleControls: controls?.scaleControls() ?? false,
+      shown: controls !== undefined && this.parts.ready() && size !== null,
+      project: (p) => {
+        const at = project(p);
+        return at === null ? null : { x: at.x + 0, y: at.y + 0 };
+      },
+      carry,
+      carryBlocked: this.carryBlocked,
+      copying: (carry?.kind === 'object' || carry?.kind === 'wall') && carry.copy,
+      apart:
+        (carry?.kind === 'wall' && carry.moved) ||
+        motion.carried !== null ||
+        motion.blocks !== null,
+      offset,
+      drawn: (object) => {
+        const p = placed.find((q) => q.object === object);
+        return p === undefined ? null : { at: p.at, height: partsTop(p.parts) };
+      },
+    });
+  }
+
+  /** A knob pressed: the selection carried along its axis, or its section stretched. */
+  private grabKnob(grab: KnobGrab, input: PointerInput): void {
+    const forward = this.carryContext().forward;
+    const carry = knobCarry(grab, this.level().draft, this.selection(), {
+      pointer: input.pointerId,
+      page: input.page,
+      ray: this.ray(input.point),
+      forward,
+    });
+    if (carry === null) return;
+    this.carry = carry;
+    this.carryBlocked = false;
+    this.parts.freezeFit(true);
+  }
+
+  /** A stretch let go: by its last unblocked amount, held drawn until the level comes back. */
+  private dropStretch(carry: StretchDrag): void {
+    const draft = this.level().draft;
+    const drop = stretchDrop(draft, carry, this.carryBlocked);
+    if (drop !== null) {
+      const inputs = this.parts.inputs();
+      this.send('stretchBlocks', drop.edit, { kind: 'text', text: drop.text });
+      const reduced = this.parts.handles?.reducedMotion() ?? false;
+      this.motion = holdStretch(this.motion, drop.edit, inputs, this.parts.now(), reduced);
+      if (drop.selection !== null) this.selection.set(drop.selection);
+    }
+    this.endCarry();
   }
 
   dispose(): void {

@@ -1,0 +1,107 @@
+// The editor page in headless Chromium for the 3D view's page tests: a
+// level seeded into "vqz.levels", the page opened at 960 × 600 with reduced
+// motion, and the helpers that find targets by the view's accessible buttons
+// and read the stored level back.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const { chromium } = await import(join(here, '..', 'web', 'node_modules', 'playwright-core', 'index.mjs'));
+/** The built pages to serve. */
+export const pages = process.env.TESSALOOM_WEB_DIST || join(here, '..', 'build', 'web-dist', 'browser');
+
+/** The id every seeded level has. */
+export const id = '0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2c';
+const time = '2026-01-01T00:00:00.000Z';
+
+/** Opens the editor page of `site` on `level`, once its view has drawn and placed its buttons. */
+export async function openEditor(site, level) {
+  const profile = mkdtempSync(join(tmpdir(), 'tessaloom-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 960, height: 600 },
+    reducedMotion: 'reduce',
+    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  await context.route('**/*', (route) => (new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort()));
+  const seed = JSON.stringify([{ id, content: level, createdAt: time, updatedAt: time }]);
+  await context.addInitScript(
+    ([text]) => {
+      if (sessionStorage.getItem('seeded') !== null) return;
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('vqz.levels', text);
+    },
+    [seed],
+  );
+  const page = context.pages()[0] ?? (await context.newPage());
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.goto(`${site.url}/editor/${id}`);
+  await page.waitForFunction(() => {
+    const view = document.querySelector('app-level-view');
+    return view !== null && !view.classList.contains('waiting');
+  });
+  // The buttons are placed after the first frames.
+  await page.waitForFunction(() => [...document.querySelectorAll('app-level-view [data-key]')].some((b) => b.style.left !== ''));
+  return {
+    page,
+    problems,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** The stored level's content, as the editor saved it. */
+export async function stored(page) {
+  return page.evaluate((levelId) => JSON.parse(localStorage.getItem('vqz.levels')).find((l) => l.id === levelId).content, id);
+}
+
+/** Waits until the stored level satisfies `test`. */
+export async function storedUntil(page, test, what) {
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    const content = await stored(page);
+    if (test(content)) return content;
+    if (Date.now() > deadline) assert.fail(`the stored level never showed ${what}: ${JSON.stringify(content)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+/** The rows of the stored slab at a top, or null. */
+export const slabAt = (content, top) => content.blocks.find((s) => s.top === top)?.rows ?? null;
+
+/** The screen box of a section's button (cell and top) or an object's (its spot key). */
+export async function sectionBox(page, x, y, top) {
+  const button = page.locator(`app-level-view [data-top="${top}"]`).filter({ has: page.locator(':scope') });
+  const all = await button.evaluateAll((bs) => bs.map((b) => [b.getAttribute('data-cells'), b.getBoundingClientRect().toJSON()]));
+  const found = all.find(([cells]) => cells.split(' ').includes(`${x},${y}`));
+  assert.ok(found, `a section button holds ${x},${y} at top ${top}`);
+  return found[1];
+}
+
+/** A point on the top face of a block whose button box is given (the upper part of the box). */
+export const onTop = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height * 0.25 });
+
+/** What the live announcer said last. */
+export const announced = (page) => page.evaluate(() => document.querySelector('.cdk-live-announcer-element')?.textContent ?? '');
+
+export async function pick(page, name, category) {
+  // By the keyboard: a tab's tooltip would cover the elements under the mouse.
+  if (category) {
+    await page.getByRole('tab', { name: category }).focus();
+    await page.keyboard.press('Enter');
+  }
+  await page.getByRole('button', { name, exact: true }).focus();
+  await page.keyboard.press('Enter');
+}
+
+/** Waits until the element matching `css` is marked pressed. */
+export function pressed(page, css) {
+  return page.waitForFunction((s) => document.querySelector(s)?.getAttribute('aria-pressed') === 'true', css);
+}
