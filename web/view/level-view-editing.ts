@@ -88,6 +88,7 @@ import {
   knobCarry,
   stretchDrop,
   stretchMarks,
+  stretchPreview,
   type HandleLayout,
 } from './level-view-handles';
 import type { KnobGrab, StretchDrag } from './carry/carry';
@@ -467,6 +468,7 @@ export class ViewEditing {
         hit.block?.kind === 'block' && view.pick !== null && hit.object === null
           ? { cell: hit.block.cell, top: hit.block.top, face: hit.block.face }
           : null,
+      preview: stretchPreview(view.level.draft, this.carry, this.carryBlocked),
       snap:
         blocked.length > 0
           ? { blocked, surface: preview!.top }

@@ -19,6 +19,7 @@ import {
   knobCarry,
   stretchDrop,
   stretchMarks,
+  stretchPreview,
   type HandleLayout,
   type HandleScene,
 } from './level-view-handles';
@@ -242,6 +243,36 @@ describe('stretchDrop', () => {
     expect(into.blocked).toBe(true);
     expect(stretchMarks(draft, into.carry)).toEqual({ blocked: [{ x: 3, y: 2 }], surface: 1 });
     expect(stretchDrop(draft, into.carry as StretchDrag, true)).toBeNull();
+  });
+});
+
+describe('stretchPreview', () => {
+  it('should show the cells a shrink gives up, the blocks a growth adds, and the tops stacked up', () => {
+    const shrink = followCarry(westStretch(), { x: 90, y: 0 }, down(2.5, -1), ctx);
+    expect(stretchPreview(draft, shrink.carry, shrink.blocked)).toEqual({
+      blocks: [],
+      clears: [
+        { cell: { x: 1, y: 1 }, z: 1, height: 1 },
+        { cell: { x: 2, y: 1 }, z: 1, height: 1 },
+      ],
+    });
+    const grow = followCarry(westStretch(), { x: -90, y: 0 }, down(-0.5, -1), ctx);
+    expect(stretchPreview(draft, grow.carry, grow.blocked)).toEqual({
+      blocks: [{ cell: { x: 0, y: 1 }, top: 1, look: 'marble' }],
+      clears: [],
+    });
+    const up = knobCarry({ kind: 'side', side: 'up' }, draft, SECTION, press(levelRay(3, 1.2)))!;
+    const raised = followCarry(up, { x: 0, y: -90 }, levelRay(3, 2.4), ctx);
+    expect(
+      stretchPreview(draft, raised.carry, raised.blocked)?.blocks.map((b) => [b.cell.x, b.top]),
+    ).toEqual([
+      [1, 2],
+      [2, 2],
+      [3, 2],
+      [4, 2],
+      [5, 2],
+    ]);
+    expect(stretchPreview(draft, up, false)).toBeNull();
   });
 });
 

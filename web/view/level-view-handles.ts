@@ -14,9 +14,10 @@ import {
   sectionCells,
   stretchCells,
   stretchSectionBy,
+  stretchTops,
   type GroupMember,
 } from '../editor/edits/public-api';
-import type { LevelObject } from '../levels/rules';
+import type { LevelObject, LookName } from '../levels/rules';
 import {
   DIMMED_OPACITY,
   MOVE_KNOB_RADIUS,
@@ -257,6 +258,41 @@ export function stretchMarks(
   if (carry?.kind !== 'stretch') return null;
   const blocked = stretchCollisions(draft, carry, stretchBy(carry));
   return blocked.length === 0 ? null : { blocked, surface: carry.top };
+}
+
+/** A stretch as it would land, drawn with the marks: the blocks it adds, the cells it gives up. */
+export interface StretchPreview {
+  readonly blocks: readonly {
+    readonly cell: Cell;
+    readonly top: number;
+    readonly look: LookName;
+  }[];
+  readonly clears: readonly { readonly cell: Cell; readonly z: number; readonly height: number }[];
+}
+
+/** What a stretch being dragged would add and take away, by the amount a release would apply. */
+export function stretchPreview(
+  draft: Draft,
+  carry: Carry | null,
+  blocked: boolean,
+): StretchPreview | null {
+  if (carry?.kind !== 'stretch') return null;
+  const by = stretchTo(carry, blocked);
+  const section = sectionAt(draft, carry.cell, carry.top);
+  if (by === 0 || section === null) return null;
+  const { look } = section;
+  if (isVerticalSide(carry.side)) {
+    const tops = stretchTops(carry.top, carry.side, by);
+    return {
+      blocks: tops.flatMap((top) => carry.cells.map((cell) => ({ cell, top, look }))),
+      clears: [],
+    };
+  }
+  const { gained, lost } = stretchCells(carry.cells, carry.side, by);
+  return {
+    blocks: gained.map((cell) => ({ cell, top: carry.top, look })),
+    clears: lost.map((cell) => ({ cell, z: carry.top, height: 1 })),
+  };
 }
 
 export const stretchedUp = (name: string, top: number) =>
