@@ -804,7 +804,7 @@ export class ViewEditing {
   /** Grows whenever a carry starts, moves or ends: the knobs follow it. */
   readonly handlesVersion = signal(0);
   /** The carry the knobs were last laid out for. */
-  private drawnCarry: unknown = null;
+  private drawnCarry: Carry | null = null;
 
   /** The knobs shown now, in canvas pixels. */
   handleLayout(): HandleLayout {
