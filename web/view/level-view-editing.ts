@@ -23,7 +23,7 @@ import type { EmptyLook, LevelObject, ObjectColor, Slab } from '../levels/rules'
 import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import type { MotionCell } from './frame/frame-motion';
-import type { CarryContext } from './carry/carry';
+import type { Carry, CarryContext } from './carry/carry';
 import { ViewCopies } from './level-view-copies';
 import {
   NO_SELECTION,
@@ -74,6 +74,18 @@ import { ViewOutlines } from './level-view-outlines';
 import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
 import { ViewCarrying } from './view-carrying';
+import { carriedOffset, holdStretch, liftedOffset } from './motion/motion';
+import { partsTop } from './meshes/object-parts';
+import {
+  grabAt,
+  handleLayout,
+  knobCarry,
+  stretchDrop,
+  stretchMarks,
+  stretchPreview,
+  type HandleLayout,
+} from './level-view-handles';
+import type { KnobGrab, StretchDrag } from './carry/carry';
 import {
   NO_HIT,
   POINTER_START,
@@ -152,6 +164,15 @@ export interface EditingParts {
   readonly releaseRipple: () => void;
   /** The reduced-motion preference: carried things jump instead of gliding. */
   readonly reducedMotion?: () => boolean;
+  /** The handles' switches and the motion preference; without them no handles are shown. */
+  readonly handles?: HandleControls;
+}
+
+/** What the move and scale handles read of the component. */
+export interface HandleControls {
+  readonly moveControls: () => boolean;
+  readonly scaleControls: () => boolean;
+  readonly reducedMotion: () => boolean;
 }
 
 /** The keys held for the ripple, by name: a shifted Z lets go as z. */
@@ -295,9 +316,16 @@ export class ViewEditing {
           this.copies.follow(input);
           this.copies.putDown();
         },
-        start: (start, input) => this.carrying.fromPress(start, input),
+        start: (start, input) =>
+          start.kind === 'knob'
+            ? this.grabKnob(start.grab, input)
+            : this.carrying.fromPress(start, input),
         move: (input) => this.carrying.move(input),
-        drop: (input) => this.carrying.drop(input),
+        drop: (input) => {
+          const carry = this.carrying.carry;
+          if (carry?.kind === 'stretch') this.dropStretch(carry);
+          else this.carrying.drop(input);
+        },
         lost: () => this.carrying.end(),
       },
       toggleMember: (member) => this.toggle(member),
@@ -444,6 +472,7 @@ export class ViewEditing {
         const size = this.parts.size();
         return size === null ? null : castRay(this.parts.loop.camera, point, size);
       },
+      knob: (point) => grabAt(this.handleLayout(), point),
     };
   }
 
@@ -487,8 +516,10 @@ export class ViewEditing {
     loop.path = shownPath(state, view);
     loop.overlays = {
       hover: marks.hover,
-      preview: marks.preview,
-      snap: marks.snap,
+      preview:
+        stretchPreview(view.level.draft, this.carrying.carry, this.carrying.blocked) ??
+        marks.preview,
+      snap: marks.snap ?? stretchMarks(view.level.draft, this.carrying.carry),
       refused: this.carrying.marks.level,
       carriedRefused: this.carrying.marks.carried,
     };
@@ -505,6 +536,10 @@ export class ViewEditing {
       tileGhost: marks.tileGhost,
     });
     loop.mark('belts', 'overlays');
+    if (this.carrying.carry !== this.drawnCarry) {
+      this.drawnCarry = this.carrying.carry;
+      this.handlesVersion.update((v) => v + 1);
+    }
   }
 
   private carryContext(): CarryContext {
@@ -782,6 +817,76 @@ export class ViewEditing {
   toggleByButton(member: GroupMember): void {
     this.toggle(member);
     this.refresh();
+  }
+
+  // ---- The move and scale handles (level-view-handles.ts) ----
+
+  /** Grows whenever a carry starts, moves or ends: the knobs follow it. */
+  readonly handlesVersion = signal(0);
+  /** The carry the knobs were last laid out for. */
+  private drawnCarry: Carry | null = null;
+
+  /** The knobs shown now, in canvas pixels. */
+  handleLayout(): HandleLayout {
+    const controls = this.parts.handles;
+    const size = this.parts.size();
+    const loop = this.parts.loop;
+    const carry = this.carrying.carry;
+    const now = this.parts.now();
+    const motion = this.motion;
+    const offset =
+      carry?.kind === 'object' ? liftedOffset(motion, now) : carriedOffset(motion, now);
+    const placed = loop.placedObjects;
+    const project = size === null ? () => null : buttonProject(loop.camera, size);
+    return handleLayout({
+      draft: this.level().draft,
+      selection: this.selection(),
+      moveControls: controls?.moveControls() ?? false,
+      scaleControls: controls?.scaleControls() ?? false,
+      shown: controls !== undefined && this.parts.ready() && size !== null,
+      project: (p) => {
+        const at = project(p);
+        return at === null ? null : { x: at.x + 0, y: at.y + 0 };
+      },
+      carry,
+      carryBlocked: this.carrying.blocked,
+      copying: (carry?.kind === 'object' || carry?.kind === 'wall') && carry.copy,
+      apart:
+        (carry?.kind === 'wall' && carry.moved) ||
+        motion.carried !== null ||
+        motion.blocks !== null,
+      offset,
+      drawn: (object) => {
+        const p = placed.find((q) => q.object === object);
+        return p === undefined ? null : { at: p.at, height: partsTop(p.parts) };
+      },
+    });
+  }
+
+  /** A knob pressed: the selection carried along its axis, or its section stretched. */
+  private grabKnob(grab: KnobGrab, input: PointerInput): void {
+    const forward = this.carryContext().forward;
+    const carry = knobCarry(grab, this.level().draft, this.selection(), {
+      pointer: input.pointerId,
+      page: input.page,
+      ray: this.ray(input.point),
+      forward,
+    });
+    if (carry !== null) this.carrying.begin(carry);
+  }
+
+  /** A stretch let go: by its last unblocked amount, held drawn until the level comes back. */
+  private dropStretch(carry: StretchDrag): void {
+    const draft = this.level().draft;
+    const drop = stretchDrop(draft, carry, this.carrying.blocked);
+    if (drop !== null) {
+      const inputs = this.parts.inputs();
+      this.send('stretchBlocks', drop.edit, { kind: 'text', text: drop.text });
+      const reduced = this.parts.handles?.reducedMotion() ?? false;
+      this.motion = holdStretch(this.motion, drop.edit, inputs, this.parts.now(), reduced);
+      if (drop.selection !== null) this.selection.set(drop.selection);
+    }
+    this.carrying.end();
   }
 
   dispose(): void {

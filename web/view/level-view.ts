@@ -96,6 +96,7 @@ import {
 } from './keys';
 import type { GroupMember } from '../editor/edits/public-api';
 import { ViewEditing, placeViewButtons } from './level-view-editing';
+import { NO_HANDLES, drawHandles } from './level-view-handles';
 
 export type ViewProblem = 'unavailable' | 'lost';
 
@@ -325,6 +326,11 @@ export class LevelView {
       },
       releaseRipple: () => loop.releaseRipple(),
       reducedMotion: () => untracked(this.reducedMotion),
+      handles: {
+        moveControls: () => untracked(this.moveControls),
+        scaleControls: () => untracked(this.scaleControls),
+        reducedMotion: () => untracked(this.reducedMotion),
+      },
     });
     this.undoing.push(() => editing.dispose());
     this.editing.set(editing);
@@ -409,10 +415,34 @@ export class LevelView {
     });
   }
 
+  private readonly handlesSvg = viewChild<ElementRef<SVGSVGElement>>('handles');
+
+  /** The knobs, laid out again after a frame that moved the camera or something carried, and when what they show changes. */
+  private placeHandlesAfterFrames(): void {
+    afterRenderEffect({
+      write: () => {
+        const editing = this.editing();
+        const svg = this.handlesSvg()?.nativeElement;
+        const view = this.viewVersion();
+        this.drawnVersion();
+        this.draft();
+        this.size();
+        this.moveControls();
+        this.scaleControls();
+        this.problem();
+        editing?.selection();
+        editing?.handlesVersion();
+        if (editing === null || svg === undefined) return;
+        untracked(() => drawHandles(svg, view === 0 ? NO_HANDLES : editing.handleLayout()));
+      },
+    });
+  }
+
   // ---- End of editing ----
 
   constructor() {
     this.placeButtonsAfterFrames();
+    this.placeHandlesAfterFrames();
     // The editing reads the level again after each change, and speaks what waited for it.
     effect(() => {
       this.slabs();

@@ -91,6 +91,7 @@ export {
   objectCentre,
   scaleKnobs,
   sectionCentre,
+  type KnobGrab,
   type MoveAxis,
   type MoveKnob,
   type ScaleKnob,

@@ -26,6 +26,11 @@ const LOWEST_OBJECT = 0.2;
 
 export type MoveAxis = keyof typeof AXIS_COLORS;
 
+/** What a press on a knob takes: a move axis (`grabAxis`) or a scale side (`grabSide`). */
+export type KnobGrab =
+  | { readonly kind: 'axis'; readonly axis: MoveAxis }
+  | { readonly kind: 'side'; readonly side: Side };
+
 export interface MoveKnob {
   readonly axis: MoveAxis;
   readonly centre: CanvasPoint;

@@ -172,6 +172,20 @@ describe('pointerDown', () => {
     ],
     ['3: other buttons do nothing', {}, input(2, 1, { button: 3 }), [], null],
     [
+      'a knob takes a left press before the object under it',
+      { knob: () => ({ kind: 'axis', axis: 'x' }) },
+      input(1, 0),
+      ['capture', 'gesture true', 'carry knob'],
+      'carry',
+    ],
+    [
+      'Alt with the left button on a knob still orbits',
+      { knob: () => ({ kind: 'side', side: 'west' }) },
+      input(1, 0, { altKey: true }),
+      ['capture', 'gesture true', 'camera orbit'],
+      'camera',
+    ],
+    [
       '4: a tile paints',
       { pick: 'marble', selection: GROUP },
       input(2, 1, { shiftKey: true }),

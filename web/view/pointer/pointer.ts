@@ -16,6 +16,7 @@ import {
   type ObjectColor,
   type ObjectKind,
 } from '../../levels/rules';
+import type { KnobGrab } from '../carry/handles';
 import type { FillAtEvent, PlaceEvent } from '../level-view-events';
 import { NO_HIT, worldCell, type Hit } from './pick';
 import { planePoint, type CanvasPoint, type Ray } from './ray';
@@ -103,7 +104,8 @@ export type CarryStart =
   | { readonly kind: 'group'; readonly members: readonly GroupMember[]; readonly hit: Hit }
   | { readonly kind: 'object'; readonly object: LevelObject }
   | { readonly kind: 'region'; readonly cells: CellsSelection; readonly from: Cell }
-  | { readonly kind: 'section'; readonly cell: Cell; readonly top: number };
+  | { readonly kind: 'section'; readonly cell: Cell; readonly top: number }
+  | { readonly kind: 'knob'; readonly grab: KnobGrab };
 
 export type CameraDrag = 'orbit' | 'pan';
 
@@ -164,6 +166,8 @@ export interface PointerView {
   hit(point: CanvasPoint): Hit;
   /** The camera's ray through a canvas point (`castRay`). */
   ray(point: CanvasPoint): Ray | null;
+  /** The move or scale knob a press at a canvas point takes (`knobAt`), if any is shown there. */
+  knob?(point: CanvasPoint): KnobGrab | null;
 }
 
 /** The camera controller's drags (orbit and pan). */
@@ -310,6 +314,14 @@ export function pointerDown(
       hooks.camera.start(drag, input),
     );
   if (input.button !== 0) return at;
+  // The handles lie over the level: a knob takes the press before whatever is under it.
+  const grab = view.knob?.(input.point) ?? null;
+  if (grab !== null) {
+    const knob: CarryStart = { kind: 'knob', grab };
+    return begin(at, input, { ...base, kind: 'carry', carry: knob }, hooks, () =>
+      hooks.carry.start(knob, input),
+    );
+  }
   const hit = view.hit(input.point);
   const pick = view.pick;
   // 4. Painting with a tile.
