@@ -161,7 +161,7 @@ describe('handleLayout', () => {
     expect(at(step.carry) - at(null)).toBe(40);
   });
 
-  it('should give the pressed knob, the nearer one, and none off the knobs or on a group', () => {
+  it('should give the pressed knob, the nearer one, and none off the knobs', () => {
     const layout = handleLayout(scene({ selection: SECTION }));
     const west = layout.scale.find((k) => k.side === 'west')!;
     const x = layout.move.find((k) => k.axis === 'x')!;
@@ -169,7 +169,7 @@ describe('handleLayout', () => {
     expect(grabAt(layout, { x: x.at.x + 5, y: x.at.y })).toEqual({ kind: 'axis', axis: 'x' });
     expect(grabAt(layout, { x: -100, y: -100 })).toBeNull();
     const group = handleLayout(scene({ selection: GROUP }));
-    expect(grabAt(group, group.move[0].at)).toBeNull();
+    expect(grabAt(group, group.move[0].at)).toEqual({ kind: 'axis', axis: group.move[0].axis });
   });
 });
 
@@ -179,6 +179,24 @@ describe('knobCarry', () => {
     expect(carry).toMatchObject({ kind: 'object', axis: 'y', object: hero, moved: false });
     expect(knobCarry({ kind: 'axis', axis: 'z' }, draft, HERO, press(down(0, 0)))).toBeNull();
     expect(knobCarry({ kind: 'side', side: 'up' }, draft, HERO, press(down(0, 0)))).toBeNull();
+  });
+
+  it('should carry a whole group along an axis as one group move', () => {
+    const start = knobCarry({ kind: 'axis', axis: 'x' }, draft, GROUP, press(down(3, -1)));
+    expect(start).toMatchObject({
+      kind: 'wall',
+      axis: 'x',
+      members: GROUP.kind === 'group' ? GROUP.members : [],
+    });
+    const east = followCarry(start!, { x: 200, y: 0 }, down(5, -1), ctx);
+    expect(wallDropVector(east.carry as WallCarry, east.blocked)).toEqual({ x: 2, y: 0, z: 0 });
+    const objectsOnly: Selection = {
+      kind: 'group',
+      members: [{ kind: 'object', spot: { x: 0, y: 0, z: 0, layer: 'standing' } }],
+    };
+    expect(
+      knobCarry({ kind: 'axis', axis: 'z' }, draft, objectsOnly, press(down(0, 0))),
+    ).toBeNull();
   });
 
   it('should raise a section by its z knob no higher than top 36', () => {

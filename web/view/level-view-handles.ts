@@ -23,6 +23,7 @@ import {
   MOVE_KNOB_RADIUS,
   SCALE_KNOB_FILL,
   SCALE_KNOB_RADIUS,
+  groupCarry,
   groupCentre,
   knobAt,
   moveKnobs,
@@ -143,7 +144,7 @@ export function handleLayout(scene: HandleScene): HandleLayout {
   const project = (p: Vec3) => scene.project(p) ?? NOWHERE;
   const stretching = carry?.kind === 'stretch' ? carry : null;
   let move: MoveKnob[] = [];
-  let pressable = true;
+  const pressable = true;
   if (scene.moveControls && stretching === null && !scene.copying) {
     if (selection.kind === 'object') {
       const o = objectInSpot(draft, selection.spot);
@@ -163,8 +164,6 @@ export function handleLayout(scene: HandleScene): HandleLayout {
       const centre = groupCentre(sections, objects, draft.area);
       const carried = carry?.kind === 'wall' ? scene.offset : null;
       if (centre !== null) move = moveKnobs(plus(centre, carried), sections.length > 0, project);
-      // Until a group's carry lands as one group edit, its knobs only show where it is.
-      pressable = false;
     }
   }
   let scale: ScaleKnob[] = [];
@@ -226,6 +225,23 @@ export function knobCarry(
     if (o === null) return null;
     const ground = { x: draft.area.x + o.x + 0, y: -(draft.area.y + o.y) + 0 };
     return objectCarry(startDrag(pointer, page, ray, o.z, grab.axis, ground), o);
+  }
+  if (selection.kind === 'group' && grab.kind === 'axis') {
+    // The group is dragged on the plane of its first member, as a press on that member would.
+    const first = selection.members[0];
+    if (first === undefined) return null;
+    const pressed =
+      first.kind === 'object'
+        ? { cell: { x: first.spot.x, y: first.spot.y }, top: first.spot.z }
+        : { cell: first.cell, top: first.top };
+    if (grab.axis === 'z' && !selection.members.some((m) => m.kind === 'section')) return null;
+    const ground = {
+      x: draft.area.x + pressed.cell.x + 0,
+      y: -(draft.area.y + pressed.cell.y) + 0,
+    };
+    const anchor = grab.axis === 'z' ? ground : null;
+    const drag = startDrag(pointer, page, ray, pressed.top, grab.axis, ground, anchor, forward);
+    return groupCarry(drag, draft, selection.members, pressed, null);
   }
   if (selection.kind !== 'section') return null;
   const { cell, top } = selection;
