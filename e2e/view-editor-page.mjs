@@ -2,19 +2,16 @@
 // built pages served on 127.0.0.1, a level seeded in "vqz.levels" and read
 // back from it, and the targets the view's accessible buttons give.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { seededChromium } from './seeded-chromium.mjs';
 import { serveFolder } from './static-server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { chromium } = await import(join(here, '..', 'web', 'node_modules', 'playwright-core', 'index.mjs'));
 const pages = process.env.TESSALOOM_WEB_DIST || join(here, '..', 'build', 'web-dist', 'browser');
 
 export const id = '0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2c';
-const time = '2026-01-01T00:00:00.000Z';
 
 /** The built pages, served until `close`. */
 export async function editorSite() {
@@ -26,27 +23,8 @@ export async function editorSite() {
 }
 
 async function openEditor(site, level) {
-  const profile = mkdtempSync(join(tmpdir(), 'tessaloom-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 960, height: 600 },
-    reducedMotion: 'reduce',
-    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  await context.route('**/*', (route) => (new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort()));
-  const seed = JSON.stringify([{ id, content: level, createdAt: time, updatedAt: time }]);
-  await context.addInitScript(
-    ([text]) => {
-      if (sessionStorage.getItem('seeded') !== null) return;
-      sessionStorage.setItem('seeded', '1');
-      localStorage.setItem('vqz.levels', text);
-    },
-    [seed],
-  );
-  const page = context.pages()[0] ?? (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
+  const browser = await seededChromium([{ id, content: level }]);
+  const { page } = browser;
   await page.goto(`${site.url}/editor/${id}`);
   await page.waitForFunction(() => {
     const view = document.querySelector('app-level-view');
@@ -54,14 +32,7 @@ async function openEditor(site, level) {
   });
   // The buttons are placed after the first frames.
   await page.waitForFunction(() => [...document.querySelectorAll('app-level-view [data-key]')].some((b) => b.style.left !== ''));
-  return {
-    page,
-    problems,
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+  return browser;
 }
 
 /** The stored level's content, as the editor saved it. */

@@ -4,19 +4,16 @@
 // fits, the camera slider's reset, and the toggles kept across a reload.
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { seededChromium } from './seeded-chromium.mjs';
 import { serveFolder } from './static-server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { chromium } = await import(join(here, '..', 'web', 'node_modules', 'playwright-core', 'index.mjs'));
 const pages = process.env.TESSALOOM_WEB_DIST || join(here, '..', 'build', 'web-dist', 'browser');
 
 const id = '0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2b';
-const time = '2026-01-01T00:00:00.000Z';
 const level = {
   format: 2,
   id,
@@ -32,41 +29,10 @@ const level = {
   ],
   objects: [{ kind: 'goblin', x: 2, y: 2, z: 0, facing: 'south' }],
 };
-const seed = JSON.stringify([{ id, content: level, createdAt: time, updatedAt: time }]);
 
 const STATUS = 'app-level-view [role="status"]';
 
-async function openBrowser(extraArgs = []) {
-  const profile = mkdtempSync(join(tmpdir(), 'tessaloom-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 960, height: 600 },
-    reducedMotion: 'reduce',
-    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', ...extraArgs],
-  });
-  await context.route('**/*', (route) => (new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort()));
-  // The level goes in before the page's first script, once per browser.
-  await context.addInitScript(
-    ([text]) => {
-      if (sessionStorage.getItem('seeded') !== null) return;
-      sessionStorage.setItem('seeded', '1');
-      localStorage.setItem('vqz.levels', text);
-    },
-    [seed],
-  );
-  const page = context.pages()[0] ?? (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (e) => problems.push(String(e)));
-  return {
-    page,
-    problems,
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
-}
+const openBrowser = (args = []) => seededChromium([{ id, content: level }], { args });
 
 /** Until the view has drawn its first frame. */
 const waitDrawn = (page) =>

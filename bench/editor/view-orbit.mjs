@@ -16,16 +16,15 @@
 // least one, and counted. With FRAME_BENCH_OUT (the frame bench's answers)
 // it prints the frame bench's figures at the same pixel ratio beside them.
 // Usage: node view-orbit.mjs <pages folder built with the test seams>
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { seededChromium } from '../../e2e/seeded-chromium.mjs';
 import { serveFolder } from '../../e2e/static-server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, '..', '..', 'web');
-const { chromium } = await import(join(web, 'node_modules', 'playwright-core', 'index.mjs'));
 const { build: bundle } = await import(join(web, 'node_modules', 'esbuild', 'lib', 'main.js'));
 
 const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'build/web-dist/browser');
@@ -75,32 +74,12 @@ function checkerboard() {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const time = '2026-01-01T00:00:00.000Z';
 
 async function orbit(site, name, level) {
-  const profile = mkdtempSync(join(tmpdir(), 'tessaloom-editor-orbit-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 960, height: 600 },
-    reducedMotion: 'reduce',
-    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await seededChromium([{ id: level.id, content: level }], { prefix: 'tessaloom-editor-orbit-' });
+  const { context, page, problems } = browser;
   try {
     context.setDefaultTimeout(0);
-    await context.route('**/*', (route) => (new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort()));
-    const seed = JSON.stringify([{ id: level.id, content: level, createdAt: time, updatedAt: time }]);
-    await context.addInitScript(
-      ([text]) => {
-        if (sessionStorage.getItem('seeded') !== null) return;
-        sessionStorage.setItem('seeded', '1');
-        localStorage.setItem('vqz.levels', text);
-      },
-      [seed],
-    );
-    const page = context.pages()[0] ?? (await context.newPage());
-    const problems = [];
-    page.on('pageerror', (e) => problems.push(String(e)));
     const opened = Date.now();
     await page.goto(`${site.url}/editor/${level.id}`);
     // Loaded: the first frame is drawn, the buttons are placed after it, and the GPU process is done.
@@ -176,8 +155,7 @@ async function orbit(site, name, level) {
       objectButtons: counts.objects,
     };
   } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
+    await browser.close();
   }
 }
 
