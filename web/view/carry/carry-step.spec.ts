@@ -1,56 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import {
-  BlockIndex,
-  canStandAt,
-  objectInSpot,
-  type Cell,
-  type Draft,
-} from '../../editor/document/public-api';
-import { layerOf, type LevelObject } from '../../levels/rules';
 import type { Vec3 } from '../sun';
 import { objectCarry, regionCarry, sectionCarry, stretchDrag } from './carry-start';
-import { carryState, followCarry, startDrag, type CarryContext } from './carry-step';
-import type { CarryRules } from './carry-target';
+import { carryState, followCarry, startDrag } from './carry-step';
 import type { Ray } from './drag-plane';
+import { ctx, down, hero, level } from '../testing/carry-level';
 
-const hero: LevelObject = { kind: 'warrior', x: 0, y: 0, z: 0, facing: 'north' };
-/** A floor of 6 × 2; a wall section at top 1 in columns 2 and 3 of row 0, and a quarry block at column 5. */
-const level: Draft = {
-  name: 's',
-  area: { x: 0, y: 0, columns: 6, rows: 2 },
-  empty: 'void',
-  sun: 12,
-  fog: 0,
-  camera: 50,
-  fill: 'cobblestone',
-  slabs: [
-    { top: 0, rows: ['cccccc', 'cccccc'] },
-    { top: 1, rows: ['  TT Q', '      '] },
-    ...Array.from({ length: 35 }, (_, i) => ({ top: i + 2, rows: ['     Q', '      '] })),
-  ],
-  objects: [hero],
-};
-
-/** Rules enough for a hero on floors: it lands on the highest top it may stand on. */
-function rules(draft: Draft): CarryRules {
-  const index = new BlockIndex(draft.slabs);
-  return {
-    area: draft.area,
-    openWaterAt: () => false,
-    canStand: (spot, o) => {
-      const there = objectInSpot(draft, { ...spot, layer: layerOf(o.kind) });
-      return canStandAt(draft, o.kind, spot) && (there === null || there === o);
-    },
-    landingOn: (cell: Cell) => {
-      const tops = index.exposedTops(cell.x, cell.y).filter((t) => t <= 35);
-      return tops.length === 0 ? null : Math.max(...tops);
-    },
-  };
-}
-
-const ctx: CarryContext = { draft: level, rules: rules(level), forward: [0, 1, -1] };
-/** Straight down onto a world point. */
-const down = (x: number, y: number): Ray => ({ origin: [x, y, 30], direction: [0, 0, -1] });
 /** Level from the south at a height, toward the north. */
 const levelRay = (x: number, z: number): Ray => ({ origin: [x, -10, z], direction: [0, 1, 0] });
 const page = (x: number) => ({ x, y: 0 });
