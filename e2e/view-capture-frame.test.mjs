@@ -41,7 +41,10 @@ for (const [engine, open] of Object.entries(engines)) {
       assert.equal(r.before.ratio, 2);
       const screen = { ratio: r.before.ratio, size: r.before.size, buffer: r.before.buffer, marks: r.before.marks };
       assert.deepEqual(r.atOnce, screen, 'size, ratio and marks are back when the capture answers');
-      assert.deepEqual(r.atBlob, r.before, 'and already when the PNG arrived');
+      // The ground and the camera come back with the next frame, which may
+      // come after the PNG (WebKitGTK's often arrives first).
+      const atBlob = { ratio: r.atBlob.ratio, size: r.atBlob.size, buffer: r.atBlob.buffer, marks: r.atBlob.marks };
+      assert.deepEqual(atBlob, screen, 'and already when the PNG arrived');
       assert.deepEqual(r.after, r.before, 'the next frame puts the camera and the ground back');
       assert.equal(r.moved.pixels, 0, `${r.moved.pixels} pixels of the screen differ, by up to ${r.moved.most}`);
     });
