@@ -1,11 +1,12 @@
 // Copies in the 3D view on the built editor page in headless Chromium: D and
 // the item menu's Duplicate start carrying a copy that follows the mouse with
 // no button held; a left press puts it down, any other press is swallowed.
+// Copies of an object, a section and a group are put down.
 // The level is read back from "vqz.levels".
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { announced, editorSite, id, pressed, storedUntil } from './view-editor-page.mjs';
+import { announced, editorSite, id, onTop, pressed, sectionBox, slabAt, storedUntil } from './view-editor-page.mjs';
 
 /** A void level of 8 × 3 with a floor, a boulder at column 2 and a goblin at column 7 of row 3. */
 const yard = {
@@ -23,6 +24,27 @@ const yard = {
     { kind: 'goblin', x: 6, y: 2, z: 0, facing: 'north' },
   ],
 };
+
+/**
+ * A void level of 6 × 4: a marble block at (1, 1) top 1 to copy between
+ * goblins at (1, 0) and (1, 2), so that the three have their middle on the
+ * block; a cobblestone at (3, 3) top 1 marks column 3.
+ */
+const blocks = {
+  ...yard,
+  name: 'Blocks',
+  size: { columns: 6, rows: 4 },
+  blocks: [
+    { top: 0, rows: ['cccccc', 'cccccc', 'cccccc', 'cccccc'] },
+    { top: 1, rows: ['      ', ' m    ', '      ', '   c  '] },
+  ],
+  objects: [
+    { kind: 'goblin', x: 1, y: 0, z: 0, facing: 'north' },
+    { kind: 'goblin', x: 1, y: 2, z: 0, facing: 'north' },
+  ],
+};
+
+const middle = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
 
 const { openEditor, close } = await editorSite();
 after(close);
@@ -122,5 +144,65 @@ it("carries a copy from the item menu's Duplicate and puts it down with a click"
   const content = await storedUntil(page, (c) => goblins(c).length > 1, 'a copy of the goblin');
   assert.deepEqual(goblins(content), [[4, 2, 0], [6, 2, 0]]);
   await pressed(page, 'app-level-view [data-spot^="4,2,0"]');
+  assert.deepEqual(e.problems, []);
+});
+
+/**
+ * With the pointer on the marble block's top, D starts a copy under it; the
+ * pointer carried to column 3 of the same row and a left press put it down
+ * there, the source staying where it is.
+ */
+async function copyBlockEast(page) {
+  const from = onTop(await sectionBox(page, 1, 1, 1));
+  const marker = middle(await sectionBox(page, 3, 3, 1));
+  await page.mouse.move(from.x, from.y, { steps: 2 });
+  await page.keyboard.press('d');
+  await page.mouse.move((from.x + marker.x) / 2, from.y, { steps: 4 });
+  await page.mouse.move(marker.x, from.y, { steps: 4 });
+  await page.mouse.down();
+  await page.mouse.up();
+}
+
+it('puts a section copy down two columns east: the source stays, the copy is selected', async (t) => {
+  const e = await openEditor(blocks);
+  t.after(() => e.close());
+  const { page } = e;
+  const block = onTop(await sectionBox(page, 1, 1, 1));
+  await page.mouse.click(block.x, block.y);
+  await pressed(page, 'app-level-view [data-cells="1,1"]');
+  await copyBlockEast(page);
+  const content = await storedUntil(page, (c) => slabAt(c, 1)?.[1] === ' m m  ', 'the copied block at column 3');
+  assert.deepEqual(slabAt(content, 1), ['      ', ' m m  ', '      ', '   c  ']);
+  assert.equal(content.objects.length, 2);
+  await pressed(page, 'app-level-view [data-cells="3,1"]');
+  assert.deepEqual(e.problems, []);
+});
+
+it('puts a group copy of a block and two goblins down two columns east, announcing it', async (t) => {
+  const e = await openEditor(blocks);
+  t.after(() => e.close());
+  const { page } = e;
+  const block = onTop(await sectionBox(page, 1, 1, 1));
+  const goblin = (spot) => page.locator(`app-level-view [data-spot^="${spot}"]`).boundingBox();
+  // High in its box: the block in front of it hides its feet.
+  const behind = await goblin('1,0,0');
+  const north = { x: behind.x + behind.width / 2, y: behind.y + behind.height * 0.25 };
+  const south = middle(await goblin('1,2,0'));
+  await page.keyboard.down('Shift');
+  await page.mouse.click(block.x, block.y);
+  await page.mouse.click(north.x, north.y);
+  await page.mouse.click(south.x, south.y);
+  await page.keyboard.up('Shift');
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '') === '3 items selected');
+  await copyBlockEast(page);
+  const content = await storedUntil(page, (c) => c.objects.length > 2, 'copies of the goblins');
+  assert.deepEqual(slabAt(content, 1), ['      ', ' m m  ', '      ', '   c  ']);
+  const placed = content.objects.map((o) => [o.kind, o.x, o.y, o.z]).sort((a, b) => a[1] - b[1] || a[2] - b[2]);
+  assert.deepEqual(placed, [['goblin', 1, 0, 0], ['goblin', 1, 2, 0], ['goblin', 3, 0, 0], ['goblin', 3, 2, 0]]);
+  await page.waitForFunction(() => (document.querySelector('.cdk-live-announcer-element')?.textContent ?? '') === '3 items duplicated');
+  // The copies are the selection now.
+  await pressed(page, 'app-level-view [data-spot^="3,0,0"]');
+  await pressed(page, 'app-level-view [data-spot^="3,2,0"]');
+  await pressed(page, 'app-level-view [data-cells="3,1"]');
   assert.deepEqual(e.problems, []);
 });

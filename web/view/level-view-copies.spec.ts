@@ -25,11 +25,11 @@ function topCamera(): PerspectiveCamera {
 }
 
 /** A copy carry over a 4 × 4 floor seen straight from above, with what it sends and emits recorded. */
-function copies() {
+function copies(levelInputs = inputs) {
   const camera = topCamera();
   const canvas = document.createElement('canvas');
   canvas.getBoundingClientRect = () => ({ left: 0, top: 0, width: 100, height: 100 }) as DOMRect;
-  const level = toolLevel(inputs);
+  const level = toolLevel(levelInputs);
   const motion: MotionCell = { current: NO_MOTION };
   const sent: [ViewOutput, Speech][] = [];
   const selected: Selection[] = [];
@@ -45,7 +45,7 @@ function copies() {
       forward: [0, 0, -1],
     }),
     ray: (point) => castRay(camera, point, size),
-    inputs: () => inputs,
+    inputs: () => levelInputs,
     motion,
     now: () => 1000,
     reducedMotion: () => false,
@@ -113,5 +113,36 @@ describe('ViewCopies', () => {
     };
     expect(view.start(level.draft, cells, null, null)).toBe(false);
     expect(gestures).toEqual([]);
+  });
+
+  it('should mark a refused place red as a plain carry does: an object on the level, blocks with the carried ones', () => {
+    const other: LevelObject = { kind: 'warrior', x: 3, y: 2, z: 0, facing: 'north' };
+    const { view, level } = copies({ ...inputs, objects: [hero, other] });
+    view.start(level.draft, heroSelected, null, over(1, 1));
+    const refused = over(3, 2);
+    view.follow({ page: refused, point: refused });
+    expect([view.refused, view.marks]).toEqual([
+      true,
+      { level: [{ x: 3, y: 2, top: 0 }], carried: [] },
+    ]);
+    const open = over(2, 2);
+    view.follow({ page: open, point: open });
+    expect([view.refused, view.marks]).toEqual([false, { level: [], carried: [] }]);
+    view.drop();
+
+    // The floor's copy moved over the floor: its blocks that meet it are marked.
+    const floor: Selection = { kind: 'section', cell: { x: 0, y: 0 }, top: 0 };
+    view.start(level.draft, floor, null, over(1, 1));
+    const east = over(2, 1);
+    view.follow({ page: east, point: east });
+    expect(view.refused).toBe(true);
+    expect(view.marks.level).toEqual([]);
+    // Marked at the copied blocks' own cells, which the carried group moves.
+    const { carried } = view.marks;
+    expect(carried.length).toBeGreaterThan(0);
+    for (const m of carried)
+      expect([m.top, m.x >= 0 && m.x < 4 && m.y >= 0 && m.y < 4]).toEqual([0, true]);
+    view.drop();
+    expect(view.marks).toEqual({ level: [], carried: [] });
   });
 });

@@ -9,8 +9,10 @@ import type { Camera } from 'three';
 
 import type { Draft } from '../editor/document/public-api';
 import type { GroupMember } from '../editor/edits/public-api';
+import type { LevelObject } from '../levels/rules';
 import { project } from './camera';
 import type { CarryContext } from './carry/carry';
+import { NO_MARKS, carryMarks, type CarryMarks } from './carry/carry-marks';
 import { carryState, followCarry, type CarryStep } from './carry/carry-step';
 import {
   copyShown,
@@ -57,6 +59,7 @@ export interface CopyParts {
 export class ViewCopies {
   private carry: CopyCarry | null = null;
   private blocked = false;
+  private shownMarks: CarryMarks = NO_MARKS;
 
   constructor(private readonly parts: CopyParts) {}
 
@@ -68,6 +71,16 @@ export class ViewCopies {
   /** The copy's place is refused: the cursor shows "not-allowed". */
   get refused(): boolean {
     return this.blocked;
+  }
+
+  /** The red marks of a refused place, drawn as a plain carry's. */
+  get marks(): CarryMarks {
+    return this.shownMarks;
+  }
+
+  /** The object whose copy is carried, or none: the selection's outline follows the copy. */
+  get copyingObject(): LevelObject | null {
+    return this.carry?.kind === 'object' ? this.carry.object : null;
   }
 
   /** An object or section copy, which a new pick ends (a group's carries on). */
@@ -119,6 +132,7 @@ export class ViewCopies {
   private take(step: CarryStep): void {
     this.carry = step.carry as CopyCarry;
     this.blocked = step.blocked;
+    this.shownMarks = carryMarks(step);
     const cell = this.parts.motion;
     cell.copying = copyShown(this.carry);
     const now = this.parts.now();
@@ -179,6 +193,7 @@ export class ViewCopies {
     this.carry = null;
     this.parts.motion.copying = null;
     this.blocked = false;
+    this.shownMarks = NO_MARKS;
     this.parts.freezeFit(false);
     this.parts.gesture(false);
   }

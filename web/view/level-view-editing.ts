@@ -514,14 +514,15 @@ export class ViewEditing {
       loop.mark('ghost');
     }
     loop.path = shownPath(state, view);
+    const carryMarks = this.copies.carrying ? this.copies.marks : this.carrying.marks;
     loop.overlays = {
       hover: marks.hover,
       preview:
         stretchPreview(view.level.draft, this.carrying.carry, this.carrying.blocked) ??
         marks.preview,
       snap: marks.snap ?? stretchMarks(view.level.draft, this.carrying.carry),
-      refused: this.carrying.marks.level,
-      carriedRefused: this.carrying.marks.carried,
+      refused: carryMarks.level,
+      carriedRefused: carryMarks.carried,
     };
     // The frame reads the outlines' subjects at step 12; a change needs only
     // a redraw, which the marks below ask for.
@@ -534,6 +535,7 @@ export class ViewEditing {
       catchingUp: this.catchingUp(),
       ghost: ghost?.objects ?? [],
       tileGhost: marks.tileGhost,
+      copying: this.copies.copyingObject,
     });
     loop.mark('belts', 'overlays');
     if (this.carrying.carry !== this.drawnCarry) {

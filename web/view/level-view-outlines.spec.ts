@@ -64,6 +64,7 @@ const state = (over: Partial<OutlineState>): OutlineState => ({
 function names(list: readonly OutlineSubject[]): string[] {
   return list.map((s) => {
     if (s.kind === 'object') return s.object.kind;
+    if (s.kind === 'copy') return `copy of ${s.object.kind}`;
     if (s.kind === 'placed') return `ghost ${s.placed.object.kind}`;
     return `${s.ghost ? 'ghost ' : ''}${s.cells.map((c) => `${c.x},${c.y}`).join(' ')} @${s.top}`;
   });
@@ -76,6 +77,12 @@ describe('outlineSubjects', () => {
   const rows: [string, Partial<OutlineState>, string[], string[]][] = [
     ['nothing', {}, [], []],
     ['a selected object', { selection: selectGoblin }, ['goblin'], []],
+    [
+      'a selected object being copied: its copy, not itself',
+      { selection: selectGoblin, copying: goblin, lifted: true, hit: onObject(goblin) },
+      ['copy of goblin'],
+      [],
+    ],
     ['a selected section, named by any of its cells', { selection: section }, ['1,1 2,1 @1'], []],
     [
       'a cells selection: its rectangle at its height',
@@ -230,6 +237,30 @@ describe('outlineTargets', () => {
     )[0] as PlacedObject;
     expect(moved.at).toEqual([0.5, 0, 0.25]);
     expect(moved.spin).toBeCloseTo(Math.PI / 2);
+  });
+
+  it("should outline an object's carried copy where the frame draws it, and nothing without it", () => {
+    const subjects: OutlineSubjects = { selected: [{ kind: 'copy', object: goblin }], hover: [] };
+    // The carried copy is drawn beside the level's objects after a copy put down elsewhere.
+    const carriedCopy = { ...goblin };
+    const putDown = { ...goblin, x: 2 };
+    const shown = {
+      offsets: new Map([
+        [carriedCopy, [2, -1, 0] as const],
+        [putDown, [0, 0, 0] as const],
+      ]),
+      turns: new Map(),
+      extra: [putDown, carriedCopy],
+    };
+    const [copy] = listOf(
+      outlineTargets(subjects, frame({ shown }), area).selected,
+    ) as PlacedObject[];
+    expect(copy.object).toBe(goblin);
+    expect(copy.at).toEqual([placed[0].at[0] + 2, placed[0].at[1] - 1, placed[0].at[2]]);
+    // The source's own offset (none) is not the copy's.
+    const alone = { ...shown, extra: [putDown] };
+    expect(outlineTargets(subjects, frame({ shown: alone }), area).selected).toBeNull();
+    expect(outlineTargets(subjects, frame(), area).selected).toBeNull();
   });
 
   it('should find an object by its place when the level was handed back anew, and leave out one that is gone', () => {

@@ -28,6 +28,11 @@ import type { Vec3 } from './sun';
 export type OutlineSubject =
   /** An object of the level, outlined where the frame draws it. */
   | { readonly kind: 'object'; readonly object: LevelObject }
+  /**
+   * The carried copy of an object of the level: outlined where the frame
+   * draws the copy, which is the carried object drawn beside the level's.
+   */
+  | { readonly kind: 'copy'; readonly object: LevelObject }
   /** An object already placed: the placing ghost. */
   | { readonly kind: 'placed'; readonly placed: PlacedObject }
   /**
@@ -63,6 +68,8 @@ export interface OutlineState {
   readonly ghost: readonly PlacedObject[];
   /** The cells of the tile ghost, at its top. */
   readonly tileGhost: readonly { readonly cell: Cell; readonly top: number }[];
+  /** The object whose copy is carried: the selection's outline is on the copy instead. */
+  readonly copying?: LevelObject | null;
 }
 
 const rectCells = (anchor: Cell, corner: Cell): Cell[] => {
@@ -115,7 +122,11 @@ const holdsCell = (s: OutlineSubject, cell: Cell, top: number) =>
  */
 export function outlineSubjects(state: OutlineState, last: OutlineSubjects): OutlineSubjects {
   const { draft, hit, pick, lifted, catchingUp } = state;
-  let selected: readonly OutlineSubject[] = selectedSubjects(draft, state.selection);
+  const copying = state.copying ?? null;
+  let selected: readonly OutlineSubject[] =
+    copying !== null && state.selection.kind === 'object'
+      ? [{ kind: 'copy', object: copying }]
+      : selectedSubjects(draft, state.selection);
   if (selected.length === 0 && catchingUp) selected = last.selected;
 
   const hover: OutlineSubject[] = [];
@@ -146,6 +157,7 @@ const cellsKey = (cells: readonly Cell[]) => cells.map((c) => `${c.x},${c.y}`).j
 
 function sameSubject(a: OutlineSubject, b: OutlineSubject): boolean {
   if (a.kind === 'object') return b.kind === 'object' && a.object === b.object;
+  if (a.kind === 'copy') return b.kind === 'copy' && a.object === b.object;
   if (a.kind === 'placed') return b.kind === 'placed' && a.placed === b.placed;
   return (
     b.kind === 'cells' &&
@@ -233,6 +245,23 @@ class PlacedLookup {
   }
 }
 
+/**
+ * The offset at which the frame draws the carried copy of an object: the
+ * last object drawn beside the level's at the source's own place (the
+ * carried copy comes after the copies just put down, which stand elsewhere).
+ */
+function copyOffset(shown: OutlineFrame['shown'], source: LevelObject): Vec3 | null {
+  const extra = shown?.extra ?? [];
+  const key = objectKey(source);
+  for (let i = extra.length - 1; i >= 0; i--) {
+    const o = extra[i];
+    if (objectKey(o) !== key) continue;
+    const offset = shown!.offsets.get(o);
+    if (offset !== undefined) return offset;
+  }
+  return null;
+}
+
 function resolve(
   subjects: readonly OutlineSubject[],
   frame: OutlineFrame,
@@ -243,6 +272,19 @@ function resolve(
   for (const s of subjects) {
     if (s.kind === 'placed') {
       out.push({ target: s.placed, parts: [s.placed] });
+      continue;
+    }
+    if (s.kind === 'copy') {
+      const placed = lookup.find(frame.placed, s.object);
+      const offset = placed === null ? null : copyOffset(frame.shown, s.object);
+      // Without its copy drawn (not yet, or just put down) nothing is outlined.
+      if (placed === null || offset === null) continue;
+      const at: Vec3 = [
+        placed.at[0] + offset[0],
+        placed.at[1] + offset[1],
+        placed.at[2] + offset[2],
+      ];
+      out.push({ target: { ...placed, at }, parts: [placed, ...at] });
       continue;
     }
     if (s.kind === 'object') {

@@ -54,7 +54,7 @@ import {
   type LevelInputs,
 } from './motion/motion';
 import type { CanvasPoint, CarryStart, Hit, PointerInput } from './pointer';
-import type { RefusedMark } from './marks/overlay';
+import { NO_MARKS, carryMarks, type CarryMarks } from './carry/carry-marks';
 
 /** "{count} cells moved to column {column}, row {row}", counted from 1. */
 export function cellsMoved(count: number, at: Cell): string {
@@ -87,13 +87,7 @@ export interface CarryingParts {
   readonly redraw: () => void;
 }
 
-/** The red marks of a refused target: on the level, and on the carried blocks. */
-export interface CarryMarks {
-  readonly level: readonly RefusedMark[];
-  readonly carried: readonly RefusedMark[];
-}
-
-const NO_MARKS: CarryMarks = Object.freeze({ level: [], carried: [] });
+export type { CarryMarks } from './carry/carry-marks';
 
 const isZero = (v: { x: number; y: number; z?: number }) =>
   v.x === 0 && v.y === 0 && (v.z ?? 0) === 0;
@@ -219,12 +213,7 @@ export class ViewCarrying {
     const carry = step.carry;
     this.running = carry;
     this.refused = step.blocked;
-    this.shownMarks =
-      step.marks.length === 0
-        ? NO_MARKS
-        : carry.kind === 'wall'
-          ? { level: [], carried: step.marks }
-          : { level: step.marks, carried: [] };
+    this.shownMarks = carryMarks(step);
     // Until the pointer has gone far enough the thing stays in the level as drawn.
     if (!carry.moved || carry.kind === 'stretch') return;
     const { motion } = this.parts;
