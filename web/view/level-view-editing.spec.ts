@@ -7,12 +7,18 @@ import { ViewEditing, type EditingInputs } from './level-view-editing';
 import type { LevelObject, Slab } from '../levels/rules';
 import { spotOf } from '../editor/document/public-api';
 import { spotKey } from './keys';
+import type { MotionCell } from './frame/frame-motion';
+import { sceneModel } from './meshes/scene-model';
+import { NO_MOTION } from './motion/motion';
 
 const area = { x: 0, y: 0, columns: 4, rows: 4 };
 const slabs: Slab[] = [{ top: 0, rows: ['cccc', 'cccc', 'cccc', 'cccc'] }];
 
 /** An editing over stand-ins: the inputs can be swapped as the editor would answer. */
-function editing(objects: readonly LevelObject[] = []) {
+function editing(
+  objects: readonly LevelObject[] = [],
+  over: { loop?: object; motion?: MotionCell } = {},
+) {
   let inputs: EditingInputs = {
     slabs,
     area,
@@ -34,6 +40,7 @@ function editing(objects: readonly LevelObject[] = []) {
     camera: new PerspectiveCamera(),
     drawnOnce: () => true,
     mark: () => {},
+    ...over.loop,
   } as unknown as FrameLoop;
   const controller = {
     pointerDown: () => true,
@@ -62,10 +69,13 @@ function editing(objects: readonly LevelObject[] = []) {
     yaw: () => 0,
     freezeFit: () => {},
     releaseRipple: () => released++,
+    motion: over.motion,
   });
   return {
     view,
     host,
+    canvas,
+    loop,
     said,
     emitted,
     events,
@@ -222,5 +232,47 @@ describe('the undo ripple hold', () => {
     window.dispatchEvent(new Event('blur'));
     expect(released()).toBe(3);
     view.dispose();
+  });
+});
+
+describe('what the pointer is over', () => {
+  it('should follow a camera moved under a still pointer once the frame says so', () => {
+    const camera = new PerspectiveCamera(35, 1, 0.2, 100);
+    const look = (at: [number, number, number]) => {
+      camera.position.set(1.5, -1.5, 10);
+      camera.up.set(0, 1, 0);
+      camera.lookAt(...at);
+      camera.updateMatrixWorld();
+    };
+    look([1.5, -1.5, 0]);
+    const e = editing([], { loop: { model: sceneModel(slabs, area, 'void'), camera } });
+    e.canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: 50, clientY: 50 }));
+    expect(e.view.hover()).not.toBeNull();
+    // Now looking at the sky: only the frame's camera version tells the editing.
+    look([1.5, 100, 10]);
+    e.view.cameraMoved(0);
+    expect(e.view.hover()).not.toBeNull();
+    e.view.cameraMoved(1);
+    expect(e.view.hover()).toBeNull();
+  });
+});
+
+describe('a stretch let go', () => {
+  it('should keep its preview drawn while the motion holds it and the level is the one it was held over', () => {
+    const motion: MotionCell = { current: NO_MOTION };
+    const e = editing([], { motion, loop: { overlays: null } });
+    const hold = {
+      cell: { x: 0, y: 0 },
+      top: 0,
+      side: 'up' as const,
+      by: 1,
+      time: Date.now(),
+      slabs,
+    };
+    motion.current = { ...NO_MOTION, stretchHold: hold };
+    e.view.inputsChanged();
+    expect(e.loop.overlays?.preview?.blocks).toHaveLength(16);
+    e.answer({ slabs: [...slabs, { top: 1, rows: ['cccc', 'cccc', 'cccc', 'cccc'] }] });
+    expect(e.loop.overlays?.preview).toBeNull();
   });
 });

@@ -71,6 +71,8 @@ import {
 import type { ViewArea } from './level-bounds';
 import { ViewGhost } from './level-view-ghost';
 import { ViewOutlines } from './level-view-outlines';
+import { hoverFollowsCamera } from './hover-follow';
+import { heldStretchPreview } from './stretch-hold';
 import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
 import { ViewCarrying } from './view-carrying';
@@ -487,6 +489,16 @@ export class ViewEditing {
     this.refresh();
   }
 
+  /** The camera version the hover was last worked out at. */
+  private hoverVersion = 0;
+
+  /** A frame moved the camera (`viewVersion` grew): the hover follows what is now under a still pointer. */
+  cameraMoved(version: number): void {
+    const follows = hoverFollowsCamera(this.hoverVersion, version, this.state);
+    this.hoverVersion = version;
+    if (follows) this.refresh();
+  }
+
   /** The cursor, the hover panel, the ghost, the laid path and the marks, after each event. */
   private refresh(): void {
     const view = this.view();
@@ -519,6 +531,12 @@ export class ViewEditing {
       hover: marks.hover,
       preview:
         stretchPreview(view.level.draft, this.carrying.carry, this.carrying.blocked) ??
+        heldStretchPreview(
+          view.level.draft,
+          this.motion.stretchHold,
+          inputs.slabs,
+          this.parts.now(),
+        ) ??
         marks.preview,
       snap: marks.snap ?? stretchMarks(view.level.draft, this.carrying.carry),
       refused: carryMarks.level,

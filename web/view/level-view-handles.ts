@@ -293,21 +293,30 @@ export function stretchPreview(
   blocked: boolean,
 ): StretchPreview | null {
   if (carry?.kind !== 'stretch') return null;
-  const by = stretchTo(carry, blocked);
-  const section = sectionAt(draft, carry.cell, carry.top);
+  return stretchPreviewBy(draft, carry, stretchTo(carry, blocked));
+}
+
+/** What stretching the section at `stretch.cell` and top by `by` adds and takes away. */
+export function stretchPreviewBy(
+  draft: Draft,
+  stretch: Pick<StretchDrag, 'cell' | 'top' | 'side' | 'cells'>,
+  by: number,
+): StretchPreview | null {
+  const section = sectionAt(draft, stretch.cell, stretch.top);
   if (by === 0 || section === null) return null;
   const { look } = section;
-  if (isVerticalSide(carry.side)) {
-    const tops = stretchTops(carry.top, carry.side, by);
+  const { cells, side, top } = stretch;
+  if (isVerticalSide(side)) {
+    const tops = stretchTops(top, side, by);
     return {
-      blocks: tops.flatMap((top) => carry.cells.map((cell) => ({ cell, top, look }))),
+      blocks: tops.flatMap((t) => cells.map((cell) => ({ cell, top: t, look }))),
       clears: [],
     };
   }
-  const { gained, lost } = stretchCells(carry.cells, carry.side, by);
+  const { gained, lost } = stretchCells(cells, side, by);
   return {
-    blocks: gained.map((cell) => ({ cell, top: carry.top, look })),
-    clears: lost.map((cell) => ({ cell, z: carry.top, height: 1 })),
+    blocks: gained.map((cell) => ({ cell, top, look })),
+    clears: lost.map((cell) => ({ cell, z: top, height: 1 })),
   };
 }
 

@@ -23,6 +23,7 @@ import type { CellsTarget, OutlineTarget } from './marks/outline-mask';
 import type { OutlineSelection } from './marks/outline-pass';
 import type { PlacedObject } from './meshes/objects';
 import type { Hit } from './pointer';
+import { SettlingRing } from './settling-ring';
 import type { Vec3 } from './sun';
 
 export type OutlineSubject =
@@ -356,6 +357,8 @@ export class ViewOutlines {
   private shown: OutlineSelection = NO_TARGETS;
   private shownParts: readonly unknown[] = [];
   private readonly lookup = new PlacedLookup();
+  private readonly settling = new SettlingRing();
+  private sectionSelected = false;
 
   /** The subjects as now decided. */
   get current(): OutlineSubjects {
@@ -364,6 +367,7 @@ export class ViewOutlines {
 
   /** Takes the state after an event in; answers whether the outlines changed (then redraw). */
   update(state: OutlineState): boolean {
+    this.sectionSelected = state.selection.kind === 'section';
     const next = outlineSubjects(state, this.subjects);
     if (sameSubjects(next, this.subjects)) return false;
     this.subjects = next;
@@ -372,9 +376,14 @@ export class ViewOutlines {
 
   /** The targets at a frame: the very same record while nothing they are built from changed. */
   at(frame: OutlineFrame, area: ViewArea): OutlineSelection {
-    const selected = resolve(this.subjects.selected, frame, area, this.lookup);
-    const hover = resolve(this.subjects.hover, frame, area, this.lookup);
-    const parts = [this.subjects, area, ...flatParts(selected), -1, ...flatParts(hover)];
+    const subjects = this.settling.subjects(
+      this.subjects,
+      frame.ring ?? null,
+      this.sectionSelected,
+    );
+    const selected = resolve(subjects.selected, frame, area, this.lookup);
+    const hover = resolve(subjects.hover, frame, area, this.lookup);
+    const parts = [subjects, area, ...flatParts(selected), -1, ...flatParts(hover)];
     if (sameParts(parts, this.shownParts)) return this.shown;
     this.shownParts = parts;
     const list = (r: Resolved[]) => (r.length === 0 ? null : r.map((x) => x.target));

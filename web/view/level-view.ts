@@ -455,6 +455,11 @@ export class LevelView {
       this.pick();
       untracked(() => this.editing()?.pickChanged());
     });
+    // A wheel zoom or a camera key moves the picture under a pointer standing still.
+    effect(() => {
+      const version = this.viewVersion();
+      untracked(() => this.editing()?.cameraMoved(version));
+    });
     // Every input the frame draws, folded into the loop; the loop compares them.
     effect(() => {
       const inputs = this.frameInputs();

@@ -10,7 +10,7 @@ import {
   type FrameScene,
   type OutlineFrame,
 } from './frame-loop';
-import { NO_MOTION, carryOffsetTo, endCarry } from '../motion/motion';
+import { NO_MOTION, carryOffsetTo, dropBlocks, endCarry } from '../motion/motion';
 import type { Vec3 } from '../sun';
 import { MotionDriver, type MotionCell } from './frame-motion';
 import { themeColor } from './theme-colors';
@@ -471,11 +471,44 @@ describe('FrameLoop outlines', () => {
         drawn: loop.model,
         carried: null,
         carriedOffset: null,
+        ring: null,
         camera: [x, y, z],
       },
     ]);
     expect(outlined).toEqual([targets]);
     expect(loop.outlines).toBe(targets);
+  });
+
+  it('hands the outlines the ring of a dropped section with the blocks it settles on', () => {
+    const { loop, time, cell } = setup({ motion: true });
+    const frames: OutlineFrame[] = [];
+    loop.outlinesAt = (frame) => {
+      frames.push(frame);
+      return { selected: null, hover: null };
+    };
+    // The left column, two blocks, dropped one column east and waiting for the level.
+    cell.current = dropBlocks(
+      NO_MOTION,
+      {
+        blocks: [0, 1].map((y) => ({ x: 1, y, top: 1, look: 'cobblestone' as const })),
+        from: [0, 1].map((y) => ({ x: 0, y, top: 1 })),
+        by: { x: 1, y: 0, z: 0 },
+        origin: base.area,
+        ring: { cells: [0, 1].map((y) => ({ x: 1, y })), top: 1 },
+      },
+      base,
+      time.clock.now(),
+      false,
+    );
+    loop.invalidate();
+    time.flush();
+    const frame = frames.at(-1)!;
+    expect(frame.ring).toEqual({ cells: [0, 1].map((y) => ({ x: 1, y })), top: 1 });
+    expect(frame.carried!.voxels.has(1, 1, 1)).toBe(true);
+    expect(frame.carriedOffset).toEqual([0, 0, 0]);
+    // Once it has run out, no ring is left.
+    time.advance(500);
+    expect(frames.at(-1)!.ring).toBeNull();
   });
 });
 

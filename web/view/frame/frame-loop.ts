@@ -27,6 +27,7 @@ import type { GuideBox } from '../marks/guides';
 import type { OutlineSelection } from '../marks/outline-pass';
 import type { OverlayMarks } from '../marks/overlay';
 import type { PlacedObject } from '../meshes/objects';
+import type { Ring } from '../motion/motion';
 import type { Vec3 } from '../sun';
 import { sceneModel, type SceneModel } from '../meshes/scene-model';
 import type { PathCell } from '../../editor/edits/public-api';
@@ -176,6 +177,8 @@ export interface OutlineFrame {
   /** The blocks drawn apart, in the level's cells, and their world offset. */
   readonly carried: SceneModel | null;
   readonly carriedOffset: Vec3 | null;
+  /** The selected section's ring on the blocks drawn apart, while they settle from a drop or glide. */
+  readonly ring?: Ring | null;
   /** The camera's position: cell faces are chosen by it. */
   readonly camera: Vec3;
 }
@@ -188,6 +191,8 @@ export interface MotionStep {
   readonly carried?: SceneModel | null;
   /** The world offset the carried model is drawn at. */
   readonly carriedOffset?: Vec3;
+  /** The selected section's ring on the carried model, when its blocks move with it. */
+  readonly ring?: Ring | null;
   readonly objectsShown?: ObjectsShown | null;
   readonly blocks?: boolean;
   readonly objects?: boolean;
@@ -442,6 +447,7 @@ export class FrameLoop {
         drawn,
         carried,
         carriedOffset: carried === null ? null : (motion.carriedOffset ?? [0, 0, 0]),
+        ring: carried === null ? null : (motion.ring ?? null),
         camera: [x, y, z],
       });
     }

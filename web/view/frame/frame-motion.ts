@@ -116,6 +116,7 @@ export class MotionDriver implements FrameMotion {
     let drawn = model;
     let carried: SceneModel | null = null;
     let carriedOffset: Vec3 | undefined;
+    let ring: Ring | null = null;
     const apart = frame.motion.blocks;
     // A carry, or a moved region waiting for its edit, before blocks settling from a drop.
     const carry = this.carries.picture(this.cell.carrying ?? null, shown, inputs);
@@ -129,6 +130,7 @@ export class MotionDriver implements FrameMotion {
       drawn = models.drawn;
       carried = models.carried;
       carriedOffset = shown.blocks.offset;
+      ring = shown.blocks.ring;
     } else this.models = null;
 
     const carriedOffsets =
@@ -136,11 +138,15 @@ export class MotionDriver implements FrameMotion {
         ? shown.objectOffsets
         : new Map([...shown.objectOffsets, ...carry.objectOffsets]);
     // A carried copy: its blocks drawn apart at the carried offset, its objects beside the level's.
-    const copy = copyDrawing(this.cell.copying ?? null, { ...shown, objectOffsets: carriedOffsets });
+    const copy = copyDrawing(this.cell.copying ?? null, {
+      ...shown,
+      objectOffsets: carriedOffsets,
+    });
     if (copy.blocks.length > 0) {
       drawn = model;
       carried = this.copyModel(copy.blocks, inputs);
       carriedOffset = copy.blockOffset;
+      ring = null;
     } else this.copyBlocks = null;
     const { offsets, extra } = copy;
 
@@ -149,6 +155,7 @@ export class MotionDriver implements FrameMotion {
       drawn,
       carried,
       carriedOffset,
+      ring,
       objectsShown: objectsMove ? { offsets, turns: shown.objectTurns, extra } : null,
       blocks: frame.ended,
       objects: frame.ended,
