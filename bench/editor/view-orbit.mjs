@@ -11,7 +11,7 @@
 // process with a one-pixel read, and prints the medians of the step until
 // drawn, of the pass and its share, of the main thread's part (from the
 // frame's start to the pass's end) and of the frame's script, and the
-// number of buttons.
+// number of buttons; a section is selected first, so its knobs are in place.
 // Steps are timed until EDITOR_BENCH_BUDGET_S (default 60) is spent, at
 // least one, and counted. With FRAME_BENCH_OUT (the frame bench's answers)
 // it prints the frame bench's figures at the same pixel ratio beside them.
@@ -103,6 +103,10 @@ async function orbit(site, name, level) {
       objects: document.querySelectorAll('app-level-view [role="group"][aria-label="Objects"] [data-key]').length,
       all: document.querySelectorAll('app-level-view [data-key]').length,
     }));
+    // A section selected through its button, so the move and scale knobs are in place too.
+    await page.locator('app-level-view [role="group"][aria-label="Blocks"] [data-key]').first().focus();
+    await page.waitForFunction(() => document.querySelectorAll('app-level-view svg.handles circle').length > 0, null, { polling: 500 });
+    const knobs = await page.evaluate(() => document.querySelectorAll('app-level-view svg.handles circle').length);
     const box = await page.locator('app-level-view canvas').boundingBox();
     const cx = box.x + box.width / 2;
     const cy = box.y + box.height / 2;
@@ -153,6 +157,7 @@ async function orbit(site, name, level) {
       steps: steps.length,
       buttons: counts.all,
       objectButtons: counts.objects,
+      knobs,
     };
   } finally {
     await browser.close();
@@ -172,7 +177,7 @@ try {
     try {
       const r = await orbit(site, name, level);
       console.log(
-        `editor page: orbiting ${r.name}: ${r.drawnMs.toFixed(0)} ms a step until drawn; the button pass ${r.passMs.toFixed(0)} ms, ${((100 * r.passMs) / r.drawnMs).toFixed(1)} % of it; on the page's main thread ${r.stepMs.toFixed(0)} ms from the frame's start to the pass's end (the frame's script ${r.frameMs.toFixed(0)} ms, the pass ${((100 * r.passMs) / r.stepMs).toFixed(1)} %); ${r.buttons} buttons (${r.objectButtons} of objects); ${r.steps} step${r.steps === 1 ? '' : 's'} timed; opened in ${(r.loadMs / 1000).toFixed(0)} s`,
+        `editor page: orbiting ${r.name}: ${r.drawnMs.toFixed(0)} ms a step until drawn; the button pass ${r.passMs.toFixed(0)} ms, ${((100 * r.passMs) / r.drawnMs).toFixed(1)} % of it; on the page's main thread ${r.stepMs.toFixed(0)} ms from the frame's start to the pass's end (the frame's script ${r.frameMs.toFixed(0)} ms, the pass ${((100 * r.passMs) / r.stepMs).toFixed(1)} %); ${r.buttons} buttons (${r.objectButtons} of objects) and ${r.knobs} knobs of the selected section; ${r.steps} step${r.steps === 1 ? '' : 's'} timed; opened in ${(r.loadMs / 1000).toFixed(0)} s`,
       );
     } catch (e) {
       console.log(`editor page: orbiting ${name}: failed: ${e.message}`);
