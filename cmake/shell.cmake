@@ -60,6 +60,13 @@ target_link_libraries(tessaloom_shell PUBLIC tessaloom_core PkgConfig::SHELL_DEP
 add_executable(tessaloom src/main.cpp ${ASSET_TABLE})
 target_link_libraries(tessaloom PRIVATE tessaloom_shell)
 
+# The picture library and what it links cost the program megabytes from its
+# start; it is loaded when the first picture is made, never linked.
+add_test(NAME Memory.ProgramDoesNotLinkThePictureLibrary
+  COMMAND sh -c "readelf -d \"$1\" | grep NEEDED" - $<TARGET_FILE:tessaloom>)
+set_tests_properties(Memory.ProgramDoesNotLinkThePictureLibrary PROPERTIES
+  FAIL_REGULAR_EXPRESSION "libvips" PASS_REGULAR_EXPRESSION "libwebkit2gtk")
+
 # --- shell tests: real web views under a virtual display ----------------------
 file(GLOB SHELL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*_test.cpp)
 if(SHELL_TESTS)

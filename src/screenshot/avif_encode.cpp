@@ -11,8 +11,8 @@ constexpr int kEffort = 3;
 
 Result<Bytes> encode_avif(const RgbaPicture& picture, int quality) {
   if (auto started = start_vips(); !started) return started.error();
-  ImagePtr image(vips_image_new_from_memory(picture.pixels.data(), picture.pixels.size(), picture.width,
-                                            picture.height, 4, VIPS_FORMAT_UCHAR));
+  ImagePtr image(vips_calls().image_new_from_memory(picture.pixels.data(), picture.pixels.size(), picture.width,
+                                                    picture.height, 4, VIPS_FORMAT_UCHAR));
   if (!image) return error(vips_failure("the picture couldn't be prepared for encoding"));
   image->Type = VIPS_INTERPRETATION_sRGB;
 
@@ -21,9 +21,9 @@ Result<Bytes> encode_avif(const RgbaPicture& picture, int quality) {
   // AV1 explicitly: the default HEVC would write a "heic" file, which no
   // level keeps. strip drops Exif and the rest, so a photo's place doesn't
   // travel inside a level. libheif codes the alpha at the colour's quality.
-  if (vips_heifsave_buffer(image.get(), &buffer, &length, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1,
-                           "encoder", VIPS_FOREIGN_HEIF_ENCODER_AOM, "effort", kEffort, "Q", quality, "bitdepth", 8,
-                           "strip", TRUE, nullptr) != 0) {
+  if (vips_calls().heifsave_buffer(image.get(), &buffer, &length, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1,
+                                   "encoder", VIPS_FOREIGN_HEIF_ENCODER_AOM, "effort", kEffort, "Q", quality,
+                                   "bitdepth", 8, "strip", TRUE, nullptr) != 0) {
     return error(vips_failure("the screenshot couldn't be encoded"));
   }
   Bytes bytes(length);

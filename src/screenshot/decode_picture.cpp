@@ -28,25 +28,25 @@ Result<ImagePtr> load(PictureFormat format, std::span<const std::uint8_t> bytes)
   int failed = 0;
   switch (format) {
     case PictureFormat::png:
-      failed = vips_pngload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR,
-                                   nullptr);
+      failed = vips_calls().pngload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                           VIPS_FAIL_ON_ERROR, nullptr);
       break;
     case PictureFormat::jpeg:
-      failed = vips_jpegload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR,
-                                    nullptr);
+      failed = vips_calls().jpegload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                            VIPS_FAIL_ON_ERROR, nullptr);
       break;
     case PictureFormat::gif:
-      failed = vips_gifload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR,
-                                   "page", 0, "n", 1, nullptr);
+      failed = vips_calls().gifload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                           VIPS_FAIL_ON_ERROR, "page", 0, "n", 1, nullptr);
       break;
     case PictureFormat::webp:
-      failed = vips_webpload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR,
-                                    "page", 0, "n", 1, nullptr);
+      failed = vips_calls().webpload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                            VIPS_FAIL_ON_ERROR, "page", 0, "n", 1, nullptr);
       break;
     case PictureFormat::bmp:
       // The only loader of this build that reads BMP.
-      failed = vips_magickload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                      VIPS_FAIL_ON_ERROR, "page", 0, "n", 1, nullptr);
+      failed = vips_calls().magickload_buffer(data, size, &out, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                              VIPS_FAIL_ON_ERROR, "page", 0, "n", 1, nullptr);
       break;
   }
   if (failed != 0) return error(vips_failure("the picture couldn't be decoded"));
@@ -55,9 +55,9 @@ Result<ImagePtr> load(PictureFormat format, std::span<const std::uint8_t> bytes)
 
 int orientation_of(VipsImage* image) {
   int orientation = 1;
-  if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) != 0 &&
-      vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) != 0) {
-    vips_error_clear();
+  if (vips_calls().image_get_typeof(image, VIPS_META_ORIENTATION) != 0 &&
+      vips_calls().image_get_int(image, VIPS_META_ORIENTATION, &orientation) != 0) {
+    vips_calls().error_clear();
     return 1;
   }
   return orientation;
@@ -74,16 +74,15 @@ Result<ImagePtr> fit(ImagePtr image) {
   // sides swapped; it is turned upright after the fit, on the small copy.
   const PictureSize upright = sideways ? PictureSize{stored.height, stored.width} : stored;
   const PictureSize fitted_upright = fitted_size(upright);
-  const PictureSize target =
-      sideways ? PictureSize{fitted_upright.height, fitted_upright.width} : fitted_upright;
+  const PictureSize target = sideways ? PictureSize{fitted_upright.height, fitted_upright.width} : fitted_upright;
   if (target == stored) return image;
   VipsImage* out = nullptr;
   // Both scales are given so that both sides come out exactly; gap 0 keeps
   // the whole reduction Lanczos3 (the default shrinks with a box filter
   // first).
-  if (vips_resize(image.get(), &out, static_cast<double>(target.width) / stored.width, "vscale",
-                  static_cast<double>(target.height) / stored.height, "kernel", VIPS_KERNEL_LANCZOS3, "gap", 0.0,
-                  nullptr) != 0) {
+  if (vips_calls().resize(image.get(), &out, static_cast<double>(target.width) / stored.width, "vscale",
+                          static_cast<double>(target.height) / stored.height, "kernel", VIPS_KERNEL_LANCZOS3, "gap",
+                          0.0, nullptr) != 0) {
     return error(vips_failure("the picture couldn't be resized"));
   }
   return ImagePtr(out);
@@ -96,16 +95,18 @@ Result<ImagePtr> apply(ImagePtr image, Step step, std::string_view what) {
 }
 
 int to_srgb_profile(VipsImage* in, VipsImage** out) {
-  return vips_icc_transform(in, out, "srgb", "embedded", TRUE, "depth", 8, nullptr);
+  return vips_calls().icc_transform(in, out, "srgb", "embedded", TRUE, "depth", 8, nullptr);
 }
-int to_srgb(VipsImage* in, VipsImage** out) { return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr); }
-int to_uchar(VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); }
-int add_alpha(VipsImage* in, VipsImage** out) { return vips_addalpha(in, out, nullptr); }
-int upright(VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); }
+int to_srgb(VipsImage* in, VipsImage** out) {
+  return vips_calls().colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+}
+int to_uchar(VipsImage* in, VipsImage** out) { return vips_calls().cast_uchar(in, out, nullptr); }
+int add_alpha(VipsImage* in, VipsImage** out) { return vips_calls().addalpha(in, out, nullptr); }
+int upright(VipsImage* in, VipsImage** out) { return vips_calls().autorot(in, out, nullptr); }
 
 Result<ImagePtr> to_rgba8(ImagePtr image) {
   Result<ImagePtr> current = std::move(image);
-  if (vips_image_get_typeof(current->get(), VIPS_META_ICC_NAME) != 0) {
+  if (vips_calls().image_get_typeof(current->get(), VIPS_META_ICC_NAME) != 0) {
     current = apply(std::move(*current), to_srgb_profile, "the picture's colour profile couldn't be applied");
     if (!current) return current;
   }
@@ -135,7 +136,8 @@ Result<RgbaPicture> decode_picture(std::span<const std::uint8_t> bytes) {
   auto loaded = load(*format, bytes);
   if (!loaded) return loaded.error();
   const VipsImage* header = loaded->get();
-  const unsigned long long needed = static_cast<unsigned long long>(VIPS_IMAGE_SIZEOF_PEL(header)) *
+  const auto pixel_bytes = vips_calls().format_sizeof_unsafe(header->BandFmt) * header->Bands;
+  const unsigned long long needed = static_cast<unsigned long long>(pixel_bytes) *
                                     static_cast<unsigned long long>(header->Xsize) *
                                     static_cast<unsigned long long>(header->Ysize);
   if (needed > kDecodeBudget) {
@@ -149,13 +151,13 @@ Result<RgbaPicture> decode_picture(std::span<const std::uint8_t> bytes) {
   if (!rgba) return rgba.error();
   // The pipeline is lazy: the pixels decode here, once. Everything the
   // encoder reads afterwards comes from this copy.
-  ImagePtr in_memory(vips_image_copy_memory(rgba->get()));
+  ImagePtr in_memory(vips_calls().image_copy_memory(rgba->get()));
   if (!in_memory) return error(vips_failure("the picture couldn't be decoded"));
   auto turned = apply(std::move(in_memory), upright, "the picture couldn't be turned upright");
   if (!turned) return turned.error();
 
   std::size_t size = 0;
-  void* pixels = vips_image_write_to_memory(turned->get(), &size);
+  void* pixels = vips_calls().image_write_to_memory(turned->get(), &size);
   if (!pixels) return error(vips_failure("the picture couldn't be decoded"));
   RgbaPicture picture;
   picture.width = (*turned)->Xsize;

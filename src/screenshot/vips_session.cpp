@@ -9,11 +9,15 @@ Status start_vips() {
   static bool started = false;
   static std::string failure;
   std::call_once(once, [] {
-    if (VIPS_INIT("tessaloom") != 0) {
+    if (const std::string& missing = load_vips_calls(); !missing.empty()) {
+      failure = missing;
+      return;
+    }
+    if (vips_calls().init("tessaloom") != 0) {
       failure = vips_failure("the picture library couldn't start");
       return;
     }
-    vips_cache_set_max(0);
+    vips_calls().cache_set_max(0);
     started = true;
   });
   if (!started) return error(failure);
@@ -21,7 +25,8 @@ Status start_vips() {
 }
 
 std::string vips_failure(std::string_view fallback) {
-  char* copy = vips_error_buffer_copy();
+  if (!vips_calls().error_buffer_copy) return std::string(fallback);
+  char* copy = vips_calls().error_buffer_copy();
   std::string text = copy ? copy : "";
   g_free(copy);
   // The library ends every message with a newline and may hold several.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "screenshot/vips_calls.h"
 
 namespace tessaloom::screenshot {
 
@@ -16,7 +17,7 @@ struct ImageUnref {
 };
 using ImagePtr = std::unique_ptr<VipsImage, ImageUnref>;
 
-// Starts the library the first time (with its operation cache off: every
+// Loads and starts the library the first time (with its operation cache off: every
 // picture is seen once, and a cache would keep decoded pixels alive).
 Status start_vips();
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/gtk_shell_class.h"
@@ -13,9 +14,21 @@
 namespace tessaloom {
 namespace shell {
 
+namespace {
+
+// WebKit paints page tiles on worker threads, each with a GL context of its
+// own that keeps its own buffers and compiled shaders (with software GL,
+// some 15 MB of the web process a thread); the app's pages are small enough
+// for one. Set before the web processes start, since they inherit it; a
+// value the user set wins.
+void paint_on_one_thread() { setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "1", 0); }
+
+}  // namespace
+
 Status GtkShell::build(AppContext context) {
   context_ = std::move(context);
   main_thread_ = std::this_thread::get_id();
+  paint_on_one_thread();
   if (!gtk_init_check(nullptr, nullptr)) return error("can't open the display");
   auto data = data_dir();
   if (!data) return data.error();
