@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/timing_reporter.h"
-#include "game/build/entity_look.h"
-#include "game/build/place_pieces.h"
+#include "game/conversion/entity_look.h"
+#include "game/conversion/place_pieces.h"
 #include "game/entities/decoded_entities.h"
 #include "game/theme/detail_lists.h"
 #include "game/theme/theme_terrain.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/timing_reporter.h"
-#include "game/build/level_build.h"
+#include "game/conversion/level_build.h"
 #include "game/entities/decoded_entities.h"
 #include "levels/block_views.h"
 #include "levels/validation.h"

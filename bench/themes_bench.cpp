@@ -18,7 +18,7 @@
 #include "bench/timing_reporter.h"
 #include "game/beach/build_beach.h"
 #include "game/beach/island_pieces.h"
-#include "game/build/place_pieces.h"
+#include "game/conversion/place_pieces.h"
 #include "game/entities/decoded_entities.h"
 #include "game/garden/decorate_garden.h"
 #include "game/garden/garden_pieces.h"

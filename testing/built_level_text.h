@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/build/level_build.h"
+#include "game/conversion/level_build.h"
 
 namespace tessaloom::testing {
 

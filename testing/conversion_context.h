@@ -3,7 +3,7 @@
 // drops, keeps or replaces.
 #pragma once
 
-#include "game/build/level_build.h"
+#include "game/conversion/level_build.h"
 
 namespace tessaloom::testing {
 

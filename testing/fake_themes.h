@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/build/theme_builders.h"
+#include "game/conversion/theme_builders.h"
 #include "game/entities/game_entity.h"
 
 namespace tessaloom::testing {

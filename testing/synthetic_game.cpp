@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "game/build/level_build.h"
+#include "game/conversion/level_build.h"
 #include "game/deploy/level_files.h"
 #include "game/deploy/typed_entities.h"
 #include "game/objects/object_templates.h"

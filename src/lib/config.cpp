@@ -7,6 +7,7 @@
 namespace tessaloom {
 
 const std::string_view kUpdaterPubkey = TESSALOOM_UPDATER_PUBKEY;
+const std::string_view kBuildApiUrl = TESSALOOM_API_URL;
 #ifdef TESSALOOM_TEST_SEAMS
 const bool kLoopbackTestBuild = true;
 #else

@@ -27,6 +27,10 @@ extern const std::string_view kUpdaterPubkey;
 // that build lets the updater use plain http, and only to that address.
 extern const bool kLoopbackTestBuild;
 
+// The web service's address as the build was configured. Only the
+// configuration's own file sees the setting, so changing it rebuilds one file.
+extern const std::string_view kBuildApiUrl;
+
 // The origin ("https://host[:port]") of an absolute address.
 std::string origin_of(std::string_view url);
 
@@ -36,7 +40,7 @@ std::string origin_of(std::string_view url);
 // button picture, whose origin page images may come from, beside Steam's
 // static-content hosts.
 struct BuildSettings {
-  std::string api_url = TESSALOOM_API_URL;
+  std::string api_url = std::string(kBuildApiUrl);
   std::string steam_static_host = "steamstatic.com";
   std::string donation_image_origin = origin_of(TESSALOOM_DONATION_IMAGE_URL);
 };

@@ -20,7 +20,7 @@ TEST(Config, PolicyHasSixDirectivesInOrder) {
 TEST(Config, TheBuildsPolicyNamesTheOriginsOfItsOwnSettings) {
   const std::string policy = generate_context(AssetTable{}).csp;
   EXPECT_NE(policy.find(" " + origin_of(TESSALOOM_DONATION_IMAGE_URL) + ";"), std::string::npos) << policy;
-  EXPECT_TRUE(policy.ends_with(" ipc: " + origin_of(TESSALOOM_API_URL))) << policy;
+  EXPECT_TRUE(policy.ends_with(" ipc: " + origin_of(kBuildApiUrl))) << policy;
 }
 
 TEST(Config, MainWindowAndIdentity) {

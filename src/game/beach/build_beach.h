@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/beach/island_pieces.h"
-#include "game/build/place_pieces.h"
-#include "game/build/theme_builders.h"
+#include "game/conversion/place_pieces.h"
+#include "game/conversion/theme_builders.h"
 
 namespace tessaloom::game {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <variant>
 
-#include "game/build/removal_filters.h"
+#include "game/conversion/removal_filters.h"
 #include "game/theme/piece_readers.h"
 #include "game/theme/turns.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/result.h"
-#include "game/build/level_build.h"
+#include "game/conversion/level_build.h"
 #include "game/entities/decoded_entities.h"
 #include "game/package/package_index.h"
 #include "game/schema/entity_schema.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "game/build/removal_filters.h"
+#include "game/conversion/removal_filters.h"
 #include "game/entities/decoded_entities.h"
 #include "game/entities/entity_fields.h"
 

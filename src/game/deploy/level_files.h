@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "game/build/level_build.h"
+#include "game/conversion/level_build.h"
 #include "game/deploy/deploy_types.h"
 #include "game/entities/decoded_entities.h"
 #include "game/package/package_index.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/build/place_pieces.h"
-#include "game/build/theme_builders.h"
+#include "game/conversion/place_pieces.h"
+#include "game/conversion/theme_builders.h"
 #include "game/garden/garden_pieces.h"
 
 namespace tessaloom::game {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/build/field_writers.h"
-#include "game/build/removal_filters.h"
+#include "game/conversion/field_writers.h"
+#include "game/conversion/removal_filters.h"
 
 namespace tessaloom::game {
 

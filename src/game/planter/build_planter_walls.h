@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/build/place_pieces.h"
-#include "game/build/theme_builders.h"
+#include "game/conversion/place_pieces.h"
+#include "game/conversion/theme_builders.h"
 #include "game/planter/place_planter_piece.h"
 #include "game/planter/planter_catalogue.h"
 

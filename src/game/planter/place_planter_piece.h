@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/build/place_pieces.h"
+#include "game/conversion/place_pieces.h"
 #include "game/planter/planter_catalogue.h"
 #include "game/planter/planter_geometry.h"
 

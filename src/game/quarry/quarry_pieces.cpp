@@ -11,7 +11,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "game/build/removal_filters.h"
+#include "game/conversion/removal_filters.h"
 #include "game/quarry/build_quarry.h"
 #include "game/theme/piece_readers.h"
 

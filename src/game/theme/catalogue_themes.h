@@ -8,7 +8,7 @@
 
 #include "common/result.h"
 #include "game/beach/island_pieces.h"
-#include "game/build/theme_builders.h"
+#include "game/conversion/theme_builders.h"
 #include "game/garden/garden_pieces.h"
 #include "game/planter/planter_catalogue.h"
 #include "game/quarry/quarry_pieces.h"

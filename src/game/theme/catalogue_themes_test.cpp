@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/build/level_build.h"
+#include "game/conversion/level_build.h"
 #include "game/planter/build_planter_walls.h"
 #include "game/planter/planter_pieces.h"
 #include "game/theme/piece_readers.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <variant>
 
-#include "game/build/removal_filters.h"
+#include "game/conversion/removal_filters.h"
 
 namespace tessaloom::game {
 namespace {
