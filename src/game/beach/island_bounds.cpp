@@ -33,12 +33,6 @@ double cross(const Point2& o, const Point2& a, const Point2& b) {
 }  // namespace
 
 Result<IslandBoundsTable> parse_island_bounds(std::string_view text) {
-  // The table carries a note on where its rows come from; JSON has no
-  // comments, so leading "//" lines are taken off before parsing.
-  while (text.starts_with("//")) {
-    const auto end = text.find('\n');
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-  }
   auto parsed = parse_json_strict(text);
   if (!parsed) return parsed.error();
   if (!parsed->is_object()) return error("the island bounds aren't an object");

@@ -25,14 +25,9 @@ TEST(IslandBounds, TheBuiltInTableHoldsTheGivenRowsExactly) {
 
 TEST(IslandBounds, TheBuiltInTableHas115AscendingRowsOfOneShape) {
   const std::string text(embedded::islands_json);
-  const std::size_t open = text.find("{\n");
-  ASSERT_NE(open, std::string::npos);
-  // Before the object only comment lines.
-  std::size_t at = 0;
-  while (at < open) {
-    EXPECT_EQ(text.compare(at, 3, "// "), 0) << at;
-    at = text.find('\n', at) + 1;
-  }
+  // One object, nothing before it: no comment lines, which JSON doesn't have.
+  ASSERT_TRUE(text.starts_with("{\n"));
+  const std::size_t open = 0;
   EXPECT_TRUE(text.ends_with("\n}\n"));
   const std::regex row(R"re(  "([A-Za-z_]+)": \[\[(-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\], \[(-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\]\],?)re");
   std::vector<std::string> names;
@@ -52,7 +47,8 @@ TEST(IslandBounds, TheBuiltInTableHas115AscendingRowsOfOneShape) {
 }
 
 TEST(IslandBounds, ParsingRefusesBadRows) {
-  EXPECT_TRUE(parse_island_bounds("// note\n{\"A\": [[0, 0, 0], [1, 1, 1]]}"));
+  EXPECT_TRUE(parse_island_bounds("{\"A\": [[0, 0, 0], [1, 1, 1]]}"));
+  EXPECT_FALSE(parse_island_bounds("// note\n{\"A\": [[0, 0, 0], [1, 1, 1]]}"));
   EXPECT_FALSE(parse_island_bounds("{\"A\": [[0, 0], [1, 1, 1]]}"));
   EXPECT_FALSE(parse_island_bounds("{\"A\": [[0, 0, \"x\"], [1, 1, 1]]}"));
   EXPECT_FALSE(parse_island_bounds("{\"A\": [[0, 0, 0]]}"));
