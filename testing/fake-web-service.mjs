@@ -13,7 +13,8 @@
 //        update: {status?, body?} answers GET /api/update/... (204 without it)
 //        downloads: {NAME: {path, contentLength?, pieceSize?, paceMs?, cutAfter?, stallAfter?}}
 //          serves the file at `path` as GET /__fake/download/NAME: with a
-//          Content-Length header unless contentLength is false, in pieces of
+//          Content-Length header unless contentLength is false (a number is
+//          announced instead of the file's size, which may be wrong), in pieces of
 //          pieceSize bytes pacing paceMs between them, cut off (connection
 //          destroyed) or stalled for good once cutAfter / stallAfter bytes are out
 //   GET  /__fake/requests                every request seen so far
@@ -98,7 +99,8 @@ function reply(res, req, status, body, headers = {}) {
 function sendDownload(res, download) {
   const bytes = readFileSync(download.path);
   const headers = { 'Content-Type': 'application/octet-stream', 'Cache-Control': 'no-store' };
-  if (download.contentLength !== false) headers['Content-Length'] = bytes.length;
+  if (typeof download.contentLength === 'number') headers['Content-Length'] = download.contentLength;
+  else if (download.contentLength !== false) headers['Content-Length'] = bytes.length;
   res.writeHead(200, headers);
   const pieceSize = download.pieceSize ?? 64 * 1024;
   const pace = download.paceMs ?? 0;

@@ -43,10 +43,14 @@ Status GtkShell::build(AppContext context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
+#ifdef TESSALOOM_TEST_SEAMS
+  // Test build only: a release build that let WebDriver in could be driven,
+  // its commands included, by anything on the machine.
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(&GtkShell::on_automation_started), this);
   }
+#endif
   for (int i = 0; i < 2; ++i) runtime_threads_.emplace_back([this] { runtime_.run(); });
   return {};
 }
@@ -104,6 +108,7 @@ void GtkShell::run_soon(std::function<void()> work) {
   }
 }
 
+#ifdef TESSALOOM_TEST_SEAMS
 WebKitWebView* GtkShell::on_create_web_view(WebKitAutomationSession*, gpointer data) {
   auto* self = static_cast<GtkShell*>(data);
   auto* rec = self->find("main");
@@ -118,14 +123,20 @@ void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession*
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkShell::on_create_web_view), data);
 }
+#endif
 
 }  // namespace shell
 
 ShellOptions parse_shell_options(int argc, char** argv) {
   ShellOptions options;
+#ifdef TESSALOOM_TEST_SEAMS
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
   }
+#else
+  (void)argc;
+  (void)argv;
+#endif
   return options;
 }
 

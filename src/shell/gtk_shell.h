@@ -10,7 +10,8 @@ namespace tessaloom {
 
 struct ShellOptions {
   // Lets WebKitWebDriver drive the app: the web context allows automation and
-  // every view is built as controlled by it.
+  // every view is built as controlled by it. Read from `--automation` in the
+  // test build only.
   bool automation = false;
 };
 

@@ -141,9 +141,11 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
   static WindowRec* rec_of(ViewTag* tag) { return tag->shell->find(tag->label); }
 
-  // ---- automation (gtk_shell.cpp) ------------------------------------------
+  // ---- automation, test build only (gtk_shell.cpp) -------------------------
+#ifdef TESSALOOM_TEST_SEAMS
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+#endif
 
   // ---- messages to pages (shell_events.cpp) --------------------------------
   void send_message(WindowRec& rec, const Json& message);

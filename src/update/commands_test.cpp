@@ -4,12 +4,14 @@
 #include "update/commands.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 
+#include "common/base64.h"
 #include "game/mod.h"
 #include "lib/command_table.h"
 #include "lib/config.h"
@@ -91,19 +93,30 @@ class UpdateCommands : public ::testing::Test {
     }
     return seen;
   }
-  // Offers 0.1.2 from /__fake/download/build, signed for `version`.
-  void offer(const Json& download = Json::object(), const std::string& signed_for = "0.1.2") {
+  // Offers `announced` from /__fake/download/build, which serves `served`
+  // (the download by default), with a signature of the download for
+  // `signed_for` unless `signature` is given.
+  void offer(const Json& download = Json::object(), const std::string& signed_for = "0.1.2",
+             const std::string& announced = "0.1.2", const std::string& signature = "",
+             const std::filesystem::path& served = {}) {
     Json d = download;
-    d["path"] = download_.string();
-    auto signature = testing::minisign_signature(keys_, download_, "timestamp:1\tversion:" + signed_for);
+    d["path"] = (served.empty() ? download_ : served).string();
+    auto sig = signature.empty() ? testing::minisign_signature(keys_, download_, "timestamp:1\tversion:" + signed_for)
+                                 : signature;
     configure(Json{{"update",
                     {{"body",
-                      {{"version", "0.1.2"},
+                      {{"version", announced},
                        {"notes", "Faster."},
                        {"platforms",
                         {{"linux-x86_64", {{"url", service_->url() + "/__fake/download/build"},
-                                           {"signature", signature}}}}}}}}},
+                                           {"signature", sig}}}}}}}}},
                    {"downloads", {{"build", d}}}});
+  }
+  // The commands again, with `settings_` as the test has changed them.
+  void reload_settings() {
+    CommandTable table;
+    add_update_commands(table, settings_);
+    table_ = std::move(table);
   }
   Result<Answer> call(const std::string& name, const Json& args = Json::object()) {
     auto answer = call_on_table(table_, app_, name, args);
@@ -262,28 +275,71 @@ TEST_F(UpdateCommands, InstallReplacesTheTargetAndRestarts) {
 }
 
 TEST_F(UpdateCommands, FailedDownloadsLeaveTheTargetAlone) {
+  const auto size = std::filesystem::file_size(download_);
+  const std::uint64_t ceiling = 1024 * 1024;
   struct Case {
     const char* name;
     Json download;
-    const char* error;
+    std::uint64_t max_download;
+    std::uint64_t min_rate;  // after a second
+    bool bytes_written;
   };
   const Case cases[] = {
-      {"cut off halfway", Json{{"cutAfter", 1024 * 1024}}, "download_failed"},
-      {"stalls", Json{{"stallAfter", 1024 * 1024}}, "download_failed"},
+      {"cut off halfway", Json{{"cutAfter", 1024 * 1024}}, update::kMaxDownload, 0, true},
+      {"stalls", Json{{"stallAfter", 1024 * 1024}}, update::kMaxDownload, 0, true},
+      {"announces more than the ceiling", Json::object(), ceiling, 0, false},
+      {"grows past the ceiling without announcing", Json{{"contentLength", false}}, ceiling, 0, true},
+      // 16 KiB every 100 ms, each well inside the stall limit: the whole
+      // download would take twenty seconds.
+      {"trickles under the rate floor", Json{{"pieceSize", 16 * 1024}, {"paceMs", 100}}, update::kMaxDownload,
+       1024 * 1024, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    settings_.max_download = c.max_download;
+    settings_.min_download_rate = c.min_rate;
+    settings_.download_rate_after = 1s;
+    reload_settings();
     offer(c.download);
     ASSERT_TRUE(call("update_check"));
+    testing::FakeApp app;
+    app.states().manage(pending_);
+    app.states().manage(game_);
     testing::RecordedLog log;
-    auto answer = install();
-    ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error().text, c.error);
+    auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
+    ASSERT_TRUE(answer && !*answer);
+    EXPECT_EQ((*answer).error().text, "download_failed");
     expect_untouched();
-    EXPECT_FALSE(messages().empty()) << "the page saw the download start";
+    auto sent = app.channel_messages();
+    EXPECT_EQ(!sent.empty(), c.bytes_written) << "the page saw the download start, if anything was written";
+    for (const auto& m : sent) {
+      auto downloaded = (*m.json)["downloaded"].get<std::uint64_t>();
+      if (c.max_download < size) {
+        EXPECT_LE(downloaded, c.max_download);
+      } else {
+        EXPECT_LT(downloaded, size);
+      }
+    }
     ASSERT_FALSE(log.lines().empty());
     EXPECT_TRUE(log.lines().back().message.starts_with("couldn't install the update: "));
   }
+}
+
+TEST_F(UpdateCommands, ADownloadEndsWhereItsAnnouncedLengthEnds) {
+  // The signed build, then bytes the server sends past the length it
+  // announced: they are never written.
+  const auto size = std::filesystem::file_size(download_);
+  auto served = folder_ / "served";
+  std::filesystem::copy_file(download_, served);
+  std::ofstream(served, std::ios::binary | std::ios::app) << std::string(256 * 1024, 'y');
+  offer(Json{{"contentLength", size}}, "0.1.2", "0.1.2", "", served);
+  ASSERT_TRUE(call("update_check"));
+  auto answer = install();
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(read_file(target_), read_file(download_));
+  auto sent = messages();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[sent.size() - 2]["downloaded"], size);
 }
 
 TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {
@@ -292,9 +348,7 @@ TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {
   // two and a half seconds, must not.
   settings_.check_limit = 1s;
   settings_.stall_limit = 2s;
-  CommandTable table;
-  add_update_commands(table, settings_);
-  table_ = std::move(table);
+  reload_settings();
   offer(Json{{"pieceSize", 512 * 1024}, {"paceMs", 350}});
   ASSERT_TRUE(call("update_check"));
   auto answer = install();
@@ -303,17 +357,41 @@ TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {
 }
 
 TEST_F(UpdateCommands, ASignatureThatDoesNotHoldIsBadSignature) {
+  const auto original = read_file(download_);
+  // The BLAKE2b-512 of the build, which its prehashed signature signs.
+  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const std::uint8_t*>(original.data()),
+                     original.size(), nullptr, 0);
+  auto digest_file = folder_ / "digest";
+  std::ofstream(digest_file, std::ios::binary) << std::string(digest.begin(), digest.end());
+  const auto genuine = testing::minisign_signature(keys_, download_, "timestamp:1\tversion:0.1.2");
+  const auto legacy = testing::minisign_signature(keys_, download_, "timestamp:1\tversion:0.1.2", true);
+  // "ED" becomes "Ed" in the signature line's algorithm.
+  const auto relabelled = testing::edit_base64_text(genuine, [](std::string& t) {
+    auto start = t.find('\n') + 1;
+    auto end = t.find('\n', start);
+    auto raw = *base64_decode(std::string_view(t).substr(start, end - start));
+    raw[1] = 'd';
+    t.replace(start, end - start, base64_encode(raw));
+  });
+
   struct Case {
     const char* name;
     std::string signed_for;
     bool tamper;
+    std::string signature;
+    std::filesystem::path served;
   };
-  const Case cases[] = {{"tampered file", "0.1.2", true}, {"signed for another version", "0.1.3", false}};
-  const auto original = read_file(download_);
+  const Case cases[] = {
+      {"tampered file", "0.1.2", true, "", {}},
+      {"signed for another version", "0.1.3", false, "", {}},
+      {"a genuine legacy signature", "0.1.2", false, legacy, {}},
+      {"the prehashed signature relabelled legacy, over the digest", "0.1.2", false, relabelled, digest_file},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(download_, std::ios::binary | std::ios::trunc) << original;
-    offer(Json::object(), c.signed_for);
+    offer(Json::object(), c.signed_for, "0.1.2", c.signature, c.served);
     if (c.tamper) std::ofstream(download_, std::ios::binary | std::ios::app) << "!";
     ASSERT_TRUE(call("update_check"));
     auto answer = install();
@@ -322,6 +400,15 @@ TEST_F(UpdateCommands, ASignatureThatDoesNotHoldIsBadSignature) {
     expect_untouched();
     EXPECT_EQ(restarters_, 0);
   }
+}
+
+TEST_F(UpdateCommands, AVersionAnnouncedWithAVIsSignedTheSameWay) {
+  offer(Json::object(), "v0.1.2", "v0.1.2");
+  auto found = call("update_check");
+  ASSERT_TRUE(found) << found.error().text;
+  auto answer = install();
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(read_file(target_), read_file(download_));
 }
 
 TEST_F(UpdateCommands, AClosedChannelLetsTheInstallGoOn) {
@@ -337,9 +424,7 @@ TEST_F(UpdateCommands, AClosedChannelLetsTheInstallGoOn) {
 TEST_F(UpdateCommands, AnUnwritableFolderFailsBeforeAnyDownload) {
   // /proc takes no new files, even from root.
   settings_.target = "/proc/version";
-  CommandTable table;
-  add_update_commands(table, settings_);
-  table_ = std::move(table);
+  reload_settings();
   offer();
   ASSERT_TRUE(call("update_check"));
   auto answer = install();

@@ -27,12 +27,28 @@ struct Transfer {
   bool status_checked = false;
   std::optional<std::string> failure;
   curl_off_t last_now = -1;
-  Clock::time_point last_data = Clock::now();
+  Clock::time_point started = Clock::now();
+  Clock::time_point last_data = started;
 };
 
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Refuses a piece that would take the body past the request's ceiling or
+// past the length the server announced.
+std::optional<std::string> past_bounds(const Transfer& t, std::size_t size, curl_off_t length) {
+  const std::uint64_t limit = t.request->max_body;
+  if (length >= 0 && static_cast<std::uint64_t>(length) > limit) {
+    return fmt::format("the download announces {} bytes, more than the {} allowed", length, limit);
+  }
+  const std::uint64_t total = t.answer.received + size;
+  if (total > limit) return fmt::format("the answer grew past the {} bytes allowed", limit);
+  if (length >= 0 && total > static_cast<std::uint64_t>(length)) {
+    return fmt::format("the answer grew past the {} bytes it announced", length);
+  }
+  return std::nullopt;
 }
 
 std::size_t on_write(char* data, std::size_t, std::size_t size, void* user) {
@@ -42,13 +58,17 @@ std::size_t on_write(char* data, std::size_t, std::size_t size, void* user) {
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.answer.status);
   }
   auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(data), size);
+  curl_off_t length = -1;
+  curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (t.request->on_piece) {
     if (t.answer.status < 200 || t.answer.status > 299) {
       t.failure = fmt::format("Download request failed with status: {}", t.answer.status);
       return CURL_WRITEFUNC_ERROR;
     }
-    curl_off_t length = -1;
-    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (auto past = past_bounds(t, size, length)) {
+      t.failure = std::move(past);
+      return CURL_WRITEFUNC_ERROR;
+    }
     t.answer.received += size;
     if (!t.request->on_piece(bytes, length >= 0 ? std::optional<std::uint64_t>(length) : std::nullopt)) {
       t.failure = "the download was stopped";
@@ -56,13 +76,25 @@ std::size_t on_write(char* data, std::size_t, std::size_t size, void* user) {
     }
     return size;
   }
-  if (t.answer.body.size() + size > t.request->max_body) {
+  if (past_bounds(t, size, length)) {
     t.failure = "the update service's answer is too large";
     return CURL_WRITEFUNC_ERROR;
   }
   t.answer.received += size;
   t.answer.body.append(data, size);
   return size;
+}
+
+// A server that sends a little just often enough to dodge the stall limit
+// would otherwise hold the request for hours.
+bool below_rate(Transfer& t, Clock::time_point at, curl_off_t now) {
+  const auto& limits = t.request->limits;
+  if (limits.min_rate == 0 || at - t.started < limits.rate_after) return false;
+  const double seconds = std::chrono::duration<double>(at - t.started).count();
+  if (static_cast<double>(now) >= static_cast<double>(limits.min_rate) * seconds) return false;
+  t.failure = fmt::format("the download averaged {:.0f} bytes a second over {:.0f} s, under the {} required",
+                          static_cast<double>(now) / seconds, seconds, limits.min_rate);
+  return true;
 }
 
 // The wait for more data is measured here rather than with libcurl's low
@@ -73,13 +105,11 @@ int on_progress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) 
   if (now != t.last_now) {
     t.last_now = now;
     t.last_data = at;
-    return 0;
-  }
-  if (t.request->limits.stall.count() > 0 && at - t.last_data > t.request->limits.stall) {
+  } else if (t.request->limits.stall.count() > 0 && at - t.last_data > t.request->limits.stall) {
     t.failure = fmt::format("no data arrived for {} ms", t.request->limits.stall.count());
     return 1;
   }
-  return 0;
+  return below_rate(t, at, now) ? 1 : 0;
 }
 
 // Before each request, also after a redirect: plain http goes to 127.0.0.1

@@ -16,6 +16,10 @@ struct HttpLimits {
   std::chrono::milliseconds whole{0};  // zero: no limit on the whole request
   std::chrono::milliseconds connect{20000};
   std::chrono::milliseconds stall{30000};  // the longest wait for more data
+  // Once the request has run `rate_after`, the body must have come at
+  // `min_rate` bytes per second on average since the start; zero: no floor.
+  std::chrono::milliseconds rate_after{0};
+  std::uint64_t min_rate = 0;
 };
 
 struct HttpGet {
@@ -26,10 +30,12 @@ struct HttpGet {
   bool loopback_http = false;
   // Receives the body piece by piece once a 2xx status has arrived, with the
   // size the Content-Length header announced (none when it is missing);
-  // answering false stops the transfer. Without it the body is collected,
-  // up to `max_body` bytes.
+  // answering false stops the transfer. Without it the body is collected.
   std::function<bool(std::span<const std::uint8_t>, std::optional<std::uint64_t>)> on_piece;
-  std::size_t max_body = 1 << 20;
+  // The most body either way: an announced Content-Length above it fails
+  // before the first piece, and so does a body that grows past it or past
+  // its announced length.
+  std::uint64_t max_body = 1 << 20;
   std::size_t buffer_size = 0;  // zero: libcurl's own
 };
 

@@ -110,8 +110,11 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
   get.url = update.url;
   get.accept = "application/octet-stream";
   // A whole-request limit like the check's would fail every download of a
-  // build that takes longer than that; only connecting and stalling are bounded.
-  get.limits = HttpLimits{std::chrono::milliseconds(0), settings.connect_limit, settings.stall_limit};
+  // build that takes longer than that; the download is bounded instead by
+  // its size, its stalls and its average rate.
+  get.limits = HttpLimits{std::chrono::milliseconds(0), settings.connect_limit, settings.stall_limit,
+                          settings.download_rate_after, settings.min_download_rate};
+  get.max_body = settings.max_download;
   get.loopback_http = settings.loopback_http;
   get.buffer_size = kPieceSize;
   get.on_piece = [&](std::span<const std::uint8_t> piece, std::optional<std::uint64_t> total) {
@@ -135,7 +138,7 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
   if (!got) return Failure{FailureKind::download, got.error().text};
 
   if (fsync(temp.fd) != 0) return other(errno_text("couldn't flush the download"));
-  if (auto verified = finish_verify(*verifier, temp.path); !verified) {
+  if (auto verified = finish_verify(*verifier); !verified) {
     return Failure{FailureKind::signature, verified.error().text};
   }
   if (!is_native_executable(std::span(header.data(), header_size))) {

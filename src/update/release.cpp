@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "update/endpoint.h"
+#include "update/signature.h"
 
 namespace tessaloom::update {
 namespace {
@@ -90,9 +91,7 @@ Result<std::optional<Update>> read_answer(long status, std::string_view body, st
   const Json& answer = *parsed;
   auto version = text_member(answer, "version");
   if (!version) return error("the update service's answer has no version");
-  // Some services write a leading "v".
-  std::string_view offered_text = *version;
-  if (offered_text.starts_with('v')) offered_text.remove_prefix(1);
+  auto offered_text = comparable_version(*version);
   auto offered = parse_semantic_version(offered_text);
   if (!offered) return error(fmt::format("the update service's version {} isn't a semantic version", *version));
   auto current = parse_semantic_version(current_version);

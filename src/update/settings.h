@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,12 +21,23 @@ struct Restarter {
 };
 using StartRestarter = std::function<Result<Restarter>(const std::filesystem::path& target)>;
 
+// A build is tens of MB; the ceiling keeps a wrong or hostile host from
+// filling the program's disk before the signature can refuse the file.
+inline constexpr std::uint64_t kMaxDownload = 512ull * 1024 * 1024;
+// Below this average, measured from the download's start once it has run
+// a minute, the download has failed like one that stalls.
+inline constexpr std::uint64_t kMinDownloadRate = 16 * 1024;  // bytes a second
+inline constexpr std::chrono::milliseconds kDownloadRateAfter{60000};
+
 struct UpdateSettings {
   std::string api_url;
   std::string pubkey;  // Base64 of a minisign `.pub` file
   std::chrono::milliseconds check_limit{20000};
   std::chrono::milliseconds connect_limit{20000};
   std::chrono::milliseconds stall_limit{30000};
+  std::uint64_t max_download = kMaxDownload;
+  std::uint64_t min_download_rate = kMinDownloadRate;
+  std::chrono::milliseconds download_rate_after = kDownloadRateAfter;
   bool loopback_http = false;
   // The executable to replace; none: the running one.
   std::optional<std::filesystem::path> target;

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -17,8 +16,6 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 // A `.minisig` text or `.pub` file is a few hundred bytes; anything much
 // longer is not one.
 constexpr std::size_t kMaxText = 4096;
-// The legacy form is verified from memory; a build is tens of MB.
-constexpr std::uintmax_t kMaxLegacyFile = 1u << 30;
 
 std::optional<std::string> decode_text(std::string_view base64) {
   if (base64.size() > kMaxText * 2) return std::nullopt;
@@ -75,14 +72,8 @@ Result<Signature> read_signature(std::string_view base64_minisig) {
   if (!raw || raw->size() != 2 + 8 + crypto_sign_BYTES || !global || global->size() != crypto_sign_BYTES) {
     return error("the signature isn't a minisign signature");
   }
+  if ((*raw)[0] != 'E' || (*raw)[1] != 'D') return error("the signature's algorithm isn't supported");
   Signature sig;
-  if ((*raw)[0] == 'E' && (*raw)[1] == 'D') {
-    sig.prehashed = true;
-  } else if ((*raw)[0] == 'E' && (*raw)[1] == 'd') {
-    sig.prehashed = false;
-  } else {
-    return error("the signature's algorithm isn't supported");
-  }
   copy_into(sig.key_id, raw->data() + 2);
   copy_into(sig.signature, raw->data() + 10);
   sig.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
@@ -107,6 +98,11 @@ Result<std::string> signed_version(std::string_view comment) {
   return *found;
 }
 
+std::string_view comparable_version(std::string_view version) {
+  if (version.starts_with('v')) version.remove_prefix(1);
+  return version;
+}
+
 Result<Verifier> begin_verify(std::string_view base64_pub, std::string_view base64_minisig,
                               std::string_view announced_version) {
   if (sodium_init() < 0) return error("couldn't start libsodium");
@@ -122,7 +118,7 @@ Result<Verifier> begin_verify(std::string_view base64_pub, std::string_view base
   }
   auto version = signed_version(sig->trusted_comment);
   if (!version) return version.error();
-  if (*version != announced_version) {
+  if (comparable_version(*version) != comparable_version(announced_version)) {
     return error(fmt::format("the signature names version {}, not {}", *version, announced_version));
   }
   Verifier verifier{*key, *sig, {}};
@@ -131,28 +127,14 @@ Result<Verifier> begin_verify(std::string_view base64_pub, std::string_view base
 }
 
 void feed(Verifier& verifier, std::span<const std::uint8_t> piece) {
-  if (verifier.signature.prehashed) crypto_generichash_update(&verifier.hash, piece.data(), piece.size());
+  crypto_generichash_update(&verifier.hash, piece.data(), piece.size());
 }
 
-Status finish_verify(Verifier& verifier, const std::filesystem::path& file) {
-  const auto& sig = verifier.signature;
-  if (sig.prehashed) {
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash_final(&verifier.hash, digest.data(), digest.size());
-    if (crypto_sign_verify_detached(sig.signature.data(), digest.data(), digest.size(), verifier.key.key.data()) != 0) {
-      return error("the signature doesn't verify");
-    }
-    return {};
-  }
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxLegacyFile) return error("couldn't read the download to verify it");
-  std::vector<std::uint8_t> bytes(size);
-  std::ifstream in(file, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    return error("couldn't read the download to verify it");
-  }
-  if (crypto_sign_verify_detached(sig.signature.data(), bytes.data(), bytes.size(), verifier.key.key.data()) != 0) {
+Status finish_verify(Verifier& verifier) {
+  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+  crypto_generichash_final(&verifier.hash, digest.data(), digest.size());
+  if (crypto_sign_verify_detached(verifier.signature.signature.data(), digest.data(), digest.size(),
+                                  verifier.key.key.data()) != 0) {
     return error("the signature doesn't verify");
   }
   return {};

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,9 +23,10 @@ struct PublicKey {
   std::array<std::uint8_t, crypto_sign_PUBLICKEYBYTES> key{};
 };
 
+// Only the prehashed "ED" form, which signs the BLAKE2b-512 of the file, is
+// accepted: the legacy "Ed" signs the file itself, so a genuine "ED"
+// signature relabelled "Ed" would verify a download of the build's digest.
 struct Signature {
-  // "ED" signs the BLAKE2b-512 of the file; legacy "Ed" signs the file itself.
-  bool prehashed = true;
   std::array<std::uint8_t, 8> key_id{};
   std::array<std::uint8_t, crypto_sign_BYTES> signature{};
   std::string trusted_comment;
@@ -40,6 +40,10 @@ Result<Signature> read_signature(std::string_view base64_minisig);
 // an error when there is none or more than one.
 Result<std::string> signed_version(std::string_view trusted_comment);
 
+// The form in which an announced and a signed version are compared: some
+// services and release tools write a leading "v", and either side may.
+std::string_view comparable_version(std::string_view version);
+
 // Checks a download as its pieces arrive. `begin` checks everything that
 // doesn't need the file: the key id, the global signature over the
 // signature and the trusted comment, and the signed version.
@@ -52,7 +56,7 @@ struct Verifier {
 Result<Verifier> begin_verify(std::string_view base64_pub, std::string_view base64_minisig,
                               std::string_view announced_version);
 void feed(Verifier& verifier, std::span<const std::uint8_t> piece);
-// `file` holds every piece fed; a legacy signature is checked against it.
-Status finish_verify(Verifier& verifier, const std::filesystem::path& file);
+// Whether the pieces fed are the signed file.
+Status finish_verify(Verifier& verifier);
 
 }  // namespace tessaloom::update
