@@ -160,3 +160,50 @@ test('Export to file downloads the export text under the level file name', async
   const text = readFileSync(await file.path(), 'utf8');
   assert.equal(text, exported(level('Café Ünïcode ✓ 2')));
 });
+
+/** Where each trailing mark of the open menus stands in its item: the gap to the item's end and its size. */
+const trailingMarks = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.mat-mdc-menu-panel .mat-mdc-menu-item')].flatMap((item) => {
+      const mark = item.querySelector('.menu-trailing');
+      if (mark === null) return [];
+      const i = item.getBoundingClientRect();
+      const m = mark.getBoundingClientRect();
+      const end = parseFloat(getComputedStyle(item).paddingRight);
+      return [{ text: mark.textContent.trim(), gap: Math.round(i.right - end - m.right), height: Math.round(m.height) }];
+    }),
+  );
+
+test("the menus' marks stand at their item's end, and the version item takes the focus", async (t) => {
+  const { page, problems } = await open(t);
+  await pasteLevel(page, level('Yard'));
+  await page.waitForSelector('app-my-levels .row');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('app-game-help', { state: 'detached' });
+
+  const expectMarks = async (texts, what) => {
+    const marks = await trailingMarks(page);
+    assert.deepEqual(marks.map((m) => m.text), texts, what);
+    for (const m of marks) {
+      assert.ok(Math.abs(m.gap) <= 1, `${what}: ${m.text} stands ${m.gap} px before the item's end`);
+      assert.ok(m.height >= 16, `${what}: ${m.text} is ${m.height} px high`);
+    }
+  };
+  await page.click('app-my-levels .sort');
+  await page.waitForSelector('.mat-mdc-menu-panel [role="menuitemradio"]');
+  await expectMarks(['check'], 'the sort menu');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.mat-mdc-menu-panel', { state: 'detached' });
+
+  await page.click('button.account');
+  await page.waitForSelector('.mat-mdc-menu-panel .theme');
+  await expectMarks(['chevron_right'], 'the account menu');
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => document.activeElement?.classList.contains('app-version'));
+  assert.equal(await page.getAttribute('.mat-mdc-menu-panel .app-version', 'aria-disabled'), 'true');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.mat-mdc-menu-panel [role="menuitemradio"]');
+  await expectMarks(['chevron_right', 'check'], 'the theme menu over the account menu');
+  assert.deepEqual(problems, []);
+});

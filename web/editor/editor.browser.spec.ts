@@ -5,7 +5,7 @@ import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { MatIconRegistry } from '@angular/material/icon';
 import { ActivatedRoute, convertToParamMap } from '@angular/router';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { page } from 'vitest/browser';
+import { page, userEvent } from 'vitest/browser';
 
 import { ICON_FONT_SET } from '../core/app.config';
 import { CLOSE_GUARD } from '../core/close-guard';
@@ -553,6 +553,43 @@ describe('the name field', () => {
     key('z');
     await p.settle();
     expect(p.save.draft().name).toBe('Yard');
+  });
+});
+
+describe('the name field at its limit', () => {
+  it('should refuse a letter typed into a full name and cut a paste to fit, keeping the rest and the caret', async () => {
+    const full = 'a'.repeat(50) + 'b'.repeat(50);
+    const p = await setUp({ level: { ...yard, name: full } });
+    const field = p.root.querySelector<HTMLInputElement>('.name-input')!;
+    const shown = () => [field.value, field.selectionStart, field.selectionEnd];
+    field.focus();
+    field.setSelectionRange(50, 50);
+    await userEvent.keyboard('x');
+    await p.settle();
+    expect(shown()).toEqual([full, 50, 50]);
+
+    // The clipboard gets ten characters from a field of its own.
+    const source = document.createElement('input');
+    source.value = '0123456789';
+    document.body.append(source);
+    source.select();
+    await userEvent.copy();
+    source.remove();
+    field.focus();
+    field.setSelectionRange(20, 20);
+    await userEvent.paste();
+    await p.settle();
+    expect(shown()).toEqual([full, 20, 20]);
+    expect(p.save.draft().name).toBe(full);
+
+    // With room for five, the first five go in at the caret.
+    field.setSelectionRange(10, 15);
+    await userEvent.keyboard('{Backspace}');
+    await userEvent.paste();
+    await p.settle();
+    const pasted = 'a'.repeat(10) + '01234' + 'a'.repeat(35) + 'b'.repeat(50);
+    expect(shown()).toEqual([pasted, 15, 15]);
+    expect(p.save.draft().name).toBe(pasted);
   });
 });
 

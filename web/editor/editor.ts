@@ -81,7 +81,7 @@ import {
 } from './edits/public-api';
 import { BEACH_NOTE_TEXT, BEACH_NOTE_TITLE, EmptyLookButton } from './empty-look';
 import { HOME_ACTIVATED } from './editor-windows';
-import { cutName } from './name-field';
+import { cutAtCaret, fittingInsert } from './name-field';
 import {
   ElementPalette,
   FavoritesBar,
@@ -283,12 +283,41 @@ export class Editor {
     return this[name];
   }
 
-  /** Each input of the name field: the name as typed, cut to the level rule's length. */
-  protected rename(event: Event): void {
+  /**
+   * Before the name field takes a text in: what would pass the level rule's
+   * length is cut to fit at the caret, or refused when nothing fits, so the
+   * rest of the name and the caret stay where they were.
+   */
+  protected nameBeforeInput(event: InputEvent): void {
+    if (!event.inputType.startsWith('insert') || event.isComposing) return;
+    const typed = event.data ?? event.dataTransfer?.getData('text/plain') ?? null;
+    if (typed === null) return;
     const field = event.target as HTMLInputElement;
-    const name = cutName(field.value);
-    if (name !== field.value) field.value = name;
-    this.save.change(setDraftName(this.draft(), name), 'name');
+    // A one-line field drops line breaks from what it takes in.
+    const text = typed.replace(/[\r\n]/g, '');
+    const start = field.selectionStart ?? field.value.length;
+    const end = field.selectionEnd ?? start;
+    const fit = fittingInsert(field.value, start, end, text);
+    if (fit === text) return;
+    event.preventDefault();
+    if (fit === '') return;
+    field.setRangeText(fit, start, end, 'end');
+    this.nameTyped(field);
+  }
+
+  /** Each input of the name field: the name as typed, over the limit only after a composition, then cut at the caret. */
+  protected rename(event: Event): void {
+    this.nameTyped(event.target as HTMLInputElement);
+  }
+
+  private nameTyped(field: HTMLInputElement): void {
+    const caret = field.selectionEnd ?? field.value.length;
+    const cut = cutAtCaret(field.value, caret);
+    if (cut.value !== field.value) {
+      field.value = cut.value;
+      field.setSelectionRange(cut.caret, cut.caret);
+    }
+    this.save.change(setDraftName(this.draft(), cut.value), 'name');
   }
 
   /** Leaving the name field: an empty name becomes "Untitled level", and the typing ends as one step. */

@@ -76,6 +76,7 @@ import { heldStretchPreview } from './stretch-hold';
 import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
 import { ViewCarrying } from './view-carrying';
+import { NO_LEGEND_POINTER, legendPointer, sameLegendPointer } from './mouse-legend';
 import { carriedOffset, holdStretch, liftedOffset } from './motion/motion';
 import { partsTop } from './meshes/object-parts';
 import {
@@ -234,6 +235,8 @@ export class ViewEditing {
   readonly cursor = signal('default');
   /** The hover panel's subject. */
   readonly hover = signal<HoverInfo | null>(null);
+  /** The mouse legend's part that only the pointer knows. */
+  readonly legend = signal(NO_LEGEND_POINTER, { equal: sameLegendPointer });
 
   private state: PointerState = POINTER_START;
   /** The view's one motion record, shared with the frame loop. */
@@ -511,6 +514,7 @@ export class ViewEditing {
         : cursorFor(pressState(state, view)),
     );
     this.hover.set(state.point === null ? null : hoverInfo(view.level, hit));
+    this.legend.set(legendPointer(state, view, hit));
     const lifted = state.gesture?.kind === 'carry' || this.copies.carrying;
     const marks = pointerMarks(state, view, hit, lifted);
     const inputs = this.parts.inputs();

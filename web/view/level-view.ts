@@ -44,6 +44,7 @@ import { captureView, type CaptureTarget } from './capture';
 import { viewCaptureTarget } from './capture-target';
 import { FrameLoop, windowClock } from './frame/frame-loop';
 import { BUTTONS_MEASURE, measured, measuredFrames } from './testing/timing-marks';
+import { exposeScene } from './testing/scene-probe';
 import { MotionDriver, type MotionCell } from './frame/frame-motion';
 import { NO_MOTION } from './motion/motion';
 import {
@@ -97,6 +98,7 @@ import {
 import type { GroupMember } from '../editor/edits/public-api';
 import { ViewEditing, placeViewButtons } from './level-view-editing';
 import { NO_HANDLES, drawHandles } from './level-view-handles';
+import { NO_LEGEND_POINTER, mouseLegend } from './mouse-legend';
 
 export type ViewProblem = 'unavailable' | 'lost';
 
@@ -252,6 +254,16 @@ export class LevelView {
   protected readonly cursor = computed(() => this.editing()?.cursor() ?? 'default');
   /** What the hover panel shows. */
   protected readonly hoverInfo = computed(() => this.editing()?.hover() ?? null);
+  /** What the mouse legend says a press and the keys would do. */
+  protected readonly legend = computed(() => {
+    const editing = this.editing();
+    return mouseLegend(
+      this.draft(),
+      this.selection(),
+      this.pick(),
+      editing?.legend() ?? NO_LEGEND_POINTER,
+    );
+  });
   /** The level the inputs describe, for the edit checks. */
   private readonly draft = computed(() =>
     viewDraft(this.slabs(), this.area(), this.empty(), this.objects()),
@@ -526,6 +538,7 @@ export class LevelView {
     const view = this.document.defaultView;
     const scene = new ViewScene(renderer);
     this.viewScene = scene;
+    this.undoing.push(exposeScene(scene.scene));
     const loop = new FrameLoop({
       scene,
       camera: {

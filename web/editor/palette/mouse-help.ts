@@ -107,10 +107,14 @@ const BUTTON_PATHS = [
       font: var(--mat-sys-body-small);
       color: var(--mat-sys-on-surface-variant);
     }
+    /* A backing like the hover panel's, so the texts read over any picture the view draws. */
     .buttons {
       margin: 0;
       display: grid;
       gap: 4px;
+      padding: 6px 10px 6px 4px;
+      border-radius: 12px;
+      background: color-mix(in srgb, var(--mat-sys-surface-container) 90%, transparent);
     }
     .row {
       display: flex;

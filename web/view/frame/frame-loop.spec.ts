@@ -89,7 +89,13 @@ function recordingScene() {
     setLights: () => calls.push('lights'),
     setShadows: (on) => calls.push(`shadows ${on}`),
     setOutlines: () => calls.push('outlines'),
-    setGuides: () => calls.push('guides'),
+    setGuides: (target) =>
+      calls.push(
+        target === null
+          ? 'guides none'
+          : `guides ${target.box.min.join(',')} ${target.box.max.join(',')} skip ${target.skip.length}`,
+      ),
+    poseGuides: () => {},
     setAnimationTime: (s) => calls.push(`time ${s}`),
     get animatedWater() {
       return water;
@@ -451,6 +457,65 @@ describe('FrameLoop', () => {
 });
 
 describe('FrameLoop outlines', () => {
+  it('builds the guides from the hovered targets, else the selected, only when they or the level change', () => {
+    const { loop, time, calls } = setup();
+    const area = base.area;
+    const section = {
+      cells: [
+        { x: 0, y: 0 },
+        { x: 1, y: 0 },
+      ],
+      area,
+      top: 1,
+    };
+    const ghost = { cells: [{ x: 1, y: 1 }], area, top: 2 };
+    const guides = () => calls.filter((c) => c.startsWith('guides'));
+    const steps: [string, () => void, string[]][] = [
+      [
+        'a selection',
+        () => (loop.outlines = { selected: [section], hover: null }),
+        ['guides -0.5,-0.5,0 1.5,0.5,1 skip 1'],
+      ],
+      ['the same frame again', () => loop.invalidate(), []],
+      [
+        'the same selection in a new record',
+        () => (loop.outlines = { selected: [section], hover: null }),
+        [],
+      ],
+      [
+        'a hover over it',
+        () => (loop.outlines = { selected: [section], hover: ghost }),
+        ['guides 0.5,-1.5,1 1.5,-0.5,2 skip 1'],
+      ],
+      ['the sun', () => loop.set({ ...base, sun: 8 }), []],
+      [
+        'other slabs',
+        () => loop.set({ ...base, sun: 8, slabs: [...slabs] }),
+        ['guides 0.5,-1.5,1 1.5,-0.5,2 skip 1'],
+      ],
+      [
+        'guides off',
+        () => loop.set({ ...base, sun: 8, slabs: [...slabs], guides: false }),
+        ['guides none'],
+      ],
+      ['a new hover while off', () => (loop.outlines = { selected: null, hover: section }), []],
+      [
+        'guides on',
+        () => loop.set({ ...base, sun: 8, slabs: [...slabs], guides: true }),
+        ['guides -0.5,-0.5,0 1.5,0.5,1 skip 1'],
+      ],
+      ['nothing', () => (loop.outlines = { selected: null, hover: null }), ['guides none']],
+      ['other slabs without a target', () => loop.set({ ...base, slabs: [...slabs] }), []],
+    ];
+    for (const [step, change, expected] of steps) {
+      calls.length = 0;
+      change();
+      loop.invalidate();
+      time.flush();
+      expect(guides(), step).toEqual(expected);
+    }
+  });
+
   it('takes the outline targets from outlinesAt with what the frame drew, and hands them to the scene', () => {
     const { loop, time, scene } = setup();
     const outlined: unknown[] = [];

@@ -7,10 +7,10 @@
  * What the pointer, key and motion code uses (through `LevelView`):
  * - `model`: the scene model (with its `BlockIndex`) of the current slabs,
  *   area and empty look, the very one the frame draws; `placedObjects`.
- * - Set `ghost`, `path`, `overlays`, `outlines` or `guideBox`, then
- *   `mark('ghost' | 'belts' | 'overlays')` (or `invalidate()` for outlines
- *   and guides). Outlines that follow what the frame moves come from
- *   `outlinesAt`, asked at step 12 when set.
+ * - Set `ghost`, `path`, `overlays` or `outlines`, then
+ *   `mark('ghost' | 'belts' | 'overlays')` (or `invalidate()` for outlines).
+ *   Outlines that follow what the frame moves come from `outlinesAt`, asked
+ *   at step 12 when set; the guides run from those same targets (step 13).
  * - A `FrameMotion` passed in at construction: its `step(now, inputs, model)`
  *   runs as step 3 and says what became stale, whether it still moves, the
  *   level to draw without the blocks drawn apart, those blocks at their
@@ -23,7 +23,7 @@ import { PerspectiveCamera, Vector3 } from 'three';
 
 import type { EmptyLook, LevelObject, Slab } from '../../levels/rules';
 import type { LevelBounds, ViewArea } from '../level-bounds';
-import type { GuideBox } from '../marks/guides';
+import { guideTarget, sameGuideTarget, type GuideTarget } from '../marks/guide-target';
 import type { OutlineSelection } from '../marks/outline-pass';
 import type { OverlayMarks } from '../marks/overlay';
 import type { PlacedObject } from '../meshes/objects';
@@ -123,8 +123,10 @@ export interface FrameScene {
   setShadows(on: boolean): void;
   /** Step 12, with the camera's position for the cells' faces. */
   setOutlines(targets: OutlineSelection, camera: PerspectiveCamera): void;
-  /** Step 13: the guides of a box over the drawn model, or none. */
-  setGuides(box: GuideBox | null, model: SceneModel, camera: PerspectiveCamera): void;
+  /** Step 13, when the target or the drawn model changed: the guides of a target over the model, or none. */
+  setGuides(target: GuideTarget | null, model: SceneModel): void;
+  /** Step 13, every frame: the guides' width and planes for the camera. */
+  poseGuides(camera: PerspectiveCamera): void;
   /** Step 14: the shader time of the water and the currents, in seconds. */
   setAnimationTime(seconds: number): void;
   /** Whether animated water is shown. */
@@ -287,7 +289,13 @@ export class FrameLoop {
   outlines: OutlineSelection = { selected: null, hover: null };
   /** When set, step 12 takes the outline targets from it (and keeps them in `outlines`). */
   outlinesAt: ((frame: OutlineFrame) => OutlineSelection) | null = null;
-  guideBox: GuideBox | null = null;
+  /** What the guides were last worked out from, and the target and level they were built for. */
+  private guidesShown: {
+    readonly outlines: OutlineSelection | null;
+    readonly drawn: SceneModel | null;
+    readonly target: GuideTarget | null;
+    readonly built: SceneModel | null;
+  } = { outlines: null, drawn: null, target: null, built: null };
 
   constructor(private readonly parts: FrameLoopParts) {
     this.camera.up.set(0, 0, 1);
@@ -452,8 +460,8 @@ export class FrameLoop {
       });
     }
     scene.setOutlines(this.outlines, this.camera);
-    // 13. Guides.
-    scene.setGuides(inputs.guides ? this.guideBox : null, model, this.camera);
+    // 13. Guides, rebuilt only when their target or the drawn level changed.
+    this.stepGuides(inputs.guides ? this.outlines : null, drawn);
     // 14. Water and current animation.
     const animated = scene.animatedWater || this.beltsShown;
     scene.setAnimationTime(reduced ? 0 : now / 1000);
@@ -473,6 +481,19 @@ export class FrameLoop {
   }
 
   private easing = false;
+
+  private stepGuides(outlines: OutlineSelection | null, drawn: SceneModel): void {
+    const shown = this.guidesShown;
+    if (outlines !== shown.outlines || drawn !== shown.drawn) {
+      const target = outlines === null ? null : guideTarget(outlines);
+      // Without guides the level they'd run over doesn't matter.
+      const built = target === null ? null : drawn;
+      if (built !== shown.built || !sameGuideTarget(target, shown.target))
+        this.parts.scene.setGuides(target, drawn);
+      this.guidesShown = { outlines, drawn, target, built };
+    }
+    this.parts.scene.poseGuides(this.camera);
+  }
 
   /** The model of the current slabs, area and empty look: rebuilt only when one of them is another one. */
   private modelOf(inputs: FrameInputs): SceneModel {

@@ -31,7 +31,8 @@ import {
 } from '../lights/lights';
 import { GHOST_OPACITY, GhostSet, GHOST_PREFIX } from '../marks/ghosts';
 import { GuideLines } from '../marks/guide-lines';
-import { guideSegments, type GuideBox } from '../marks/guides';
+import { skippedBlocks, type GuideTarget } from '../marks/guide-target';
+import { guideSegments } from '../marks/guides';
 import { OCCLUDER_LAYER, OutlinePass, type OutlineSelection } from '../marks/outline-pass';
 import {
   OverlayMeshes,
@@ -358,17 +359,21 @@ export class ViewScene implements FrameScene {
     this.outline.set(targets, [camera.position.x, camera.position.y, camera.position.z]);
   }
 
-  setGuides(box: GuideBox | null, model: SceneModel, camera: PerspectiveCamera): void {
+  setGuides(target: GuideTarget | null, model: SceneModel): void {
     this.guides.set(
-      box === null
+      target === null
         ? []
-        : guideSegments(box, {
+        : guideSegments(target.box, {
             voxels: model.voxels,
             area: model.area,
             base: GROUND_HEIGHT,
             water: model.water?.z ?? null,
+            skip: skippedBlocks(target),
           }),
     );
+  }
+
+  poseGuides(camera: PerspectiveCamera): void {
     const size = this.renderer.getDrawingBufferSize(new Vector2());
     this.guides.pose(size.x, size.y, this.renderer.getPixelRatio(), camera.near, camera.far);
   }
