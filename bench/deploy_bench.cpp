@@ -23,6 +23,7 @@
 #include "game/deploy/deploy_levels.h"
 #include "game/deploy/original_package.h"
 #include "testing/deploy_game.h"
+#include "testing/fake_platform.h"
 #include "testing/game_exe_sample.h"
 #include "testing/scratch_folder.h"
 
@@ -45,6 +46,9 @@ struct Synthetic {
   fs::path exe = game / "gloamreach.exe";
   fs::path copy = folder / "copy.package";
   testing::ScriptedLevelSide level_side;
+  // No game runs: other programs of the game's name on this machine (a test's
+  // fake game) must not stop a repetition.
+  testing::ScriptedProcesses no_game;
   bench::ShippedGame shipped;
   // The first level of the set in the game, none while it is as shipped.
   std::optional<unsigned> deployed;
@@ -93,7 +97,8 @@ int run(const std::vector<std::string>& args) {
 
 game::deploy::DeployResult deploy_set(unsigned first) {
   Synthetic& s = synthetic();
-  return game::deploy::deploy_levels({s.game, s.data}, levels_from(first), {}, [](double) {}, s.level_side.side());
+  return game::deploy::deploy_levels({s.game, s.data}, levels_from(first), {}, [](double) {}, s.level_side.side(),
+                                     {.processes = &s.no_game});
 }
 
 // Untimed: the set starting at `first` in the game, whatever was there.
