@@ -3,7 +3,10 @@
 // writes the package, and a run with other levels, which writes it again,
 // each against `cp` plus `sync` of the package; and a run with nothing
 // changed against `sha256sum` of the package and the 40 MB executable, the
-// two files such a run reads whole. Prints the ratios at the end.
+// two files such a run reads whole. Each repetition starts from the state its
+// path needs: the game as it shipped for the first run, other levels in
+// place for the changed run, the same ones for the unchanged run; making
+// that state is not timed. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,13 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/shipped_game.h"
 #include "bench/timing_reporter.h"
 #include "game/deploy/deploy_levels.h"
 #include "game/deploy/original_package.h"
 #include "testing/deploy_game.h"
+#include "testing/fake_platform.h"
 #include "testing/game_exe_sample.h"
 #include "testing/scratch_folder.h"
 
@@ -40,6 +46,12 @@ struct Synthetic {
   fs::path exe = game / "gloamreach.exe";
   fs::path copy = folder / "copy.package";
   testing::ScriptedLevelSide level_side;
+  // No game runs: other programs of the game's name on this machine (a test's
+  // fake game) must not stop a repetition.
+  testing::ScriptedProcesses no_game;
+  bench::ShippedGame shipped;
+  // The first level of the set in the game, none while it is as shipped.
+  std::optional<unsigned> deployed;
 };
 
 Synthetic& synthetic() {
@@ -61,6 +73,7 @@ void make_game() {
     std::fprintf(stderr, "couldn't make the synthetic package: %s\n", status.error().text.c_str());
     std::exit(1);
   }
+  s.shipped = bench::ShippedGame(s.game, s.data, s.folder / "shipped.package");
 }
 
 std::vector<levels::SlottedLevel> levels_from(unsigned first) {
@@ -82,25 +95,54 @@ int run(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+game::deploy::DeployResult deploy_set(unsigned first) {
+  Synthetic& s = synthetic();
+  return game::deploy::deploy_levels({s.game, s.data}, levels_from(first), {}, [](double) {}, s.level_side.side(),
+                                     {.processes = &s.no_game});
+}
+
+// Untimed: the set starting at `first` in the game, whatever was there.
+void put_in_place(unsigned first) {
+  Synthetic& s = synthetic();
+  if (s.deployed == first) return;
+  if (!std::holds_alternative<game::deploy::Deployed>(deploy_set(first))) {
+    std::fprintf(stderr, "couldn't put the starting levels in place\n");
+    std::exit(1);
+  }
+  s.deployed = first;
+}
+
 void deploy(benchmark::State& state, unsigned first_level, bool expect_unchanged) {
   Synthetic& s = synthetic();
   for (auto _ : state) {
-    const auto result = game::deploy::deploy_levels({s.game, s.data}, levels_from(first_level), {}, [](double) {},
-                                                    s.level_side.side());
+    const auto result = deploy_set(first_level);
     const auto* deployed = std::get_if<game::deploy::Deployed>(&result);
     if (!deployed) {
       const auto* failed = std::get_if<game::deploy::Failed>(&std::get<game::deploy::DeployError>(result));
       state.SkipWithError(failed ? failed->text.c_str() : "no hero");
+      s.deployed = std::nullopt;
+      s.shipped.restore();
     } else if (deployed->unchanged != expect_unchanged) {
       state.SkipWithError("the run didn't take the expected path");
     }
+    if (deployed) s.deployed = first_level;
   }
 }
 
-// In this order: the first run, a changed run, then the same levels again.
-void BM_deploy_first_run(benchmark::State& state) { deploy(state, 1, false); }
-void BM_deploy_changed_run(benchmark::State& state) { deploy(state, 100, false); }
-void BM_deploy_unchanged_run(benchmark::State& state) { deploy(state, 100, true); }
+// Each starts from its own state, made before the timed part.
+void BM_deploy_first_run(benchmark::State& state) {
+  synthetic().shipped.restore();
+  synthetic().deployed = std::nullopt;
+  deploy(state, 1, false);
+}
+void BM_deploy_changed_run(benchmark::State& state) {
+  put_in_place(1);
+  deploy(state, 100, false);
+}
+void BM_deploy_unchanged_run(benchmark::State& state) {
+  put_in_place(100);
+  deploy(state, 100, true);
+}
 
 void BM_cp_then_sync(benchmark::State& state) {
   const std::string source = synthetic().live.string();

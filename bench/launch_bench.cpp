@@ -4,8 +4,11 @@
 // address) against `back_up_save` plus `deploy_levels` called directly on the
 // same data, with levels changed and with nothing changed. The game shows up
 // at once, so the start step's wait is left out; both sides deploy through
-// the scripted level side. The ratios are the pipeline's own cost. The whole
-// tree lives in a temporary home that is removed at the end.
+// the scripted level side. The ratios are the pipeline's own cost. Each
+// repetition starts from the state its path needs (the game as it shipped
+// for the first launch, the other set in place for a changed run, the same
+// set for an unchanged one), made before the timed part. The whole tree
+// lives in a temporary home that is removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shipped_game.h"
 #include "bench/timing_reporter.h"
 #include "game/deploy/deploy_levels.h"
 #include "game/deploy/original_package.h"
@@ -57,7 +61,13 @@ struct Synthetic {
   std::unique_ptr<testing::FakeApp> app;
   Game game;
   testing::ScriptedLevelSide level_side;
+  // What deployment asks: no game runs, whatever else of the game's name runs
+  // on this machine (a test's fake game).
+  testing::ScriptedProcesses no_game;
   GameSeams seams;
+  bench::ShippedGame shipped;
+  // The set in the game, none while it is as shipped.
+  std::optional<unsigned> deployed;
 };
 
 Synthetic& synthetic() {
@@ -84,6 +94,7 @@ void make_game() {
       game::deploy::live_package_path(s.game_folder), kEntries, kEntrySize,
       {testing::package_entry("data-common/overworld.entities", "overworld")});
   if (!made) fail_setup(made.error().text);
+  s.shipped = bench::ShippedGame(s.game_folder, s.data, s.tree.home() / "shipped.package");
   s.save = s.tree.write_save(s.tree.native_root(), testing::small_save("a"));
   fs::create_directories(s.data);
 
@@ -99,7 +110,7 @@ void make_game() {
   s.seams.clock = &s.clock;
   s.seams.deploy = [&s](const game::deploy::DeployPaths& paths, std::span<const levels::SlottedLevel> slotted,
                         const game::deploy::SaveLevel& save, const game::deploy::DeployProgress& report) {
-    return game::deploy::deploy_levels(paths, slotted, save, report, s.level_side.side());
+    return game::deploy::deploy_levels(paths, slotted, save, report, s.level_side.side(), {.processes = &s.no_game});
   };
 }
 
@@ -124,7 +135,34 @@ std::vector<levels::SlottedLevel> slotted_set(unsigned first) {
   return out;
 }
 
-void launch(benchmark::State& state, unsigned first) {
+game::deploy::DeployResult deploy_set(std::span<const levels::SlottedLevel> slotted) {
+  Synthetic& s = synthetic();
+  return game::deploy::deploy_levels({s.game_folder, s.data}, slotted, {}, [](double) {}, s.level_side.side(),
+                                     {.processes = &s.no_game});
+}
+
+// Untimed: the set starting at `first` in the game, whatever was there.
+void put_in_place(unsigned first) {
+  Synthetic& s = synthetic();
+  if (s.deployed == first) return;
+  const auto result = deploy_set(slotted_set(first));
+  if (!std::holds_alternative<game::deploy::Deployed>(result)) fail_setup("the starting levels");
+  s.deployed = first;
+}
+
+// Whether the last launch's apply step said it changed nothing.
+bool last_apply_unchanged() {
+  const auto events = synthetic().app->events();
+  for (auto event = events.rbegin(); event != events.rend(); ++event) {
+    const Json& step = event->payload;
+    if (event->event == "game-launch-step" && step.value("step", "") == "apply" && step.value("state", "") == "done") {
+      return step.value("note", "") == "unchanged";
+    }
+  }
+  return false;
+}
+
+void launch(benchmark::State& state, unsigned first, bool expect_unchanged) {
   Synthetic& s = synthetic();
   slot_set(first);
   for (auto _ : state) {
@@ -133,6 +171,11 @@ void launch(benchmark::State& state, unsigned first) {
     s.game.running = false;
     if (auto launched = launch_game(*s.app, s.game, *s.db.levels, s.seams); !launched) {
       state.SkipWithError(launched.error().text.c_str());
+      s.deployed = std::nullopt;
+      s.shipped.restore();
+    } else {
+      s.deployed = first;
+      if (last_apply_unchanged() != expect_unchanged) state.SkipWithError("the run didn't take the expected path");
     }
   }
 }
@@ -147,25 +190,44 @@ void direct(benchmark::State& state, unsigned first, bool expect_unchanged) {
       state.SkipWithError(backed_up.error().text.c_str());
       continue;
     }
-    const auto result =
-        game::deploy::deploy_levels({s.game_folder, s.data}, slotted, {}, [](double) {}, s.level_side.side());
+    const auto result = deploy_set(slotted);
     const auto* deployed = std::get_if<game::deploy::Deployed>(&result);
     if (!deployed) {
       state.SkipWithError("the deployment failed");
-    } else if (deployed->unchanged != expect_unchanged) {
-      state.SkipWithError("the run didn't take the expected path");
+      s.deployed = std::nullopt;
+      s.shipped.restore();
+      continue;
     }
+    s.deployed = first;
+    if (deployed->unchanged != expect_unchanged) state.SkipWithError("the run didn't take the expected path");
   }
 }
 
-// In this order: the first launch (which keeps the original package), a
-// launch with other levels, the same again; then the direct calls, changed
-// back to the first set and then unchanged.
-void BM_launch_first(benchmark::State& state) { launch(state, kFirstSet); }
-void BM_launch_changed(benchmark::State& state) { launch(state, kSecondSet); }
-void BM_launch_unchanged(benchmark::State& state) { launch(state, kSecondSet); }
-void BM_direct_changed(benchmark::State& state) { direct(state, kFirstSet, false); }
-void BM_direct_unchanged(benchmark::State& state) { direct(state, kFirstSet, true); }
+// The first launch (which keeps the original package), a launch with other
+// levels, the same again; then the direct calls, changed back to the first
+// set and then unchanged.
+void BM_launch_first(benchmark::State& state) {
+  synthetic().shipped.restore();
+  synthetic().deployed = std::nullopt;
+  fs::remove_all(synthetic().data / "save-backups");
+  launch(state, kFirstSet, false);
+}
+void BM_launch_changed(benchmark::State& state) {
+  put_in_place(kFirstSet);
+  launch(state, kSecondSet, false);
+}
+void BM_launch_unchanged(benchmark::State& state) {
+  put_in_place(kSecondSet);
+  launch(state, kSecondSet, true);
+}
+void BM_direct_changed(benchmark::State& state) {
+  put_in_place(kSecondSet);
+  direct(state, kFirstSet, false);
+}
+void BM_direct_unchanged(benchmark::State& state) {
+  put_in_place(kFirstSet);
+  direct(state, kFirstSet, true);
+}
 
 BENCHMARK(BM_launch_first)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_launch_changed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "game/game_hold.h"
 #include "game/game_seams.h"
 #include "game/launch.h"
 #include "game/mod.h"
@@ -53,20 +54,20 @@ Result<Answer> game_launch(Call& call, const GameSeams& seams) {
   if (!game) return game.error();
   auto levels = call.state<levels::Levels>("levels");
   if (!levels) return levels.error();
-  if ((*game)->busy.exchange(true)) return error("game_busy");
+  auto hold = hold_game(**game, call.app());
+  if (!hold && hold.error().text == kGameBusy) return hold.error();
 
   logs::info(kGameTarget, "starting the game");
   // Task bodies already run on the blocking pool: the pipeline runs here,
   // since posting it to the same pool and waiting could starve the pool.
   Status launched;
   try {
-    launched = launch_game(call.app(), **game, **levels, seams);
+    launched = hold ? launch_game(call.app(), **game, **levels, seams) : Status(hold.error());
   } catch (const std::exception& failure) {
     launched = error(failure.what());
   } catch (...) {
     launched = error("the launch ended abnormally");
   }
-  (*game)->busy.store(false);
   if (!launched) {
     logs::error(kGameTarget, fmt::format("couldn't start the game: {}", launched.error().text));
     return launched.error();

@@ -55,7 +55,7 @@ class LaunchProgress {
 // stored level's content while that content still gives this very name.
 game::deploy::SaveLevel save_level_of(levels::Levels& levels, const std::optional<std::string>& name);
 
-// The pipeline; blocking, for the blocking pool. The caller holds `busy`.
+// The pipeline; blocking, for the blocking pool. The caller holds the game (hold_game).
 Status launch_game(AppHandle& app, Game& game, levels::Levels& levels, const GameSeams& seams);
 
 }  // namespace tessaloom

@@ -27,8 +27,9 @@ inline constexpr std::string_view kGameTarget = "tessaloom_lib::game";
 // One instance for the life of the process, managed before any window opens.
 // `running`: the game's process is known to exist (the watcher, the launch and
 // the restore write it). `busy`: a launch, a save restore or an update
-// installation holds the game; take it with busy.exchange(true) and give it
-// back with busy.store(false) only when the exchange answered false.
+// installation holds the game in this process; take it only through
+// hold_game (src/game/game_hold.h), which also keeps other copies of the app
+// out.
 struct Game {
   std::atomic<bool> running{false};
   std::atomic<bool> busy{false};

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "game/deploy/custom_levels.h"
+#include "game/game_hold.h"
 #include "game/mod.h"
 #include "game/saves/backup_list.h"
 #include "game/saves/restore.h"
@@ -47,16 +48,16 @@ Result<Answer> save_restore(Call& call, const GameSeams& seams) {
   if (!name) return name.error();
   auto steps = call.channel("steps");
   if (!steps) return steps.error();
-  if ((*game)->busy.exchange(true)) return error("game_busy");
+  auto hold = hold_game(**game, call.app());
+  if (!hold && hold.error().text == kGameBusy) return hold.error();
 
   logs::info(kGameTarget, fmt::format("restoring the backup {}", *name));
   Status restored;
   try {
-    restored = close_and_restore(call.app(), **game, *name, *steps, seams);
+    restored = hold ? close_and_restore(call.app(), **game, *name, *steps, seams) : Status(hold.error());
   } catch (const std::exception& failure) {
     restored = error(failure.what());
   }
-  (*game)->busy.store(false);
   if (!restored) {
     logs::error(kGameTarget, fmt::format("couldn't restore the save: {}", restored.error().text));
     return restored.error();

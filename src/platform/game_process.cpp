@@ -20,7 +20,7 @@ bool wait_for_game(Clock::duration timeout, Processes& processes, Clock& clock) 
   const auto deadline = clock.now() + timeout;
   for (;;) {
     if (clock.now() >= deadline) return false;
-    if (game_is_running(processes) != GameRunning::no) return true;
+    if (game_is_running(processes) == GameRunning::yes) return true;
     clock.sleep_for(kWaitPoll);
   }
 }

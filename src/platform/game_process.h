@@ -31,9 +31,10 @@ enum class GameRunning { yes, no, unknown };
 GameRunning game_is_running(Processes& processes);
 GameRunning game_is_running();
 
-// True as soon as the game's process exists (or can't be ruled out), false
-// once `timeout` has passed first. The first check is immediate; a zero
-// timeout answers false without one.
+// True as soon as the game's process is seen, false once `timeout` has passed
+// first. A process list that can't be read shows no game, so the wait goes on
+// through it. The first check is immediate; a zero timeout answers false
+// without one.
 bool wait_for_game(Clock::duration timeout, Processes& processes, Clock& clock);
 bool wait_for_game(Clock::duration timeout);
 

@@ -45,8 +45,9 @@ TEST(WaitForGame, ChecksAtOnceThenEvery750MsUntilTheTimeout) {
       {"already running", {R::yes}, 90s, true, 1, {}},
       {"appears at the third check", {R::no, R::no, R::yes}, 90s, true, 3, {750ms, 750ms}},
       {"never appears", {R::no}, 2s, false, 3, {750ms, 750ms, 750ms}},
-      // A list that can't be read can't rule the game out.
-      {"an unreadable list", {R::no, R::unknown}, 90s, true, 2, {750ms}},
+      // A list that can't be read shows no game: the wait goes on through it.
+      {"an unreadable list, then the game", {R::no, R::unknown, R::yes}, 90s, true, 3, {750ms, 750ms}},
+      {"a list that stays unreadable", {R::unknown}, 2s, false, 3, {750ms, 750ms, 750ms}},
   };
   for (const auto& c : cases) {
     ScriptedProcesses processes(c.script);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/utf8_check.h"
+#include "game/game_hold.h"
 #include "game/mod.h"
 #include "level_editor/windows.h"
 #include "lib/command_table.h"
@@ -66,18 +67,23 @@ Result<Answer> install(Call& call, const update::UpdateSettings& settings) {
     update = (*pending)->update;
   }
   if (!update) return error("no_update");
-  if ((*game)->busy.exchange(true)) return error("game_busy");
+  auto hold = hold_game(**game, call.app());
+  if (!hold && hold.error().text == kGameBusy) return hold.error();
 
   logs::info(kLog, fmt::format("updating to version {}", update->version));
-  auto failure = update::install_update(call.app(), settings, *update, *progress);
-  // After a successful install the app is ending: the flag stays on so that
-  // nothing starts the game in its last moments.
-  if (!failure) return Answer{Json(nullptr)};
-  (*game)->busy.store(false);
-  {
-    logs::error(kLog, fmt::format("couldn't install the update: {}", failure->text));
-    return error(update::update_error_code(*failure));
+  if (!hold) {
+    logs::error(kLog, fmt::format("couldn't install the update: {}", hold.error().text));
+    return hold.error();
   }
+  auto failure = update::install_update(call.app(), settings, *update, *progress);
+  // After a successful install the app is ending: the game stays held so
+  // that nothing starts it in its last moments.
+  if (!failure) {
+    hold->keep_until_exit();
+    return Answer{Json(nullptr)};
+  }
+  logs::error(kLog, fmt::format("couldn't install the update: {}", failure->text));
+  return error(update::update_error_code(*failure));
 }
 
 }  // namespace

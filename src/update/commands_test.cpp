@@ -143,7 +143,7 @@ class UpdateCommands : public ::testing::Test {
   std::filesystem::path target_, download_;
   update::UpdateSettings settings_;
   CommandTable table_;
-  testing::FakeApp app_;
+  testing::FakeApp app_{folder_ / "data"};
   std::shared_ptr<PendingUpdate> pending_ = std::make_shared<PendingUpdate>();
   std::shared_ptr<Game> game_ = std::make_shared<Game>();
   std::filesystem::path restarted_target_;
@@ -214,7 +214,7 @@ TEST_F(UpdateCommands, RefusalsComeInTheirOrder) {
   auto found = pending_->update;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeApp app;
+    testing::FakeApp app{folder_ / "data"};
     app.states().manage(pending_);
     app.states().manage(game_);
     if (c.editor) app.add_window("level-editor-1");
@@ -233,7 +233,9 @@ TEST_F(UpdateCommands, InstallReplacesTheTargetAndRestarts) {
     SCOPED_TRACE(with_length ? "Content-Length" : "no Content-Length");
     std::filesystem::copy_file("/bin/true", target_, std::filesystem::copy_options::overwrite_existing);
     chmod(target_.c_str(), 0751);
-    testing::FakeApp app;
+    // A data folder each: an installed update keeps the game's lock for the
+    // rest of the process.
+    testing::FakeApp app{folder_ / (with_length ? "data-1" : "data-2")};
     app.states().manage(pending_);
     app.states().manage(game_);
     game_->busy = false;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/sha256.h"
+#include "game/deploy/deploy_hold.h"
 #include "game/deploy/game_level_name.h"
 #include "game/deploy/kept_level.h"
 #include "game/deploy/original_package.h"
@@ -78,6 +79,7 @@ DeployResult deploy_levels(const DeployPaths& paths, std::span<const levels::Slo
   if (running == platform::GameRunning::yes) return failed("the game is running");
   if (running == platform::GameRunning::unknown) return failed(std::string(platform::kProcessesUnlisted));
   progress(0);
+  wait_while_test_holds_deployment();
 
   const fs::path& game = paths.game_folder;
   const fs::path work = schema_work_folder(paths.data_folder);

@@ -96,8 +96,11 @@ TEST(DeployRecord, ReaderEdgeCases) {
   const Case cases[] = {
       {"not JSON", "{", true},
       {"not an object", "[]", true},
-      {"format 2", "{\"format\":2,\"backups\":{}}", true},
-      {"format as text", "{\"format\":\"1\",\"backups\":{}}", true},
+      // Each holds a record that would read whole under format 1, so only the
+      // format itself makes it no record.
+      {"format 2", "{\"format\":2,\"backups\":{" + backup + "}}", true},
+      {"format as text", "{\"format\":\"1\",\"backups\":{" + backup + "}}", true},
+      {"no format", "{\"backups\":{" + backup + "}}", true},
       {"no backups member", "{\"format\":1,\"applied\":{" + applied_core + "}}", true},
       {"a backup without its hash", "{\"format\":1,\"backups\":{\"k\":{\"live\":null}}}", true},
       {"applied lacking its digest",

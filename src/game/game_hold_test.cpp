@@ -1,0 +1,104 @@
+#include "game/game_hold.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/mod.h"
+#include "testing/fake_app.h"
+#include "testing/scratch_folder.h"
+
+namespace tessaloom {
+namespace {
+
+struct Held {
+  testing::ScratchFolder folder{"tessaloom-hold"};
+  std::filesystem::path data = folder / "share" / "com.tessaloom.desktop";
+  testing::FakeApp app{data};
+  Game game;
+
+  // What another copy of the app, or this one, finds at this moment.
+  bool lock_free() {
+    std::filesystem::create_directories(data);
+    auto other = platform::try_lock_file(data / kGameLockName);
+    return other && *other;
+  }
+};
+
+TEST(GameHold, RefusalsLeaveNothingHeldAndTheOtherHoldersFlagAlone) {
+  struct Case {
+    const char* what;
+    std::function<std::optional<platform::FileLock>(Held&)> arrange;
+    std::string answer;
+    bool flag_after;
+  };
+  const Case cases[] = {
+      {"this process's flag taken",
+       [](Held& h) {
+         h.game.busy = true;
+         return std::optional<platform::FileLock>();
+       },
+       "game_busy", true},
+      {"another copy holding the lock",
+       [](Held& h) {
+         std::filesystem::create_directories(h.data);
+         auto other = platform::try_lock_file(h.data / kGameLockName);
+         return other ? std::move(*other) : std::nullopt;
+       },
+       "game_busy", false},
+      {"no data folder",
+       [](Held& h) {
+         h.app.data_dir_failure = "the user's data folder is unknown";
+         return std::optional<platform::FileLock>();
+       },
+       "the user's data folder is unknown", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Held h;
+    auto other = c.arrange(h);
+    auto hold = hold_game(h.game, h.app);
+    ASSERT_FALSE(hold);
+    EXPECT_EQ(hold.error().text, c.answer);
+    EXPECT_EQ(h.game.busy.load(), c.flag_after);
+    other.reset();
+    if (!h.app.data_dir_failure) {
+      EXPECT_TRUE(h.lock_free());
+    }
+  }
+}
+
+TEST(GameHold, HoldsFlagAndLockUntilItGoes) {
+  Held h;
+  {
+    auto hold = hold_game(h.game, h.app);
+    ASSERT_TRUE(hold) << hold.error().text;
+    EXPECT_TRUE(h.game.busy.load());
+    EXPECT_FALSE(h.lock_free());
+    GameHold moved = std::move(*hold);
+    EXPECT_TRUE(h.game.busy.load()) << "a move gives nothing back";
+    EXPECT_FALSE(h.lock_free());
+  }
+  EXPECT_FALSE(h.game.busy.load());
+  EXPECT_TRUE(h.lock_free());
+  // At once again, as a second launch right after the first.
+  auto again = hold_game(h.game, h.app);
+  EXPECT_TRUE(again);
+}
+
+TEST(GameHold, KeptUntilExitGivesNothingBack) {
+  Held h;
+  {
+    auto hold = hold_game(h.game, h.app);
+    ASSERT_TRUE(hold);
+    hold->keep_until_exit();
+  }
+  EXPECT_TRUE(h.game.busy.load());
+  EXPECT_FALSE(h.lock_free());
+  EXPECT_EQ(hold_game(h.game, h.app).error().text, "game_busy");
+}
+
+}  // namespace
+}  // namespace tessaloom

@@ -1,0 +1,135 @@
+#include "platform/file_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/scratch_folder.h"
+
+extern char** environ;
+
+namespace tessaloom::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program of another process, its input on a pipe: closing the pipe ends
+// it (`cat`), or lets it go on (`flock`, which runs `cat`).
+class Child {
+ public:
+  explicit Child(std::vector<std::string> words) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    input_ = ends[1];
+  }
+  ~Child() { end(); }
+  bool started() const { return pid_ > 0; }
+  // Closes its input and waits for it: the exit status.
+  int end() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
+
+// Whether another process can take the lock at this moment: flock(1) -n.
+bool free_for_another_process(const std::filesystem::path& path) {
+  Child probe({"flock", "-n", "-E", "7", path.string(), "true"});
+  return probe.end() == 0;
+}
+
+bool wait_until_held_elsewhere(const std::filesystem::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto attempt = try_lock_file(path);
+    if (attempt && !*attempt) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+TEST(FileLock, KeepsOtherProcessesOutWhileHeldAndOnlyThen) {
+  testing::ScratchFolder folder;
+  const auto path = folder / "game.lock";
+  {
+    auto lock = try_lock_file(path);
+    ASSERT_TRUE(lock) << lock.error().text;
+    ASSERT_TRUE(*lock);
+    EXPECT_TRUE((*lock)->held());
+    EXPECT_FALSE(free_for_another_process(path));
+    // Another open file of it in this process is refused too.
+    auto again = try_lock_file(path);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+  }
+  EXPECT_TRUE(free_for_another_process(path)) << "given back when the value goes";
+
+  // Another process holds it: nothing, until that process ends.
+  Child holder({"flock", "-o", path.string(), "cat"});
+  ASSERT_TRUE(holder.started());
+  ASSERT_TRUE(wait_until_held_elsewhere(path));
+  EXPECT_EQ(holder.end(), 0);
+  auto taken = try_lock_file(path);
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(*taken);
+}
+
+TEST(FileLock, AProgramStartedWhileHeldNeverHoldsIt) {
+  testing::ScratchFolder folder;
+  const auto path = folder / "game.lock";
+  auto lock = try_lock_file(path);
+  ASSERT_TRUE(lock && *lock);
+  Child started({"cat"});
+  ASSERT_TRUE(started.started());
+  *lock = std::nullopt;
+  EXPECT_TRUE(free_for_another_process(path)) << "the program started meanwhile still runs";
+  EXPECT_EQ(started.end(), 0);
+}
+
+TEST(FileLock, KeptUntilExitOutlivesTheValue) {
+  testing::ScratchFolder folder;
+  const auto path = folder / "game.lock";
+  {
+    auto lock = try_lock_file(path);
+    ASSERT_TRUE(lock && *lock);
+    (*lock)->keep_until_exit();
+    EXPECT_FALSE((*lock)->held());
+  }
+  EXPECT_FALSE(free_for_another_process(path));
+}
+
+TEST(FileLock, AFileThatCantBeOpenedIsAFailure) {
+  testing::ScratchFolder folder;
+  auto missing = try_lock_file(folder / "no-such-folder" / "game.lock");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text,
+            "can't open " + (folder / "no-such-folder" / "game.lock").string() + ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace tessaloom::platform
