@@ -5,7 +5,9 @@
 //   each, so about 2 is the target;
 // - an unchanged save (one digest) vs sha256sum of its files: about 1.2;
 // - a restore whose safety backup is already there (copy, verify, digest of
-//   the save, two renames) vs cp -r and sync -f: about 4;
+//   the save, three renames; the replaced save is removed after the answer,
+//   so outside the timing, as the copy's removal is for cp) vs cp -r and
+//   sync -f: about 4;
 // - listing 22 backups (their records and status files) vs cat of their
 //   status files: about 2.
 #include <benchmark/benchmark.h>
@@ -132,6 +134,9 @@ void BM_Restore(benchmark::State& state) {
   for (auto _ : state) {
     auto restored = game::saves::restore_save(platform::system_files(), f.save, backups, name, false, kStamp, no_game);
     if (!restored) state.SkipWithError(restored.error().text.c_str());
+    state.PauseTiming();
+    game::saves::remove_discarded_save(platform::system_files(), f.save);
+    state.ResumeTiming();
   }
   fs::remove_all(backups);
 }

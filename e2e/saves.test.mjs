@@ -9,7 +9,7 @@ import { launch } from './harness.mjs';
 import { installSteamGame, saveFolder, startFakeGame } from './steam.mjs';
 import { waitFor } from './webdriver.mjs';
 
-test('the main window lists the backups and restores one over the running game', async (t) => {
+test('the main window lists the backups and restores one over the running game, closing it politely', async (t) => {
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-saves-'));
   const { root, exe } = installSteamGame(home);
   const save = saveFolder(root);
@@ -40,9 +40,12 @@ test('the main window lists the backups and restores one over the running game',
   t.after(() => app.close());
   await app.exec(`window.__running = [];
     window.__TESSALOOM__.listen('game-running', (e) => window.__running.push(e.payload)); return null;`);
-  const game = startFakeGame(exe, home);
+  // The game as the compatibility layer runs it: a window that takes the
+  // close request, and no SIGTERM handler.
+  const game = startFakeGame(exe, home, 'window');
   t.after(() => game.kill('SIGKILL'));
-  const ended = new Promise((resolve) => game.on('exit', resolve));
+  const ended = new Promise((resolve) => game.on('exit', (code, signal) => resolve({ code, signal })));
+  await game.ready;
   await waitFor(async () => (await app.exec('return window.__running')).includes(true), { timeout: 30000 });
 
   const listed = await app.invoke('save_backups');
@@ -59,8 +62,8 @@ test('the main window lists the backups and restores one over the running game',
     '2025-04-07T18-05-09Z',
   );
   assert.deepEqual(restored, { ok: { answer: null, steps: ['close', 'restore'] } });
-  await ended;
-  assert.equal(game.exitCode !== null || game.signalCode !== null, true, 'the fake game has ended');
+  // Ended by its own close, not by SIGTERM or the forced end.
+  assert.deepEqual(await ended, { code: 0, signal: null });
   await waitFor(async () => (await app.exec('return window.__running')).at(-1) === false, { timeout: 30000 });
 
   const now = readFiles(save);

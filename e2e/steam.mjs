@@ -40,11 +40,26 @@ export function saveFolder(root) {
 
 /**
  * Starts the fake game with the process mark of the app started on `home`,
- * so that app follows it; it ends with this process at the latest.
+ * so that app follows it; it ends with this process at the latest. `mode` is
+ * the fake game's (testing/fake_game/main.cpp); the child's `ready` settles
+ * once its signal handling, or in window mode its window, is in place.
  */
-export function startFakeGame(exe, home) {
+export function startFakeGame(exe, home, mode = 'polite') {
   if (!home) throw new Error('startFakeGame needs the home of the app that is to see the game');
-  return spawn(exe, ['polite'], { stdio: 'ignore', env: { ...process.env, TESSALOOM_TEST_PROCESS_MARK: home } });
+  const child = spawn(exe, [mode], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, TESSALOOM_TEST_PROCESS_MARK: home },
+  });
+  child.ready = new Promise((resolve, reject) => {
+    let said = '';
+    child.stdout.on('data', (chunk) => {
+      said += chunk;
+      if (said.includes('ready\n')) resolve();
+    });
+    child.on('exit', (code, signal) => reject(new Error(`the fake game ended before it was ready (${code ?? signal})`)));
+  });
+  child.ready.catch(() => {});
+  return child;
 }
 
 export const syntheticGameProgram =

@@ -147,4 +147,9 @@ Status FaultyFiles::can_delete(const fs::path& path) {
   return real_.can_delete(path);
 }
 
+Result<fs::path> FaultyFiles::read_link(const fs::path& path) {
+  if (auto failure = check(FileOp::read_link, path)) return *failure;
+  return real_.read_link(path);
+}
+
 }  // namespace tessaloom::testing

@@ -18,7 +18,7 @@ namespace tessaloom::testing {
 
 enum class FileOp {
   kind, status, list, open_read, open_write, size, read, write, copy, flush, create_folder, create_folders,
-  rename, remove, remove_all, flush_folder, flush_file_system, can_delete,
+  rename, remove, remove_all, flush_folder, flush_file_system, can_delete, read_link,
 };
 
 struct FileFault {
@@ -59,6 +59,7 @@ class FaultyFiles : public platform::Files {
   Status flush_folder(const std::filesystem::path& folder) override;
   Status flush_file_system(const std::filesystem::path& path) override;
   Status can_delete(const std::filesystem::path& path) override;
+  Result<std::filesystem::path> read_link(const std::filesystem::path& path) override;
 
  private:
   // The failure for this call, if a fault says so; runs actions.

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 
 #include "game/deploy/custom_levels.h"
 #include "game/deploy/game_level_name.h"
@@ -37,17 +36,11 @@ Status fail(AppHandle& app, std::string step, std::string text) {
   return error(std::move(text));
 }
 
-std::optional<std::string> display_name() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return std::nullopt;
-  return std::string(display);
-}
-
 Status close_step(AppHandle& app, platform::Processes& processes, platform::Clock& clock, bool machine_processes) {
   if (platform::game_is_running(processes) == platform::GameRunning::no) return {};
   announce(app, "close", "running");
   // Scripted processes have no windows on the display to ask.
-  const auto display = machine_processes ? display_name() : std::nullopt;
+  const auto display = machine_processes ? platform::environment_display() : std::nullopt;
   if (auto closed = platform::close_game(kCloseTimeout, processes, clock, display); !closed) {
     return fail(app, "close", closed.error().text);
   }

@@ -1,5 +1,7 @@
 #include "game/save_commands.h"
 
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -84,7 +86,13 @@ Status close_and_restore(AppHandle& app, Game& game, std::string_view name, cons
       return error(std::string(platform::kProcessesUnlisted));
     case platform::GameRunning::yes: {
       (void)app.channel_send(steps, Json("close"));
-      if (auto closed = platform::close_game(kCloseTimeout, processes, clock_of(seams)); !closed) return closed;
+      // Asked through its window, as the launch asks it: under the
+      // compatibility layer SIGTERM ends the game as if forced. Scripted
+      // processes have no windows on the display to ask.
+      const auto display = seams.processes ? std::nullopt : platform::environment_display();
+      if (auto closed = platform::close_game(kCloseTimeout, processes, clock_of(seams), display); !closed) {
+        return closed;
+      }
       game.running.store(false);
       (void)app.emit_all("game-running", Json(false));
       break;
@@ -95,9 +103,16 @@ Status close_and_restore(AppHandle& app, Game& game, std::string_view name, cons
   (void)app.channel_send(steps, Json("restore"));
 
   const bool clean = !game::package_has_custom_levels(installation->folder);
-  return game::saves::restore_save(platform::system_files(), *save, *data / "save-backups", name, clean,
-                                   std::chrono::system_clock::now(),
-                                   [&processes] { return platform::game_is_running(processes); });
+  Status restored = game::saves::restore_save(platform::system_files(), *save, *data / "save-backups", name, clean,
+                                              std::chrono::system_clock::now(),
+                                              [&processes] { return platform::game_is_running(processes); });
+  // The replaced save goes without holding up the answer; if the application
+  // ends first, the next backup or restore removes it.
+  if (restored) {
+    asio::post(app.blocking_pool(),
+               [folder = *save] { game::saves::remove_discarded_save(platform::system_files(), folder); });
+  }
+  return restored;
 }
 
 void add_save_commands(CommandTable& table, GameSeams seams) {

@@ -16,7 +16,8 @@ struct Game;
 
 // Closes the game when it runs (announcing "game-running" false once it has),
 // then restores the backup `name` into the game's save folder, the safety
-// backup marked clean when the game's package holds none of our levels.
+// backup marked clean when the game's package holds none of our levels; the
+// replaced save is then removed on the blocking pool, after the answer.
 // Blocking: runs on the blocking pool.
 Status close_and_restore(AppHandle& app, Game& game, std::string_view name, const Channel& steps,
                          const GameSeams& seams);

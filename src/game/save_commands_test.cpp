@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "game/mod.h"
 #include "game/saves/backup_list.h"
 #include "lib/command_table.h"
@@ -126,10 +129,21 @@ TEST(SaveRestoreCommand, ClosesARunningGameAnnouncesItAndRestores) {
   EXPECT_TRUE(safety.info->clean);
 }
 
+// Whether `path` is gone by a generous deadline, checked every few milliseconds.
+bool goes_away(const fs::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fs::exists(fs::symlink_status(path))) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 TEST(SaveRestoreCommand, OnlyRestoresWhenTheGameIsntRunning) {
   Harness h;
   write_package(h.game_folder, "data-common/vqz_0123_ab.entities");
   ASSERT_TRUE(h.restore());
+  EXPECT_TRUE(goes_away(fs::path(h.save.native() + ".vqz-discarded"))) << "the replaced save is removed after the answer";
   EXPECT_EQ(h.steps(), std::vector<Json>{"restore"});
   EXPECT_TRUE(h.app.events().empty());
   EXPECT_TRUE(h.processes.signals().empty());

@@ -486,6 +486,29 @@ TEST(ListLevels, LeavesOutTheScreenshotsWhoseKeysTheCallerHolds) {
   EXPECT_FALSE(std::count(keys.begin(), keys.end(), *row.screenshot_key));
 }
 
+// Two saves can share one millisecond, so an unchanged update time doesn't
+// prove an unchanged screenshot: a save lets go of the level's held key.
+TEST(ListLevels, ASaveLetsGoOfTheHeldKeyEvenWhenTheUpdateTimeComesOutTheSame) {
+  LevelsFixture db;
+  LevelContent level = named_level(level_id(1), "L");
+  level.screenshot = testing::avif_data_url(40);
+  save_ok(*db.levels, level);
+  auto first = list_levels(*db.levels, {});
+  ASSERT_TRUE(first) << first.error().text;
+  ASSERT_EQ(first->size(), 1u);
+  const LevelSummary before = (*first)[0];
+
+  level.screenshot = testing::avif_data_url(77);
+  save_ok(*db.levels, level);
+  sql_run(db.file(), "UPDATE levels SET updated_at = '" + before.updated_at + "'");
+  auto second = list_levels(*db.levels, std::vector<std::string>{*before.screenshot_key});
+  ASSERT_TRUE(second) << second.error().text;
+  ASSERT_EQ(second->size(), 1u);
+  EXPECT_EQ((*second)[0].updated_at, before.updated_at);
+  EXPECT_EQ((*second)[0].screenshot_key, screenshot_key(*level.screenshot));
+  EXPECT_EQ((*second)[0].screenshot, level.screenshot);
+}
+
 // --- slots and deleting ------------------------------------------------------------------
 
 TEST(SetLevelSlot, PutsMovesAndTakesOutLevels) {

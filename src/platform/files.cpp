@@ -202,6 +202,19 @@ class SystemFiles final : public Files {
     if (::access(parent.c_str(), W_OK | X_OK) != 0) return last_error();
     return {};
   }
+
+  Result<fs::path> read_link(const fs::path& path) override {
+    std::string target(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      if (n < 0) return last_error();
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        return fs::path(std::move(target));
+      }
+      target.resize(target.size() * 2);  // it may not have fitted
+    }
+  }
 };
 
 }  // namespace

@@ -104,6 +104,9 @@ class Files {
   virtual Status flush_file_system(const std::filesystem::path& path) = 0;
   // Whether the file could be deleted: its folder is writable and searchable.
   virtual Status can_delete(const std::filesystem::path& path) = 0;
+  // What a link names, as the link holds it (absolute, or relative to the
+  // link's folder); a path that isn't a link is a failure ("Invalid argument").
+  virtual Result<std::filesystem::path> read_link(const std::filesystem::path& path) = 0;
 };
 
 // The machine's own files.

@@ -48,9 +48,13 @@ Status close_game(Clock::duration timeout, Processes& processes, Clock& clock,
 }
 
 Status close_game(Clock::duration timeout) {
+  return close_game(timeout, system_processes(), system_clock(), environment_display());
+}
+
+std::optional<std::string> environment_display() {
   const char* display = std::getenv("DISPLAY");
-  return close_game(timeout, system_processes(), system_clock(),
-                    display && *display ? std::optional<std::string>(display) : std::nullopt);
+  if (display == nullptr || *display == '\0') return std::nullopt;
+  return std::string(display);
 }
 
 }  // namespace tessaloom::platform

@@ -54,4 +54,7 @@ Status close_game(Clock::duration timeout, Processes& processes, Clock& clock,
 // The same on the whole machine, on the display $DISPLAY names.
 Status close_game(Clock::duration timeout);
 
+// The X display $DISPLAY names; none when it is unset or empty.
+std::optional<std::string> environment_display();
+
 }  // namespace tessaloom::platform

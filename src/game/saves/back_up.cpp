@@ -71,8 +71,14 @@ void discard_backup(platform::Files& files, const fs::path& backup) {
 
 }  // namespace
 
-Result<BackupOutcome> back_up_save(platform::Files& files, const fs::path& save, const fs::path& backups, bool clean,
-                                   std::chrono::system_clock::time_point now) {
+Result<BackupOutcome> back_up_save(platform::Files& files, const fs::path& save_folder, const fs::path& backups,
+                                   bool clean, std::chrono::system_clock::time_point now) {
+  // A linked save's swap folders lie beside the link's target.
+  auto target = save_target(files, save_folder);
+  if (!target) return target.error();
+  const fs::path& save = *target;
+  // What a restore replaced, when the application ended before removing it.
+  if (const auto discarded = sibling_path(save, kDiscardedSuffix)) (void)files.remove_all(*discarded);
   put_back_replaced(files, save, backups);
   if (!exists(files, save)) return BackupOutcome{NoSave{}};
 

@@ -25,8 +25,9 @@ using BackupOutcome = std::variant<Created, AlreadyBackedUp, NoSave>;
 inline constexpr std::size_t kKeptBackups = 20;
 
 // `clean`: the game's package held none of this application's levels.
-// Puts a save that a restore left aside (".vqz-replaced") back first when it
-// matches the newest backup.
+// Removes a save that a restore replaced and left behind (".vqz-discarded"),
+// and puts a save that a restore left aside (".vqz-replaced") back first when
+// it matches the newest backup; for a linked save, beside the link's target.
 Result<BackupOutcome> back_up_save(platform::Files& files, const std::filesystem::path& save,
                                    const std::filesystem::path& backups, bool clean,
                                    std::chrono::system_clock::time_point now);

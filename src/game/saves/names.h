@@ -20,6 +20,10 @@ inline constexpr std::string_view kWorkSuffix = ".tmp";
 inline constexpr std::string_view kRecordWorkSuffix = ".snapshot.tmp";
 inline constexpr std::string_view kRestoreSuffix = ".vqz-restore";
 inline constexpr std::string_view kReplacedSuffix = ".vqz-replaced";
+// The replaced save once the restored one is in place: removed after the
+// restore has answered, or by the next backup or restore when the
+// application ended first.
+inline constexpr std::string_view kDiscardedSuffix = ".vqz-discarded";
 inline constexpr std::size_t kStampLength = 20;  // YYYY-MM-DDTHH-MM-SSZ
 
 // Whether `text` begins with a stamp of the form YYYY-MM-DDTHH-MM-SSZ (the

@@ -125,8 +125,15 @@ Status restore_in_place(platform::Files& files, const fs::path& save, const fs::
   return overwritten;
 }
 
-Status restore_save(platform::Files& files, const fs::path& save, const fs::path& backups, std::string_view name,
-                    bool clean, std::chrono::system_clock::time_point now, const GameProbe& game_running) {
+void remove_discarded_save(platform::Files& files, const fs::path& save) {
+  auto target = save_target(files, save);
+  if (!target) return;
+  if (const auto discarded = sibling_path(*target, kDiscardedSuffix)) (void)files.remove_all(*discarded);
+}
+
+Status restore_save(platform::Files& files, const fs::path& save_folder, const fs::path& backups,
+                    std::string_view name, bool clean, std::chrono::system_clock::time_point now,
+                    const GameProbe& game_running) {
   std::optional<BackupFolder> backup;
   for (auto& found : list_backup_folders(files, backups)) {
     if (found.path.filename().native() == name) {
@@ -140,15 +147,23 @@ Status restore_save(platform::Files& files, const fs::path& save, const fs::path
   if (!listed) return listed.error();
   const SaveFileList list = without_record(std::move(*listed));
 
+  // A linked save is restored where its link points, and the link stays.
+  auto target = save_target(files, save_folder);
+  if (!target) return target.error();
+  const fs::path& save = *target;
   const auto restore = sibling_path(save, kRestoreSuffix);
   const auto replaced = sibling_path(save, kReplacedSuffix);
-  if (!restore || !replaced) return error("the save folder has no name");
+  const auto discarded = sibling_path(save, kDiscardedSuffix);
+  if (!restore || !replaced || !discarded) return error("the save folder has no name");
 
   // Whatever an earlier restore left here must go, or its files would join
   // the restored save unchecked.
   if (auto removed = files.remove_all(*restore); !removed) {
     return error(fmt::format("can't remove {}: {}", path_text(*restore), removed.error().text));
   }
+  // The save an earlier restore replaced, when the application ended before
+  // removing it.
+  (void)files.remove_all(*discarded);
   const auto give_up = [&](const Error& failure) {
     (void)files.remove_all(*restore);
     return Status(failure);
@@ -187,7 +202,11 @@ Status restore_save(platform::Files& files, const fs::path& save, const fs::path
     return answer;
   }
   (void)files.flush_folder(save.parent_path());
-  (void)files.remove_all(*replaced);
+  // The replaced save is removed once the restore has answered. Renamed
+  // first, so a ".vqz-replaced" folder is only ever a save caught between
+  // the two renames, which the next backup may put back. Where it can't be
+  // renamed (a removal of an earlier one still under way), it goes now.
+  if (moved_aside && !files.rename(*replaced, *discarded)) (void)files.remove_all(*replaced);
   return {};
 }
 

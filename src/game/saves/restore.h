@@ -26,10 +26,18 @@ inline constexpr std::string_view kGameIsRunning = "the game is running";
 // under a running game, which would then write into the wrong one.
 using GameProbe = std::function<platform::GameRunning()>;
 
-// `clean` and `now` go to the safety backup.
+// `clean` and `now` go to the safety backup. A save folder that is a link
+// is restored into the link's target, the link left as it is. On success the
+// replaced save is left under ".vqz-discarded" for `remove_discarded_save`.
 Status restore_save(platform::Files& files, const std::filesystem::path& save, const std::filesystem::path& backups,
                     std::string_view name, bool clean, std::chrono::system_clock::time_point now,
                     const GameProbe& game_running);
+
+// Removes the replaced save that a restore set aside under ".vqz-discarded"
+// beside the save's folder (beside its link's target for a linked save);
+// failures are ignored. Called once the restore has answered: removing a
+// save's files takes longer than the rest of the restore.
+void remove_discarded_save(platform::Files& files, const std::filesystem::path& save);
 
 // The save's files overwritten from `copy` (whose files are `list`), with a
 // check first that every file of the save can be changed, and the safety

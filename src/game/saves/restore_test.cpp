@@ -43,6 +43,7 @@ struct Place {
   fs::path backups = root / "data/save-backups";
   fs::path restoring = root / "Saved Games/Gloamreach.vqz-restore";
   fs::path replaced = root / "Saved Games/Gloamreach.vqz-replaced";
+  fs::path discarded = root / "Saved Games/Gloamreach.vqz-discarded";
   // The chosen backup has a file the old save lacks and lacks one it has.
   FileMap old_save = [] {
     FileMap m = testing::small_save("old");
@@ -62,7 +63,6 @@ TEST(RestoreSave, SwapsTheVerifiedCopyInAndKeepsTheOldSaveAsTheNewestBackup) {
   testing::FaultyFiles files;
   ASSERT_TRUE(p.restore(files));
   EXPECT_EQ(testing::read_files(p.save), p.chosen);
-  EXPECT_EQ(p.beside(), std::set<std::string>{"Gloamreach"});
   EXPECT_EQ(p.backup_names(), (std::set<std::string>{testing::stamp_at(0), kChosen, kSafety}));
   FileMap safety = testing::read_files(p.backups / kSafety);
   safety.erase("snapshot.json");
@@ -72,6 +72,92 @@ TEST(RestoreSave, SwapsTheVerifiedCopyInAndKeepsTheOldSaveAsTheNewestBackup) {
   EXPECT_EQ(files.calls(FileOp::flush_file_system, ".vqz-restore"), 1) << "the copy reaches the disk before the swap";
   EXPECT_TRUE(log.lines().empty());
 
+  // The replaced save waits beside the save until it is removed after the answer.
+  EXPECT_EQ(p.beside(), (std::set<std::string>{"Gloamreach", "Gloamreach.vqz-discarded"}));
+  EXPECT_EQ(testing::read_files(p.discarded), p.old_save);
+  remove_discarded_save(files, p.save);
+  EXPECT_EQ(p.beside(), std::set<std::string>{"Gloamreach"});
+  EXPECT_EQ(testing::read_files(p.save), p.chosen);
+}
+
+TEST(RestoreSave, ALeftOverReplacedSaveIsRemovedByTheNextBackupOrRestore) {
+  {
+    SCOPED_TRACE("the next restore");
+    Place p;
+    ASSERT_TRUE(p.restore());
+    ASSERT_EQ(testing::read_files(p.discarded), p.old_save) << "the application ended before removing it";
+    ASSERT_TRUE(p.restore());
+    EXPECT_EQ(testing::read_files(p.discarded), p.chosen) << "the left-over went; this one replaced the second";
+  }
+  {
+    SCOPED_TRACE("the next backup");
+    Place p;
+    ASSERT_TRUE(p.restore());
+    ASSERT_TRUE(back_up_save(platform::system_files(), p.save, p.backups, false, kNow + 1h));
+    EXPECT_EQ(p.beside(), std::set<std::string>{"Gloamreach"});
+  }
+  {
+    SCOPED_TRACE("the replaced save can't be renamed out of the way: it goes at once");
+    Place p;
+    testing::FaultyFiles files;
+    files.fail(FileOp::rename, "Gloamreach.vqz-discarded", ENOTEMPTY);
+    ASSERT_TRUE(p.restore(files));
+    EXPECT_EQ(p.beside(), std::set<std::string>{"Gloamreach"});
+    EXPECT_EQ(testing::read_files(p.save), p.chosen);
+  }
+}
+
+// A save folder the player linked elsewhere (a synced folder, another disk).
+TEST(RestoreSave, ALinkedSaveIsRestoredIntoTheLinksTargetAndStaysLinked) {
+  struct Case {
+    const char* what;
+    std::function<fs::path(Place&, const fs::path& target)> link_to;  // what the save's link holds
+  };
+  const Case cases[] = {
+      {"absolute", [](Place&, const fs::path& target) { return target; }},
+      {"relative", [](Place&, const fs::path&) { return fs::path("../elsewhere/synced/Gloamreach"); }},
+      {"through a second link, written with a closing slash",
+       [](Place& p, const fs::path& target) {
+         fs::create_directory_symlink(target, p.root / "second");
+         return fs::path(p.root / "second/");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place p;
+    const fs::path target = p.root / "elsewhere/synced/Gloamreach";
+    fs::create_directories(target.parent_path());
+    fs::rename(p.save, target);
+    const fs::path held = c.link_to(p, target);
+    fs::create_directory_symlink(held, p.save);
+
+    ASSERT_TRUE(p.restore());
+    ASSERT_TRUE(fs::is_symlink(p.save));
+    EXPECT_EQ(fs::read_symlink(p.save), held);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(target)));
+    EXPECT_EQ(testing::read_files(target), p.chosen);
+    EXPECT_EQ(p.beside(), std::set<std::string>{"Gloamreach"});
+    EXPECT_EQ(testing::names_in(target.parent_path()),
+              (std::set<std::string>{"Gloamreach", "Gloamreach.vqz-discarded"}));
+    FileMap safety = testing::read_files(p.backups / kSafety);
+    safety.erase("snapshot.json");
+    EXPECT_EQ(safety, p.old_save) << "the safety backup is of the target's files";
+    remove_discarded_save(platform::system_files(), p.save);
+    EXPECT_EQ(testing::names_in(target.parent_path()), std::set<std::string>{"Gloamreach"});
+  }
+  {
+    SCOPED_TRACE("a target left aside between the renames is put back there by the next backup");
+    Place p;
+    const fs::path target = p.root / "elsewhere/Gloamreach";
+    fs::create_directories(target.parent_path());
+    ASSERT_TRUE(back_up_save(platform::system_files(), p.save, p.backups, false, kNow));
+    fs::rename(p.save, p.root / "elsewhere/Gloamreach.vqz-replaced");
+    fs::create_directory_symlink(target, p.save);
+    ASSERT_TRUE(back_up_save(platform::system_files(), p.save, p.backups, false, kNow + 1h));
+    EXPECT_TRUE(fs::is_symlink(p.save));
+    EXPECT_EQ(testing::read_files(target), p.old_save);
+    EXPECT_EQ(testing::names_in(target.parent_path()), std::set<std::string>{"Gloamreach"});
+  }
 }
 
 TEST(RestoreSave, RestoringTheNewestBackupOfAnUnchangedSaveAddsNoBackup) {
@@ -84,7 +170,7 @@ TEST(RestoreSave, RestoringTheNewestBackupOfAnUnchangedSaveAddsNoBackup) {
   ASSERT_TRUE(p.restore(files, newest));
   EXPECT_EQ(testing::read_files(p.save), p.old_save);
   EXPECT_EQ(p.backup_names(), before);
-  EXPECT_EQ(files.calls(FileOp::rename, ".vqz-replaced"), 1) << "the whole swap was made";
+  EXPECT_EQ(files.calls(FileOp::rename, ".vqz-replaced"), 2) << "the whole swap was made: aside, then out of the way";
 }
 
 TEST(RestoreSave, FindsOnlyListedBackupsByTheirExactName) {

@@ -19,7 +19,25 @@ void hash_u64_le(Sha256Stream& hash, std::uint64_t value) {
   hash.update(bytes);
 }
 
+// As the system's own path lookup allows.
+constexpr int kLinkHops = 40;
+
 }  // namespace
+
+Result<fs::path> save_target(platform::Files& files, const fs::path& save) {
+  fs::path here = save;
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    auto kind = files.kind(here);
+    if (!kind || *kind != platform::EntryKind::link) return here;
+    auto named = files.read_link(here);
+    if (!named) return error(fmt::format("can't read the link {}: {}", path_text(here), named.error().text));
+    if (named->empty()) return error(fmt::format("the link {} names nothing", path_text(here)));
+    here = named->is_absolute() ? *named : here.parent_path() / *named;
+    // A target written with a closing "/" still names its folder.
+    while (here.has_relative_path() && here.filename().empty()) here = here.parent_path();
+  }
+  return error(platform::errno_text(ELOOP));
+}
 
 Result<SaveFileList> list_save_files(platform::Files& files, const fs::path& folder) {
   SaveFileList list;

@@ -31,6 +31,13 @@ inline constexpr std::size_t kDigestReadSize = std::size_t{1} << 20;
 // entered; pipes, sockets and devices are passed over.
 Result<SaveFileList> list_save_files(platform::Files& files, const std::filesystem::path& folder);
 
+// The folder the save's files are in: `save` itself, or, when it is a link
+// (or a chain of them), the path the last link names, so a save folder the
+// player linked elsewhere (a synced folder, another disk) is backed up,
+// swapped and set aside there and stays linked. A path that isn't there is
+// answered as it is.
+Result<std::filesystem::path> save_target(platform::Files& files, const std::filesystem::path& save);
+
 // SHA-256 over, for each listed file in order: the byte length of its text
 // (u64, little-endian), the text, the file's size from the open file (u64,
 // little-endian) and its content; as 64 lower-case hexadecimal digits.

@@ -134,5 +134,22 @@ TEST(MakeFoldersBelow, NeverGoesThroughALink) {
   EXPECT_FALSE(fs::exists(base / "a/x"));
 }
 
+TEST(SaveTarget, FollowsLinksToTheFolderTheyNameAndFailsWhereThereIsNone) {
+  testing::ScratchFolder base;
+  testing::FaultyFiles files;
+  fs::create_directories(base / "real");
+  fs::create_directory_symlink("real", base / "one");
+  fs::create_directory_symlink(base / "one", base / "two");
+  fs::create_symlink("loop-b", base / "loop-a");
+  fs::create_symlink("loop-a", base / "loop-b");
+  EXPECT_EQ(save_target(files, base / "real").value(), base / "real");
+  EXPECT_EQ(save_target(files, base / "missing").value(), base / "missing") << "nothing there to follow";
+  EXPECT_EQ(save_target(files, base / "two").value(), base / "real");
+  EXPECT_EQ(save_target(files, base / "loop-a").error().text, "Too many levels of symbolic links");
+  files.fail(FileOp::read_link, "/one", EIO);
+  EXPECT_EQ(save_target(files, base / "two").error().text,
+            "can't read the link " + (base / "one").string() + ": Input/output error");
+}
+
 }  // namespace
 }  // namespace tessaloom::game::saves

@@ -3,7 +3,7 @@
 // backup with its final name matches its record, and the save is whole (the
 // old one or the restored one) or, when the kill came between the two
 // renames, set aside whole in ".vqz-replaced", which the next backup puts
-// back.
+// back; a replaced save left in ".vqz-discarded" goes with the next backup.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -50,7 +50,10 @@ constexpr auto kTimeBudget = 90s;
     const auto listed = list_backup_folders(files, backups);
     if (listed.empty()) continue;
     const std::string name = listed[(i * 7) % listed.size()].path.filename().string();
-    (void)restore_save(files, save, backups, name, false, std::chrono::system_clock::now(), not_running);
+    // As the command does once it has answered.
+    if (restore_save(files, save, backups, name, false, std::chrono::system_clock::now(), not_running)) {
+      remove_discarded_save(files, save);
+    }
   }
 }
 
@@ -58,6 +61,7 @@ TEST(SavesCrash, ABackupAndRestoreKilledAtRandomMomentsLosesNothing) {
   testing::ScratchFolder root{"tessaloom-saves-crash"};
   const fs::path save = root / "Saved Games/Gloamreach";
   const fs::path replaced = root / "Saved Games/Gloamreach.vqz-replaced";
+  const fs::path discarded = root / "Saved Games/Gloamreach.vqz-discarded";
   const fs::path backups = root / "save-backups";
   const testing::FileMap a = testing::small_save("a");
   const testing::FileMap b = [] {
@@ -109,6 +113,11 @@ TEST(SavesCrash, ABackupAndRestoreKilledAtRandomMomentsLosesNothing) {
       EXPECT_EQ(testing::read_files(save), aside) << "the next backup puts it back";
       EXPECT_FALSE(fs::exists(replaced));
       ++put_back;
+    }
+    // A replaced save whose removal was cut short goes with the next backup.
+    if (fs::exists(discarded)) {
+      ASSERT_TRUE(back_up_save(files, save, backups, false, std::chrono::system_clock::now()));
+      EXPECT_FALSE(fs::exists(discarded));
     }
   }
   std::cout << "the save was found set aside after " << put_back << " of the kills\n";
