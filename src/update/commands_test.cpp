@@ -304,7 +304,7 @@ TEST_F(UpdateCommands, FailedDownloadsLeaveTheTargetAlone) {
     reload_settings();
     offer(c.download);
     ASSERT_TRUE(call("update_check"));
-    testing::FakeApp app;
+    testing::FakeApp app{folder_ / "data"};
     app.states().manage(pending_);
     app.states().manage(game_);
     testing::RecordedLog log;
