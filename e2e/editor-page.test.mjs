@@ -1,7 +1,7 @@
 // The editor page in the desktop app: the header controls save at once,
 // Z and Y undo and redo, a failing save is said and can be tried again, and
 // the close guard asks before unsaved work goes.
-import { test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
@@ -46,16 +46,45 @@ const yard = {
 
 const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background: [24, 28, 36], theme: null });
 
+/** Switches to the one editor window whose page has loaded its bridge, and answers its handle, or null. */
+async function switchToEditor(app) {
+  for (const handle of await app.windowHandles()) {
+    await app.switchToWindow(handle);
+    const label = await app.exec('return window.__TESSALOOM__ ? window.__TESSALOOM__.label : null').catch(() => null);
+    if (label?.startsWith('level-editor-')) return handle;
+  }
+  return null;
+}
+
 /** Opens an editor from the main window and switches to it once its page has left loading. */
-async function openEditor(app, levelId, label) {
+async function openEditor(app, levelId) {
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(levelId)), { ok: null });
-  const handle = await waitFor(() => app.switchToLabel(label), { timeout: 20000, interval: 250 });
+  const handle = await waitFor(() => switchToEditor(app), { timeout: 20000, interval: 250 });
   // Opened once the page shows the level or says it is missing.
   await waitFor(async () => (await app.exec("return !!document.querySelector('app-editor .name-input, app-editor .missing')")) === true, {
     timeout: 20000,
     interval: 100,
   });
   return handle;
+}
+
+// Starting the app is much of each test's time on a loaded machine, so the
+// tests that leave it running share one; each closes its editor when done.
+let shared = null;
+after(() => shared?.close());
+
+async function sharedApp(t) {
+  shared ??= await launch();
+  const app = shared;
+  t.after(async () => {
+    const main = await app.switchToLabel('main');
+    assert.ok(main, 'the main window is still there');
+    assert.deepEqual(await app.invoke('level_editors_close'), { ok: null });
+    await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 30000 });
+    await waitFor(async () => (await app.windowHandles()).length === 1, { timeout: 30000 });
+    await app.switchToWindow(main);
+  });
+  return app;
 }
 
 async function stored(app, main, id) {
@@ -92,11 +121,10 @@ async function lockDatabase(home) {
 }
 
 test('a water level shows its values, and going void asks with the count of what goes', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
   assert.equal((await app.invoke('level_save', { content: pond })).ok.id, pondId);
-  await openEditor(app, pondId, 'level-editor-1');
+  await openEditor(app, pondId);
 
   assert.equal(await fieldValue(app), 'Pond');
   assert.deepEqual(
@@ -125,11 +153,10 @@ test('a water level shows its values, and going void asks with the count of what
 });
 
 test('the name saves as it is typed, Z types, Control+Z and Control+Y undo and redo the typing, and an empty name is untitled', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
   await app.invoke('level_save', { content: yard });
-  await openEditor(app, yardId, 'level-editor-1');
+  await openEditor(app, yardId);
 
   await click(app, '.name-input');
   await type(app, '.name-input', ' of Zz');
@@ -155,11 +182,10 @@ test('the name saves as it is typed, Z types, Control+Z and Control+Y undo and r
 });
 
 test('two arrow presses on the sun slider store the sun half an hour later', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
   await app.invoke('level_save', { content: yard });
-  await openEditor(app, yardId, 'level-editor-1');
+  await openEditor(app, yardId);
   // Focused, not clicked: a click on the track would move it.
   await app.exec("document.querySelector('app-sun-slider input').focus(); return null;");
   const before = (await stored(app, main, yardId)).sun;
@@ -174,7 +200,7 @@ test('a save that fails is said, Done asks until it is tried again, and closing 
   t.after(() => app.close());
   const main = (await app.windowHandles())[0];
   await app.invoke('level_save', { content: yard });
-  const editor = await openEditor(app, yardId, 'level-editor-1');
+  const editor = await openEditor(app, yardId);
 
   const lock = await lockDatabase(app.home);
   await click(app, '.name-input');
@@ -202,7 +228,7 @@ test('a save that fails is said, Done asks until it is tried again, and closing 
   assert.ok(!(await app.windowHandles()).includes(editor));
 
   // A save failing again: closing the main window makes the editor ask.
-  await openEditor(app, yardId, 'level-editor-2');
+  await openEditor(app, yardId);
   const again = await lockDatabase(app.home);
   t.after(() => again.release());
   await click(app, '.name-input');
@@ -216,10 +242,9 @@ test('a save that fails is said, Done asks until it is tried again, and closing 
 });
 
 test("a new level is stored by its first change on the same page, and the change still undoes", async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
-  await openEditor(app, null, 'level-editor-1');
+  await openEditor(app, null);
   assert.match(await app.url(), /\/editor$/);
   await click(app, '.name-input');
   await type(app, '.name-input', BACKSPACE.repeat(20) + 'Fresh');
@@ -237,10 +262,9 @@ test("a new level is stored by its first change on the same page, and the change
 });
 
 test('an editor at the address of a level that is not stored says so, and Done closes it at once', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
-  await openEditor(app, null, 'level-editor-1');
+  await openEditor(app, null);
   await app.exec("history.pushState(null, '', '/editor/0191e5a2-7c3b-7d40-8e21-5f6a7b8c9eff'); location.reload(); return null;");
   await waitText(app, '[role=alert]', "Couldn't open this level. It may have been deleted.", { timeout: 20000 });
   assert.equal(await text(app, '.name-input'), null);

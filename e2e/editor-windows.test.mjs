@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { launch } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
@@ -50,7 +51,9 @@ test('an editor window opens per level, is titled by it, holds it until it close
   // Opening it again brings that window forward instead of opening another.
   await app.switchToWindow(main);
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(id)), { ok: null });
-  await sleep(1000);
+  // The open decides and builds before it answers; its log line tells which it did.
+  const log = join(app.home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log');
+  await waitFor(() => existsSync(log) && readFileSync(log, 'utf8').includes(`level ${id} is open in level-editor-1: brought forward`));
   assert.equal((await app.windowHandles()).length, 2);
   // Opening announces the level, and the editor page announces it again once it holds it.
   const seen = await app.exec('return window.__editorsSeen');
@@ -69,8 +72,11 @@ test('an editor window opens per level, is titled by it, holds it until it close
     "setTimeout(() => window.__TESSALOOM__.invoke('plugin:window|close', {}).catch(() => {}), 0); return null;",
   );
   await app.switchToWindow(main);
-  await waitFor(async () => (await app.windowHandles()).length === 1);
-  await waitFor(async () => (await app.exec('return window.__editorsSeen')).some((ids) => ids.length === 0));
+  // The editor's page decides the close: it first takes the level's due
+  // screenshot (drawn in software WebGL and encoded, slow on a loaded
+  // machine) and waits for its save, then ends its window.
+  await waitFor(async () => (await app.windowHandles()).length === 1, { timeout: 60000, interval: 250 });
+  await waitFor(async () => (await app.exec('return window.__editorsSeen')).some((ids) => ids.length === 0), { timeout: 30000 });
   assert.deepEqual(await app.invoke('level_delete', { id }), { ok: null });
 
   // The main window's close button closes an open editor too, and the app ends well.
