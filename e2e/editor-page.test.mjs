@@ -59,11 +59,13 @@ async function switchToEditor(app) {
 /** Opens an editor from the main window and switches to it once its page has left loading. */
 async function openEditor(app, levelId) {
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(levelId)), { ok: null });
-  const handle = await waitFor(() => switchToEditor(app), { timeout: 20000, interval: 250 });
+  // A new window's web process, its page and its first software-WebGL frame:
+  // close to a minute on a loaded machine.
+  const handle = await waitFor(() => switchToEditor(app), { timeout: 60000, interval: 250 });
   // Opened once the page shows the level or says it is missing.
   await waitFor(async () => (await app.exec("return !!document.querySelector('app-editor .name-input, app-editor .missing')")) === true, {
-    timeout: 20000,
-    interval: 100,
+    timeout: 60000,
+    interval: 250,
   });
   return handle;
 }
@@ -266,7 +268,7 @@ test('an editor at the address of a level that is not stored says so, and Done c
   const main = (await app.windowHandles())[0];
   await openEditor(app, null);
   await app.exec("history.pushState(null, '', '/editor/0191e5a2-7c3b-7d40-8e21-5f6a7b8c9eff'); location.reload(); return null;");
-  await waitText(app, '[role=alert]', "Couldn't open this level. It may have been deleted.", { timeout: 20000 });
+  await waitText(app, '[role=alert]', "Couldn't open this level. It may have been deleted.", { timeout: 60000, interval: 250 });
   assert.equal(await text(app, '.name-input'), null);
   await click(app, '.done');
   await app.switchToWindow(main);

@@ -28,7 +28,8 @@ const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background:
 
 // Waits until a window whose page has `label` has loaded its bridge, and switches to it.
 async function switchToEditor(app, label) {
-  return waitFor(() => app.switchToLabel(label), { timeout: 20000, interval: 250 });
+  // A new window's web process and page: close to a minute on a loaded machine.
+  return waitFor(() => app.switchToLabel(label), { timeout: 60000, interval: 250 });
 }
 
 test('an editor window opens per level, is titled by it, holds it until it closes, and goes with the main window', async (t) => {
@@ -55,9 +56,14 @@ test('an editor window opens per level, is titled by it, holds it until it close
   const log = join(app.home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log');
   await waitFor(() => existsSync(log) && readFileSync(log, 'utf8').includes(`level ${id} is open in level-editor-1: brought forward`));
   assert.equal((await app.windowHandles()).length, 2);
-  // Opening announces the level, and the editor page announces it again once it holds it.
-  const seen = await app.exec('return window.__editorsSeen');
-  assert.ok(seen.length >= 1 && seen.every((ids) => ids.length === 1 && ids[0] === id), JSON.stringify(seen));
+  // Opening announces the level, and the editor page announces it again once
+  // it holds it; the page's announcement also titles the window, so the name
+  // given below must come after it.
+  const seen = await waitFor(async () => {
+    const now = await app.exec('return window.__editorsSeen');
+    return now.length >= 2 ? now : null;
+  }, { timeout: 30000, interval: 250 });
+  assert.ok(seen.every((ids) => ids.length === 1 && ids[0] === id), JSON.stringify(seen));
   assert.deepEqual(await app.invoke('level_delete', { id }), { err: 'level_open' });
 
   // The editor's page names the level it holds; the window takes its name.
