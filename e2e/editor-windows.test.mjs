@@ -8,6 +8,9 @@ import { waitFor } from './webdriver.mjs';
 import { sendDeleteWindow } from './wm-close.mjs';
 
 const id = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9d0e';
+// With a screenshot of its own, the level has none due: the editor's close
+// then has no picture to draw in software WebGL and encode first.
+const screenshot = 'data:image/avif;base64,AAAAHGZ0eXBhdmlmAAAAAAAAAAAAAAAAAAAAAAAAAAA=';
 const level = {
   format: 2,
   id,
@@ -22,6 +25,7 @@ const level = {
     { kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' },
     { kind: 'door', x: 1, y: 1, z: 0, facing: 'north', color: 'gold' },
   ],
+  screenshot,
 };
 
 const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background: [24, 28, 36], theme: null });
@@ -78,10 +82,8 @@ test('an editor window opens per level, is titled by it, holds it until it close
     "setTimeout(() => window.__TESSALOOM__.invoke('plugin:window|close', {}).catch(() => {}), 0); return null;",
   );
   await app.switchToWindow(main);
-  // The editor's page decides the close: it first takes the level's due
-  // screenshot (drawn in software WebGL and encoded, slow on a loaded
-  // machine) and waits for its save, then ends its window.
-  await waitFor(async () => (await app.windowHandles()).length === 1, { timeout: 60000, interval: 250 });
+  // The editor's page decides the close and then ends its window.
+  await waitFor(async () => (await app.windowHandles()).length === 1, { timeout: 30000, interval: 250 });
   await waitFor(async () => (await app.exec('return window.__editorsSeen')).some((ids) => ids.length === 0), { timeout: 30000 });
   assert.deepEqual(await app.invoke('level_delete', { id }), { ok: null });
 
