@@ -21,6 +21,9 @@ const BACKSPACE = '\uE003';
 const pondId = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e01';
 const yardId = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e02';
 const object = (kind, x, y, extra = {}) => ({ kind, x, y, z: 0, facing: 'south', ...extra });
+// With a screenshot of its own a level has none due, so closing its editor
+// does not first draw one in software WebGL and encode it.
+const screenshot = 'data:image/avif;base64,AAAAHGZ0eXBhdmlmAAAAAAAAAAAAAAAAAAAAAAAAAAA=';
 const pond = {
   format: 2,
   id: pondId,
@@ -32,6 +35,7 @@ const pond = {
   camera: 60,
   blocks: [{ top: 0, rows: ['cc  ', 'cc  ', 'cc  '] }],
   objects: [object('warrior', 0, 0), object('lily-pad', 2, 0), object('current', 3, 1, { facing: 'east' }), object('skip-stone', 2, 2)],
+  screenshot,
 };
 const yard = {
   format: 2,
@@ -42,6 +46,7 @@ const yard = {
   sun: 12,
   blocks: [{ top: 0, rows: ['ccc', 'ccc'] }],
   objects: [object('warrior', 0, 0)],
+  screenshot,
 };
 
 const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background: [24, 28, 36], theme: null });
@@ -82,7 +87,8 @@ async function sharedApp(t) {
     const main = await app.switchToLabel('main');
     assert.ok(main, 'the main window is still there');
     assert.deepEqual(await app.invoke('level_editors_close'), { ok: null });
-    await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 30000 });
+    // A new level's editor takes its due screenshot before it goes.
+    await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 90000, interval: 250 });
     await waitFor(async () => (await app.windowHandles()).length === 1, { timeout: 30000 });
     await app.switchToWindow(main);
   });
