@@ -128,6 +128,54 @@ async function lockDatabase(home) {
   };
 }
 
+// First, before the shared app starts: its close button is found by the
+// main window's title, which the shared app's window would share.
+test('a save that fails is said, Done asks until it is tried again, and closing the app asks too', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  const main = (await app.windowHandles())[0];
+  await app.invoke('level_save', { content: yard });
+  const editor = await openEditor(app, yardId);
+
+  const lock = await lockDatabase(app.home);
+  await click(app, '.name-input');
+  await type(app, '.name-input', '!');
+  // The app waits out the database's 5 s busy timeout before the save fails.
+  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
+  assert.equal(await text(app, '.saved-note'), null);
+  await lock.release();
+
+  // Unsaved: Done asks, and Keep editing keeps the window.
+  await click(app, '.done');
+  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 10000 });
+  await click(app, 'app-confirmation-dialog .cancel');
+  await waitFor(async () => (await text(app, 'app-confirmation-dialog')) === null);
+  assert.equal((await app.windowHandles()).length, 2);
+
+  // Try again saves; Done then closes at once.
+  await click(app, '.save-failed button');
+  await waitFor(async () => (await text(app, '.save-failed')) === null, { timeout: 10000 });
+  await waitFor(async () => (await stored(app, main, yardId)).name === 'Yard!', { timeout: 10000 });
+  assert.equal(await text(app, '.saved-note'), 'Changes are auto-saved');
+  await click(app, '.done');
+  await app.switchToWindow(main);
+  await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 10000 });
+  assert.ok(!(await app.windowHandles()).includes(editor));
+
+  // A save failing again: closing the main window makes the editor ask.
+  await openEditor(app, yardId);
+  const again = await lockDatabase(app.home);
+  t.after(() => again.release());
+  await click(app, '.name-input');
+  await type(app, '.name-input', '?');
+  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
+  await sendDeleteWindow('Tessaloom');
+  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 30000, interval: 250 });
+  await click(app, 'app-confirmation-dialog .confirm');
+  assert.equal(await app.exitCode(30000), 0);
+  await again.release();
+});
+
 test('a water level shows its values, and going void asks with the count of what goes', async (t) => {
   const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
@@ -201,52 +249,6 @@ test('two arrow presses on the sun slider store the sun half an hour later', asy
   await waitFor(async () => (await stored(app, main, yardId)).sun === before + 0.5, { timeout: 10000 });
   // Two steps of a quarter each: the thumb and the stored value agree.
   assert.equal(await app.exec("return document.querySelector('app-sun-slider input').value"), String(before + 0.5));
-});
-
-test('a save that fails is said, Done asks until it is tried again, and closing the app asks too', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
-  const main = (await app.windowHandles())[0];
-  await app.invoke('level_save', { content: yard });
-  const editor = await openEditor(app, yardId);
-
-  const lock = await lockDatabase(app.home);
-  await click(app, '.name-input');
-  await type(app, '.name-input', '!');
-  // The app waits out the database's 5 s busy timeout before the save fails.
-  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
-  assert.equal(await text(app, '.saved-note'), null);
-  await lock.release();
-
-  // Unsaved: Done asks, and Keep editing keeps the window.
-  await click(app, '.done');
-  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 10000 });
-  await click(app, 'app-confirmation-dialog .cancel');
-  await waitFor(async () => (await text(app, 'app-confirmation-dialog')) === null);
-  assert.equal((await app.windowHandles()).length, 2);
-
-  // Try again saves; Done then closes at once.
-  await click(app, '.save-failed button');
-  await waitFor(async () => (await text(app, '.save-failed')) === null, { timeout: 10000 });
-  await waitFor(async () => (await stored(app, main, yardId)).name === 'Yard!', { timeout: 10000 });
-  assert.equal(await text(app, '.saved-note'), 'Changes are auto-saved');
-  await click(app, '.done');
-  await app.switchToWindow(main);
-  await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 10000 });
-  assert.ok(!(await app.windowHandles()).includes(editor));
-
-  // A save failing again: closing the main window makes the editor ask.
-  await openEditor(app, yardId);
-  const again = await lockDatabase(app.home);
-  t.after(() => again.release());
-  await click(app, '.name-input');
-  await type(app, '.name-input', '?');
-  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
-  await sendDeleteWindow('Tessaloom');
-  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 30000, interval: 250 });
-  await click(app, 'app-confirmation-dialog .confirm');
-  assert.equal(await app.exitCode(30000), 0);
-  await again.release();
 });
 
 test("a new level is stored by its first change on the same page, and the change still undoes", async (t) => {
