@@ -38,7 +38,8 @@ test('in a plain browser the splash takes the game as installed and moves on', a
   page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
   await page.goto(site.url + '/');
   assert.equal(await page.evaluate(() => document.documentElement.hasAttribute('data-splash')), true);
-  await page.waitForURL(/\/home$/, { timeout: 8000 });
-  assert.equal(await page.evaluate(() => document.getElementById('splash')), null);
+  // The splash's minimum, then the home page: slow on a loaded machine.
+  await page.waitForURL(/\/home$/, { timeout: 30000 });
+  await page.waitForFunction(() => document.getElementById('splash') === null);
   assert.deepEqual(problems, []);
 });

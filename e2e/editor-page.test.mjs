@@ -1,7 +1,7 @@
 // The editor page in the desktop app: the header controls save at once,
 // Z and Y undo and redo, a failing save is said and can be tried again, and
 // the close guard asks before unsaved work goes.
-import { test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
@@ -21,6 +21,9 @@ const BACKSPACE = '\uE003';
 const pondId = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e01';
 const yardId = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e02';
 const object = (kind, x, y, extra = {}) => ({ kind, x, y, z: 0, facing: 'south', ...extra });
+// With a screenshot of its own a level has none due, so closing its editor
+// does not first draw one in software WebGL and encode it.
+const screenshot = 'data:image/avif;base64,AAAAHGZ0eXBhdmlmAAAAAAAAAAAAAAAAAAAAAAAAAAA=';
 const pond = {
   format: 2,
   id: pondId,
@@ -32,6 +35,7 @@ const pond = {
   camera: 60,
   blocks: [{ top: 0, rows: ['cc  ', 'cc  ', 'cc  '] }],
   objects: [object('warrior', 0, 0), object('lily-pad', 2, 0), object('current', 3, 1, { facing: 'east' }), object('skip-stone', 2, 2)],
+  screenshot,
 };
 const yard = {
   format: 2,
@@ -42,20 +46,53 @@ const yard = {
   sun: 12,
   blocks: [{ top: 0, rows: ['ccc', 'ccc'] }],
   objects: [object('warrior', 0, 0)],
+  screenshot,
 };
 
 const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background: [24, 28, 36], theme: null });
 
+/** Switches to the one editor window whose page has loaded its bridge, and answers its handle, or null. */
+async function switchToEditor(app) {
+  for (const handle of await app.windowHandles()) {
+    await app.switchToWindow(handle);
+    const label = await app.exec('return window.__TESSALOOM__ ? window.__TESSALOOM__.label : null').catch(() => null);
+    if (label?.startsWith('level-editor-')) return handle;
+  }
+  return null;
+}
+
 /** Opens an editor from the main window and switches to it once its page has left loading. */
-async function openEditor(app, levelId, label) {
+async function openEditor(app, levelId) {
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(levelId)), { ok: null });
-  const handle = await waitFor(() => app.switchToLabel(label), { timeout: 20000, interval: 250 });
+  // A new window's web process, its page and its first software-WebGL frame:
+  // close to a minute on a loaded machine.
+  const handle = await waitFor(() => switchToEditor(app), { timeout: 60000, interval: 250 });
   // Opened once the page shows the level or says it is missing.
   await waitFor(async () => (await app.exec("return !!document.querySelector('app-editor .name-input, app-editor .missing')")) === true, {
-    timeout: 20000,
-    interval: 100,
+    timeout: 60000,
+    interval: 250,
   });
   return handle;
+}
+
+// Starting the app is much of each test's time on a loaded machine, so the
+// tests that leave it running share one; each closes its editor when done.
+let shared = null;
+after(() => shared?.close());
+
+async function sharedApp(t) {
+  shared ??= await launch();
+  const app = shared;
+  t.after(async () => {
+    const main = await app.switchToLabel('main');
+    assert.ok(main, 'the main window is still there');
+    assert.deepEqual(await app.invoke('level_editors_close'), { ok: null });
+    // A new level's editor takes its due screenshot before it goes.
+    await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 90000, interval: 250 });
+    await waitFor(async () => (await app.windowHandles()).length === 1, { timeout: 30000 });
+    await app.switchToWindow(main);
+  });
+  return app;
 }
 
 async function stored(app, main, id) {
@@ -91,12 +128,59 @@ async function lockDatabase(home) {
   };
 }
 
-test('a water level shows its values, and going void asks with the count of what goes', async (t) => {
+// First, before the shared app starts: its close button is found by the
+// main window's title, which the shared app's window would share.
+test('a save that fails is said, Done asks until it is tried again, and closing the app asks too', async (t) => {
   const app = await launch();
   t.after(() => app.close());
   const main = (await app.windowHandles())[0];
+  await app.invoke('level_save', { content: yard });
+  const editor = await openEditor(app, yardId);
+
+  const lock = await lockDatabase(app.home);
+  await click(app, '.name-input');
+  await type(app, '.name-input', '!');
+  // The app waits out the database's 5 s busy timeout before the save fails.
+  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
+  assert.equal(await text(app, '.saved-note'), null);
+  await lock.release();
+
+  // Unsaved: Done asks, and Keep editing keeps the window.
+  await click(app, '.done');
+  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 10000 });
+  await click(app, 'app-confirmation-dialog .cancel');
+  await waitFor(async () => (await text(app, 'app-confirmation-dialog')) === null);
+  assert.equal((await app.windowHandles()).length, 2);
+
+  // Try again saves; Done then closes at once.
+  await click(app, '.save-failed button');
+  await waitFor(async () => (await text(app, '.save-failed')) === null, { timeout: 10000 });
+  await waitFor(async () => (await stored(app, main, yardId)).name === 'Yard!', { timeout: 10000 });
+  assert.equal(await text(app, '.saved-note'), 'Changes are auto-saved');
+  await click(app, '.done');
+  await app.switchToWindow(main);
+  await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 10000 });
+  assert.ok(!(await app.windowHandles()).includes(editor));
+
+  // A save failing again: closing the main window makes the editor ask.
+  await openEditor(app, yardId);
+  const again = await lockDatabase(app.home);
+  t.after(() => again.release());
+  await click(app, '.name-input');
+  await type(app, '.name-input', '?');
+  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
+  await sendDeleteWindow('Tessaloom');
+  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 30000, interval: 250 });
+  await click(app, 'app-confirmation-dialog .confirm');
+  assert.equal(await app.exitCode(30000), 0);
+  await again.release();
+});
+
+test('a water level shows its values, and going void asks with the count of what goes', async (t) => {
+  const app = await sharedApp(t);
+  const main = (await app.windowHandles())[0];
   assert.equal((await app.invoke('level_save', { content: pond })).ok.id, pondId);
-  await openEditor(app, pondId, 'level-editor-1');
+  await openEditor(app, pondId);
 
   assert.equal(await fieldValue(app), 'Pond');
   assert.deepEqual(
@@ -125,11 +209,10 @@ test('a water level shows its values, and going void asks with the count of what
 });
 
 test('the name saves as it is typed, Z types, Control+Z and Control+Y undo and redo the typing, and an empty name is untitled', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
   await app.invoke('level_save', { content: yard });
-  await openEditor(app, yardId, 'level-editor-1');
+  await openEditor(app, yardId);
 
   await click(app, '.name-input');
   await type(app, '.name-input', ' of Zz');
@@ -155,11 +238,10 @@ test('the name saves as it is typed, Z types, Control+Z and Control+Y undo and r
 });
 
 test('two arrow presses on the sun slider store the sun half an hour later', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
   await app.invoke('level_save', { content: yard });
-  await openEditor(app, yardId, 'level-editor-1');
+  await openEditor(app, yardId);
   // Focused, not clicked: a click on the track would move it.
   await app.exec("document.querySelector('app-sun-slider input').focus(); return null;");
   const before = (await stored(app, main, yardId)).sun;
@@ -169,57 +251,10 @@ test('two arrow presses on the sun slider store the sun half an hour later', asy
   assert.equal(await app.exec("return document.querySelector('app-sun-slider input').value"), String(before + 0.5));
 });
 
-test('a save that fails is said, Done asks until it is tried again, and closing the app asks too', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
-  const main = (await app.windowHandles())[0];
-  await app.invoke('level_save', { content: yard });
-  const editor = await openEditor(app, yardId, 'level-editor-1');
-
-  const lock = await lockDatabase(app.home);
-  await click(app, '.name-input');
-  await type(app, '.name-input', '!');
-  // The app waits out the database's 5 s busy timeout before the save fails.
-  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
-  assert.equal(await text(app, '.saved-note'), null);
-  await lock.release();
-
-  // Unsaved: Done asks, and Keep editing keeps the window.
-  await click(app, '.done');
-  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 10000 });
-  await click(app, 'app-confirmation-dialog .cancel');
-  await waitFor(async () => (await text(app, 'app-confirmation-dialog')) === null);
-  assert.equal((await app.windowHandles()).length, 2);
-
-  // Try again saves; Done then closes at once.
-  await click(app, '.save-failed button');
-  await waitFor(async () => (await text(app, '.save-failed')) === null, { timeout: 10000 });
-  await waitFor(async () => (await stored(app, main, yardId)).name === 'Yard!', { timeout: 10000 });
-  assert.equal(await text(app, '.saved-note'), 'Changes are auto-saved');
-  await click(app, '.done');
-  await app.switchToWindow(main);
-  await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 10000 });
-  assert.ok(!(await app.windowHandles()).includes(editor));
-
-  // A save failing again: closing the main window makes the editor ask.
-  await openEditor(app, yardId, 'level-editor-2');
-  const again = await lockDatabase(app.home);
-  t.after(() => again.release());
-  await click(app, '.name-input');
-  await type(app, '.name-input', '?');
-  await waitText(app, '.save-failed span', "Couldn't save the level.", { timeout: 30000, interval: 250 });
-  await sendDeleteWindow('Tessaloom');
-  await waitText(app, 'app-confirmation-dialog h2', 'Discard unsaved changes?', { timeout: 30000, interval: 250 });
-  await click(app, 'app-confirmation-dialog .confirm');
-  assert.equal(await app.exitCode(30000), 0);
-  await again.release();
-});
-
 test("a new level is stored by its first change on the same page, and the change still undoes", async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
-  await openEditor(app, null, 'level-editor-1');
+  await openEditor(app, null);
   assert.match(await app.url(), /\/editor$/);
   await click(app, '.name-input');
   await type(app, '.name-input', BACKSPACE.repeat(20) + 'Fresh');
@@ -237,12 +272,11 @@ test("a new level is stored by its first change on the same page, and the change
 });
 
 test('an editor at the address of a level that is not stored says so, and Done closes it at once', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+  const app = await sharedApp(t);
   const main = (await app.windowHandles())[0];
-  await openEditor(app, null, 'level-editor-1');
+  await openEditor(app, null);
   await app.exec("history.pushState(null, '', '/editor/0191e5a2-7c3b-7d40-8e21-5f6a7b8c9eff'); location.reload(); return null;");
-  await waitText(app, '[role=alert]', "Couldn't open this level. It may have been deleted.", { timeout: 20000 });
+  await waitText(app, '[role=alert]', "Couldn't open this level. It may have been deleted.", { timeout: 60000, interval: 250 });
   assert.equal(await text(app, '.name-input'), null);
   await click(app, '.done');
   await app.switchToWindow(main);

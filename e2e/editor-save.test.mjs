@@ -53,14 +53,16 @@ const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background:
 
 async function openEditor(app, levelId, label) {
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(levelId)), { ok: null });
-  const handle = await waitFor(() => app.switchToLabel(label), { timeout: 20000, interval: 250 });
+  // A new window's web process, its page and its first software-WebGL frame:
+  // close to a minute on a loaded machine.
+  const handle = await waitFor(() => app.switchToLabel(label), { timeout: 60000, interval: 250 });
   // Opened once the page has left its loading state.
   await waitFor(
     async () =>
       (await app.exec(
         "const e = document.querySelector('app-editor'); return !!e && e.getAttribute('aria-busy') !== 'true'",
       )) === true,
-    { timeout: 20000, interval: 100 },
+    { timeout: 60000, interval: 250 },
   );
   return handle;
 }

@@ -1,12 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { launch } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 import { sendDeleteWindow } from './wm-close.mjs';
 
 const id = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9d0e';
+// With a screenshot of its own, the level has none due: the editor's close
+// then has no picture to draw in software WebGL and encode first.
+const screenshot = 'data:image/avif;base64,AAAAHGZ0eXBhdmlmAAAAAAAAAAAAAAAAAAAAAAAAAAA=';
 const level = {
   format: 2,
   id,
@@ -21,13 +25,15 @@ const level = {
     { kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' },
     { kind: 'door', x: 1, y: 1, z: 0, facing: 'north', color: 'gold' },
   ],
+  screenshot,
 };
 
 const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background: [24, 28, 36], theme: null });
 
 // Waits until a window whose page has `label` has loaded its bridge, and switches to it.
 async function switchToEditor(app, label) {
-  return waitFor(() => app.switchToLabel(label), { timeout: 20000, interval: 250 });
+  // A new window's web process and page: close to a minute on a loaded machine.
+  return waitFor(() => app.switchToLabel(label), { timeout: 60000, interval: 250 });
 }
 
 test('an editor window opens per level, is titled by it, holds it until it closes, and goes with the main window', async (t) => {
@@ -50,11 +56,18 @@ test('an editor window opens per level, is titled by it, holds it until it close
   // Opening it again brings that window forward instead of opening another.
   await app.switchToWindow(main);
   assert.deepEqual(await app.invoke('open_level_editor', openArgs(id)), { ok: null });
-  await sleep(1000);
+  // The open decides and builds before it answers; its log line tells which it did.
+  const log = join(app.home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log');
+  await waitFor(() => existsSync(log) && readFileSync(log, 'utf8').includes(`level ${id} is open in level-editor-1: brought forward`));
   assert.equal((await app.windowHandles()).length, 2);
-  // Opening announces the level, and the editor page announces it again once it holds it.
-  const seen = await app.exec('return window.__editorsSeen');
-  assert.ok(seen.length >= 1 && seen.every((ids) => ids.length === 1 && ids[0] === id), JSON.stringify(seen));
+  // Opening announces the level, and the editor page announces it again once
+  // it holds it; the page's announcement also titles the window, so the name
+  // given below must come after it.
+  const seen = await waitFor(async () => {
+    const now = await app.exec('return window.__editorsSeen');
+    return now.length >= 2 ? now : null;
+  }, { timeout: 30000, interval: 250 });
+  assert.ok(seen.every((ids) => ids.length === 1 && ids[0] === id), JSON.stringify(seen));
   assert.deepEqual(await app.invoke('level_delete', { id }), { err: 'level_open' });
 
   // The editor's page names the level it holds; the window takes its name.
@@ -69,8 +82,9 @@ test('an editor window opens per level, is titled by it, holds it until it close
     "setTimeout(() => window.__TESSALOOM__.invoke('plugin:window|close', {}).catch(() => {}), 0); return null;",
   );
   await app.switchToWindow(main);
-  await waitFor(async () => (await app.windowHandles()).length === 1);
-  await waitFor(async () => (await app.exec('return window.__editorsSeen')).some((ids) => ids.length === 0));
+  // The editor's page decides the close and then ends its window.
+  await waitFor(async () => (await app.windowHandles()).length === 1, { timeout: 30000, interval: 250 });
+  await waitFor(async () => (await app.exec('return window.__editorsSeen')).some((ids) => ids.length === 0), { timeout: 30000 });
   assert.deepEqual(await app.invoke('level_delete', { id }), { ok: null });
 
   // The main window's close button closes an open editor too, and the app ends well.

@@ -34,7 +34,8 @@ export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tess
       ...env,
     },
   });
-  await waitFor(async () => (await app.exec('return !!window.__TESSALOOM__')) === true);
+  // Starting the web process and loading the first page is slow on a loaded machine.
+  await waitFor(async () => (await app.exec('return !!window.__TESSALOOM__')) === true, { timeout: 30000, interval: 250 });
   return {
     ...app,
     home,

@@ -9,6 +9,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { serveFolder } from './static-server.mjs';
+import { waitFor } from './webdriver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { chromium } = await import(join(here, '..', 'web', 'node_modules', 'playwright-core', 'index.mjs'));
@@ -57,6 +58,17 @@ const tooltipOf = (locator) =>
     return d ? d.textContent.trim() : '';
   });
 
+/**
+ * Reads `read` until it answers `wanted` or 10 s have passed, then asserts
+ * the last answer: the page writes attributes and applies choices a moment
+ * after the action that changes them.
+ */
+async function eventually(read, wanted, message) {
+  let last;
+  await waitFor(async () => (last = await read()) === wanted).catch(() => {});
+  assert.equal(last, wanted, message);
+}
+
 async function pasteLevel(page, content) {
   await page.click('app-my-levels .import');
   await page.click('.mat-mdc-menu-panel .paste');
@@ -72,9 +84,9 @@ test('in a plain browser what needs the app is disabled with its reason, and the
   await page.keyboard.press('Escape');
   await page.waitForSelector('app-game-help', { state: 'detached' });
   const start = page.locator('button.start');
-  assert.equal(await start.getAttribute('aria-disabled'), 'true');
-  assert.equal(await tooltipOf(start), 'Starting the game works in the desktop app');
-  assert.equal(await page.getAttribute('button.account', 'aria-label'), 'Guest');
+  await eventually(() => start.getAttribute('aria-disabled'), 'true');
+  await eventually(() => tooltipOf(start), 'Starting the game works in the desktop app');
+  await eventually(() => page.getAttribute('button.account', 'aria-label'), 'Guest');
 
   await page.click('button.account');
   for (const [name, reason] of [
@@ -83,18 +95,22 @@ test('in a plain browser what needs the app is disabled with its reason, and the
     ['check-updates', 'Checking for updates works in the desktop app'],
   ]) {
     const item = page.locator(`.mat-mdc-menu-panel .${name}`);
-    assert.equal(await item.getAttribute('aria-disabled'), 'true', name);
-    assert.equal(await tooltipOf(item), reason);
+    await eventually(() => item.getAttribute('aria-disabled'), 'true', name);
+    await eventually(() => tooltipOf(item), reason, name);
   }
-  // Still focusable and clickable, but it does nothing here.
+  // Still focusable and clickable, but it does nothing here. Like any click
+  // in a menu, it closes the menu; a panel still fading out would take the
+  // next click, so the menu is opened again once it has gone.
   await page.click('.mat-mdc-menu-panel .check-updates', { force: true });
-  await page.waitForTimeout(300);
-  assert.ok(!(await page.locator('.mat-mdc-snack-bar-label').allTextContents()).some((t) => t.includes('Checking')));
-  if ((await page.locator('.mat-mdc-menu-panel .theme').count()) === 0) await page.click('button.account');
+  await page.waitForSelector('.mat-mdc-menu-panel', { state: 'detached' });
+  await page.click('button.account');
   await page.click('.mat-mdc-menu-panel .theme');
   await page.click('.mat-mdc-menu-panel .theme-dark');
-  assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'dark');
-  assert.equal(await page.evaluate(() => localStorage.getItem('vqz.appearance')), 'dark');
+  await eventually(() => page.evaluate(() => document.documentElement.dataset.theme), 'dark');
+  await eventually(() => page.evaluate(() => localStorage.getItem('vqz.appearance')), 'dark');
+  // A snack bar opened by that click would have been drawn by the renders
+  // that have since opened the theme menu and applied the theme.
+  assert.ok(!(await page.locator('.mat-mdc-snack-bar-label').allTextContents()).some((t) => t.includes('Checking')));
 
   await page.click('button.account');
   await page.click('.mat-mdc-menu-panel .privacy');
@@ -143,7 +159,7 @@ test('importing three files of which one is too large and one is no JSON stores 
   assert.deepEqual(await page.locator('app-import-problems li .file').allTextContents(), ['huge.json', 'notes.json']);
   assert.deepEqual(await page.locator('app-import-problems li .why').allTextContents(), [reason, reason]);
   await page.click('app-import-problems .ok');
-  assert.deepEqual(await page.locator('app-my-levels .row .name').allTextContents(), ['Yard']);
+  await eventually(async () => JSON.stringify(await page.locator('app-my-levels .row .name').allTextContents()), '["Yard"]');
 });
 
 test('Export to file downloads the export text under the level file name', async (t) => {

@@ -39,7 +39,9 @@ export async function start(t, { home = mkdtempSync(join(tmpdir(), 'tessaloom-ho
     const saved = await app.invoke('level_save', { content: level(n, name), history: null });
     assert.ok(saved.ok, JSON.stringify(saved));
   }
-  await waitFor(async () => /\/home$/.test(await app.url()), { timeout: 10000 });
+  // The splash stands for its own minimum, then the page loads: on a loaded
+  // machine the whole start takes well over ten seconds.
+  await waitFor(async () => /\/home$/.test(await app.url()), { timeout: 30000, interval: 250 });
   await waitFor(async () => (await texts(app, 'app-my-levels .row .name')).length === levels.length || levels.length === 0);
   return { app, home, ...steam };
 }

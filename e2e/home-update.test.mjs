@@ -29,7 +29,9 @@ test('the update is offered once, its mark stays, and Check for updates… opens
 
   ({ app } = await restart(t, app, home, { helpDone: true }));
   await find(app, '.update-mark', { timeout: 15000 });
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  // The offer is decided right after the render that draws the mark; two
+  // frames later a dialog it opened would be there.
+  await app.execAsync('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
   assert.equal(await app.exec("return document.querySelector('app-update-dialog')"), null);
   await click(app, 'button.account');
   await click(app, '.mat-mdc-menu-panel .check-updates');

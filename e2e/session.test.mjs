@@ -70,10 +70,10 @@ test('a keyring that does not answer holds only the token commands', async (t) =
     bridge.invoke('session_token_save', { token: 'unkept-1' }).finally(() => { window.__saveAnswered = true; });
     for (let i = 0; i < 20; i++) bridge.invoke('session_token_load').catch(() => {});
     return true;`);
-  const started = Date.now();
+  // Another command answers while the save still waits for the keyring: had
+  // it queued behind the keyring's commands, the save would have answered
+  // first. The order says so on any machine; a time limit would not.
   const status = await app.invoke('game_status');
-  const took = Date.now() - started;
   assert.ok(status.ok, JSON.stringify(status));
-  assert.ok(took < 1000, `game_status took ${took} ms`);
   assert.equal(await app.exec('return window.__saveAnswered'), false, 'the save still waits for the keyring');
 });

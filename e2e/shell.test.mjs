@@ -1,13 +1,29 @@
-import { test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { launch } from './harness.mjs';
 import { sendDeleteWindow } from './wm-close.mjs';
 
-test('the main window loads the app page and answers commands by name', async (t) => {
+// The tests that leave the app running and on its page share one start of it.
+let shared = null;
+after(() => shared?.close());
+const sharedApp = async () => (shared ??= await launch());
+
+// First, while no other app's window has the same title to confuse the close.
+test('a main page that follows its close request still closes on its close button', async (t) => {
   const app = await launch();
   t.after(() => app.close());
+  const listened = await app.execAsync(`
+    await window.__TESSALOOM__.listen('window-close-requested', () => {});
+    return true;`);
+  assert.deepEqual(listened, { ok: true });
+  await sendDeleteWindow('Tessaloom');
+  assert.equal(await app.exitCode(), 0);
+});
+
+test('the main window loads the app page and answers commands by name', async () => {
+  const app = await sharedApp();
 
   assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
   assert.match(await app.url(), /^tessaloom:\/\/localhost\//);
@@ -27,18 +43,16 @@ test('the main window loads the app page and answers commands by name', async (t
   assert.deepEqual(app.opened(), ['https://example.com/a?b=1']);
 });
 
-test('a page cannot navigate away from the app origin', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+test('a page cannot navigate away from the app origin', async () => {
+  const app = await sharedApp();
   await app.exec("location.href = 'https://example.com/'; return null;");
   await sleep(1000);
   assert.match(await app.url(), /^tessaloom:\/\/localhost\//);
   assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
 });
 
-test('a document path that names no file gets the document', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+test('a document path that names no file gets the document', async () => {
+  const app = await sharedApp();
   const answer = await app.execAsync(`
     const page = await fetch('/editor/0190d7a4-0000-7000-8000-000000000000');
     const script = await fetch('/first-paint.js');
@@ -52,9 +66,8 @@ test('a document path that names no file gets the document', async (t) => {
   assert.equal(scriptType, 'text/javascript');
 });
 
-test('a command address that is loaded rather than posted runs nothing', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+test('a command address that is loaded rather than posted runs nothing', async () => {
+  const app = await sharedApp();
   const answer = await app.execAsync(`
     const got = await fetch('/__ipc/app_exit').then((r) => 'answered ' + r.status, () => 'refused');
     const img = new Image();
@@ -66,9 +79,8 @@ test('a command address that is loaded rather than posted runs nothing', async (
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
 });
 
-test('only the bridge runs commands: a form or a plain fetch of the page runs nothing', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+test('only the bridge runs commands: a form or a plain fetch of the page runs nothing', async () => {
+  const app = await sharedApp();
   await app.exec(`
     const form = document.createElement('form');
     form.method = 'post';
@@ -86,24 +98,12 @@ test('only the bridge runs commands: a form or a plain fetch of the page runs no
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
 });
 
-test("window.close() in the main page leaves the program running", async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
+test("window.close() in the main page leaves the program running", async () => {
+  const app = await sharedApp();
   await app.exec('window.close(); return null;');
   await sleep(1000);
   assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
-});
-
-test('a main page that follows its close request still closes on its close button', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
-  const listened = await app.execAsync(`
-    await window.__TESSALOOM__.listen('window-close-requested', () => {});
-    return true;`);
-  assert.deepEqual(listened, { ok: true });
-  await sendDeleteWindow('Tessaloom');
-  assert.equal(await app.exitCode(), 0);
 });
 
 test('app_exit ends the process with exit code 0', async (t) => {

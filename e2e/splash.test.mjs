@@ -17,8 +17,10 @@ async function screenshot(app, name) {
 test('without the game the splash says so, and Exit ends the app with code 0', async (t) => {
   const app = await launch();
   t.after(() => app.close());
+  // The app's start and the game's check are slow on a loaded machine.
   await waitFor(async () => (await app.exec("return !!document.querySelector('#game-missing-chip')")) === true, {
-    timeout: 8000,
+    timeout: 30000,
+    interval: 250,
   });
   const text = await app.exec("return document.querySelector('app-splash').innerText");
   assert.match(text, /Game not installed/);
@@ -36,8 +38,9 @@ test('with the game installed the splash moves on to the home page', async (t) =
   installSteamGame(home);
   const app = await launch({ home });
   t.after(() => app.close());
-  await waitFor(async () => /\/home$/.test(await app.url()), { timeout: 8000 });
-  assert.equal(await app.exec("return document.getElementById('splash')"), null);
+  await waitFor(async () => /\/home$/.test(await app.url()), { timeout: 30000, interval: 250 });
+  // The first paint's splash goes once the home page has taken over.
+  await waitFor(async () => (await app.exec("return document.getElementById('splash')")) === null);
   assert.equal(await app.exec('return history.length'), 1);
   await screenshot(app, 'home.png');
 });

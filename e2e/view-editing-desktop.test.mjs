@@ -71,7 +71,9 @@ test('paints a block with a left click, undoes and redoes it with Z and Y, and r
 
   await app.switchToWindow(main);
   assert.deepEqual(await app.invoke('level_editors_close'), { ok: null });
-  await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 10000 });
+  // The edits left a screenshot due: the editor draws it in software WebGL
+  // and encodes it before it goes, which takes long on a loaded machine.
+  await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 90000, interval: 250 });
   await openEditor(app, 'level-editor-2');
   assert.equal(await app.exec(boxAt(1)), null, 'the reopened level has no block at top 1');
   assert.notEqual(await app.exec(boxAt(0)), null);

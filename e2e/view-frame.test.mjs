@@ -51,8 +51,14 @@ for (const [engine, open] of Object.entries(engines)) {
 
     it('keeps drawing animated water', async () => {
       await page.call('__frame__.mount', waterLevel, {});
-      // Every 33 ms at best; a slow software renderer draws fewer.
-      assert.ok((await page.call('__frame__.framesIn', 1000)) >= 5);
+      // Every 33 ms at best; a software renderer on a loaded machine draws
+      // far fewer, so the frames are counted until five have come, not
+      // against the clock.
+      let drawn = 0;
+      for (const deadline = Date.now() + 30_000; drawn < 5 && Date.now() < deadline; ) {
+        drawn += await page.call('__frame__.framesIn', 1000);
+      }
+      assert.ok(drawn >= 5, `${drawn} frames in 30 s`);
     });
 
     it('stops drawing while the context is lost and draws the same picture once it is back', async () => {

@@ -33,6 +33,18 @@ async function request(base, method, path, body, { timeout } = {}) {
   return json.value;
 }
 
+// The drivers this file's process has started. The test runner ends a file
+// that runs out of time with SIGTERM; the drivers, and the apps below them,
+// would otherwise go on running (and drawing) through the files after it.
+const drivers = new Set();
+process.once('SIGTERM', () => {
+  for (const driver of drivers) {
+    for (const { pid } of processTree(driver.pid)) killQuietly(pid);
+    killQuietly(driver.pid);
+  }
+  process.exit(143);
+});
+
 /** Starts WebKitWebDriver and a session that runs `binary` with `args`. */
 export async function startApp({ binary, args = [], env = {} }) {
   const port = await freePort();
@@ -40,6 +52,8 @@ export async function startApp({ binary, args = [], env = {} }) {
     env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
+  drivers.add(driver);
+  driver.on('exit', () => drivers.delete(driver));
   let driverLog = '';
   driver.stdout.on('data', (d) => (driverLog += d));
   driver.stderr.on('data', (d) => (driverLog += d));

@@ -685,10 +685,9 @@ describe('the empty look', () => {
     const note = () => p.root.querySelector<HTMLElement>('app-empty-look .note');
     expect(note()!.textContent).toContain('Beaches stand in water');
     // The announcer speaks a moment later.
-    await new Promise((r) => setTimeout(r, 150));
-    expect(document.querySelector('.cdk-live-announcer-element')!.textContent).toContain(
-      'Beaches stand in water. While this level has a beach',
-    );
+    await expect
+      .poll(() => document.querySelector('.cdk-live-announcer-element')?.textContent)
+      .toContain('Beaches stand in water. While this level has a beach');
     // "Got it" hands the focus back to the button.
     note()!.querySelector<HTMLButtonElement>('.got-it')!.focus();
     note()!.querySelector<HTMLButtonElement>('.got-it')!.click();
@@ -697,12 +696,12 @@ describe('the empty look', () => {
     expect(document.activeElement).toBe(lookButton(p));
     // The tooltip says why.
     lookButton(p).dispatchEvent(new MouseEvent('mouseenter'));
-    await p.settle();
-    await new Promise((r) => setTimeout(r, 50));
-    await p.settle();
-    expect(document.querySelector('.mat-mdc-tooltip')?.textContent).toContain(
-      'A beach needs water around it.',
-    );
+    await expect
+      .poll(async () => {
+        await p.settle();
+        return document.querySelector('.mat-mdc-tooltip')?.textContent;
+      })
+      .toContain('A beach needs water around it.');
 
     key('z');
     await p.settle();
@@ -760,11 +759,12 @@ describe('the page states', () => {
     expect(box.getAttribute('aria-disabled')).toBe('true');
     expect(box.getAttribute('aria-label')).toBe('Add screenshot');
     box.dispatchEvent(new MouseEvent('mouseenter'));
-    await new Promise((r) => setTimeout(r, 50));
-    await p.settle();
-    expect(document.querySelector('.mat-mdc-tooltip')?.textContent).toContain(
-      'Adding a screenshot works in the desktop app',
-    );
+    await expect
+      .poll(async () => {
+        await p.settle();
+        return document.querySelector('.mat-mdc-tooltip')?.textContent;
+      })
+      .toContain('Adding a screenshot works in the desktop app');
   });
 });
 

@@ -331,25 +331,30 @@ describe('the browser store telling about changes', () => {
     document.body.appendChild(frame);
     try {
       const other = frame.contentWindow!.localStorage;
-      const seen = new Promise<void>((resolve) => {
-        const onStorage = (e: StorageEvent) => {
-          if (e.key === 'vqz.done') {
-            window.removeEventListener('storage', onStorage);
-            resolve();
-          }
-        };
-        window.addEventListener('storage', onStorage);
-      });
+      // Storage events arrive in the order of the writes, so once the
+      // marker written last is heard, every write before it was too.
+      const seen = (value: string) =>
+        new Promise<void>((resolve) => {
+          const onStorage = (e: StorageEvent) => {
+            if (e.key === 'vqz.done' && e.newValue === value) {
+              window.removeEventListener('storage', onStorage);
+              resolve();
+            }
+          };
+          window.addEventListener('storage', onStorage);
+        });
+      const first = seen('1');
       other.setItem(LEVELS_KEY, '[]');
       other.setItem(HISTORIES_KEY, '{}');
       other.setItem(SLOTS_KEY, '{}');
       other.setItem('vqz.done', '1');
-      await seen;
+      await first;
       expect(heard).toEqual(['change', 'change']);
       stop();
+      const second = seen('2');
       other.setItem(LEVELS_KEY, '[1]');
       other.setItem('vqz.done', '2');
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      await second;
       expect(heard).toHaveLength(2);
     } finally {
       frame.remove();

@@ -80,8 +80,7 @@ describe('UsageStats', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const stats = make(async () => Promise.reject(new Error('offline')));
     stats.levelMade('new');
-    await new Promise((r) => setTimeout(r, 0));
-    expect(warn).toHaveBeenCalledWith("Couldn't send a usage event.", expect.any(Error));
+    await vi.waitFor(() => expect(warn).toHaveBeenCalledWith("Couldn't send a usage event.", expect.any(Error)));
     TestBed.resetTestingModule();
     const plain = make(null);
     plain.levelMade('new');
