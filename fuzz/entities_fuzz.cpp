@@ -22,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   auto document = tessaloom::game::read_entities(schema, bytes);
-  if (!document) std::abort();  // parse_entities accepted these bytes
+  if (!document) {
+    // parse_entities accepted these bytes, so only lists past the file's
+    // budget may refuse them.
+    if (!document.error().text.ends_with(": data that can't be read")) std::abort();
+    return 0;
+  }
   (void)tessaloom::game::read_entities_file(schema, *document);
 
   // A record may name the earlier of two same-named types, which the writer

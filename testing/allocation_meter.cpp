@@ -10,8 +10,12 @@ namespace {
 
 std::atomic<std::size_t> held{0};
 std::atomic<std::size_t> most{0};
+// What may be held at most while a ceiling lives; none when zero.
+std::atomic<std::size_t> ceiling{0};
 
 void* counted(std::size_t size) {
+  const std::size_t limit = ceiling.load(std::memory_order_relaxed);
+  if (limit != 0 && held.load(std::memory_order_relaxed) + size > limit) return nullptr;
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) return nullptr;
   const std::size_t now = held.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
@@ -43,6 +47,10 @@ void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 namespace tessaloom::testing {
 
 AllocationPeak::AllocationPeak() : start_(held.load()) { most.store(start_); }
+
+AllocationCeiling::AllocationCeiling(std::size_t bytes) { ceiling.store(held.load() + bytes); }
+
+AllocationCeiling::~AllocationCeiling() { ceiling.store(0); }
 
 std::size_t AllocationPeak::bytes() const {
   const std::size_t peak = most.load();

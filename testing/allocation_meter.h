@@ -20,4 +20,15 @@ class AllocationPeak {
   std::size_t start_;
 };
 
+// While it lives, an allocation that would hold more than `bytes` above what
+// was held at its construction throws std::bad_alloc, as on a machine
+// whose memory runs out there. One at a time.
+class AllocationCeiling {
+ public:
+  explicit AllocationCeiling(std::size_t bytes);
+  ~AllocationCeiling();
+  AllocationCeiling(const AllocationCeiling&) = delete;
+  AllocationCeiling& operator=(const AllocationCeiling&) = delete;
+};
+
 }  // namespace tessaloom::testing

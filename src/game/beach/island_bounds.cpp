@@ -56,10 +56,10 @@ std::optional<MeshBounds> island_mesh_bounds(std::string_view mesh, const Island
   return found->second;
 }
 
-Footprint island_footprint(const GameEntity& entity, const IslandBoundsTable& table) {
+IslandOutline island_footprint(const GameEntity& entity, const IslandBoundsTable& table) {
   const auto bounds = island_mesh_bounds(entity_mesh(entity), table);
   if (!bounds) return {{{0.0, 0.0}}, 0.0};
-  Footprint out;
+  IslandOutline out;
   out.top = -std::numeric_limits<double>::infinity();
   std::vector<Point2> points;
   for (unsigned i = 0; i < 8; ++i) {

@@ -34,7 +34,8 @@ const IslandBoundsTable& island_bounds();
 // Exact, case-sensitive; none for a mesh the table lacks.
 std::optional<MeshBounds> island_mesh_bounds(std::string_view mesh, const IslandBoundsTable& table = island_bounds());
 
-struct Footprint {
+// An island piece's outline on the ground and its height.
+struct IslandOutline {
   std::vector<Point2> points;  // counter-clockwise hull from the smallest point
   double top = 0.0;            // highest z of the placed box above the origin
 };
@@ -42,7 +43,7 @@ struct Footprint {
 // The box's corners through the entity's scale and orientation, as a convex
 // hull; a mesh missing from the table gives the origin alone with top 0.
 // Corners with a NaN coordinate are left out before sorting.
-Footprint island_footprint(const GameEntity& entity, const IslandBoundsTable& table = island_bounds());
+IslandOutline island_footprint(const GameEntity& entity, const IslandBoundsTable& table = island_bounds());
 
 // Inside or on an edge of a footprint of three or more points; fewer points
 // contain nothing.

@@ -58,10 +58,10 @@ TEST(IslandBounds, ParsingRefusesBadRows) {
 
 TEST(IslandFootprint, TheCoreASquareRunsCounterClockwise) {
   const auto& table = testing::island_test_bounds();
-  const Footprint f = island_footprint(entity("Inanimate").set("mesh", "ISLE_Core_A"), table);
+  const IslandOutline f = island_footprint(entity("Inanimate").set("mesh", "ISLE_Core_A"), table);
   EXPECT_EQ(f.points, (std::vector<Point2>{{-0.497, -0.497}, {0.497, -0.497}, {0.497, 0.497}, {-0.497, 0.497}}));
   EXPECT_EQ(f.top, -0.003);
-  const Footprint tall = island_footprint(entity("Inanimate").set("mesh", "ISLE_Core_A").set("scale.z", 2.0), table);
+  const IslandOutline tall = island_footprint(entity("Inanimate").set("mesh", "ISLE_Core_A").set("scale.z", 2.0), table);
   EXPECT_EQ(tall.points, f.points);
   EXPECT_EQ(tall.top, -0.006);
 }
@@ -69,7 +69,7 @@ TEST(IslandFootprint, TheCoreASquareRunsCounterClockwise) {
 TEST(IslandFootprint, ATurnedPieceIsItsHull) {
   // A quarter turn (z = w = √½) of a 2 × 1 box: a 1 × 2 outline.
   const double h = std::sqrt(0.5);
-  const Footprint f = island_footprint(
+  const IslandOutline f = island_footprint(
       entity("Inanimate").set("mesh", "B").set("orientation.z", h).set("orientation.w", h),
       IslandBoundsTable{{"B", {{-1.0, -0.5, 0.0}, {1.0, 0.5, 1.0}}}});
   ASSERT_EQ(f.points.size(), 4u);
@@ -90,16 +90,16 @@ TEST(IslandFootprint, ATurnedPieceIsItsHull) {
 
 TEST(IslandFootprint, UnknownFlatAndBrokenPieces) {
   const auto& table = testing::island_test_bounds();
-  const Footprint unknown = island_footprint(entity("Inanimate").set("mesh", "ISLE_Nothing"), table);
+  const IslandOutline unknown = island_footprint(entity("Inanimate").set("mesh", "ISLE_Nothing"), table);
   EXPECT_EQ(unknown.points, (std::vector<Point2>{{0.0, 0.0}}));
   EXPECT_EQ(unknown.top, 0.0);
   EXPECT_FALSE(inside_footprint(unknown.points, {0.0, 0.0}));
   // Scale 0 in x and y: every corner at the origin, one point left.
-  const Footprint flat = island_footprint(
+  const IslandOutline flat = island_footprint(
       entity("Inanimate").set("mesh", "ISLE_Core_A").set("scale.x", 0.0).set("scale.y", 0.0), table);
   EXPECT_EQ(flat.points, (std::vector<Point2>{{0.0, 0.0}}));
   // NaN corners are left out rather than sorted.
-  const Footprint broken = island_footprint(
+  const IslandOutline broken = island_footprint(
       entity("Inanimate").set("mesh", "ISLE_Core_A").set("scale.x", std::nan("")), table);
   EXPECT_TRUE(broken.points.empty());
 }

@@ -174,7 +174,7 @@ Result<IslandCatalogue> island_pieces(const std::map<std::string, GameLevel, std
       if (!mesh.starts_with("ISLE_")) continue;
       const double px = read_number(*c, "position.x"), py = read_number(*c, "position.y"),
                    pz = read_number(*c, "position.z");
-      Footprint f = island_footprint(*c, bounds);
+      IslandOutline f = island_footprint(*c, bounds);
       if (f.top + pz > -0.15) {
         for (Point2& p : f.points) p = {p[0] + px, p[1] + py};
         footprints.push_back(std::move(f.points));
@@ -243,7 +243,7 @@ Result<IslandCatalogue> island_pieces(const std::map<std::string, GameLevel, std
       if (!g) continue;
       TopPiece piece;
       piece.offset = {px - static_cast<double>(g->cell.first), py - static_cast<double>(g->cell.second)};
-      Footprint f = island_footprint(*c, bounds);
+      IslandOutline f = island_footprint(*c, bounds);
       for (Point2& p : f.points) p = {p[0] + piece.offset[0], p[1] + piece.offset[1]};
       const bool reaches_far = std::any_of(f.points.begin(), f.points.end(), [](const Point2& p) {
         return std::abs(p[0]) > 2.1 || std::abs(p[1]) > 2.1;

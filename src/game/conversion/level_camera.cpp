@@ -65,7 +65,7 @@ double camera_fit_distance(const CameraBox& box, double target_height, double an
   return best;
 }
 
-Footprint camera_ground_footprint(double x, double y, double z, double angle, double field_of_view,
+GroundRect camera_ground_footprint(double x, double y, double z, double angle, double field_of_view,
                                   double width_factor, double ground) {
   const double a = angle * kDegrees;
   const double s = std::sin(a);
@@ -79,7 +79,7 @@ Footprint camera_ground_footprint(double x, double y, double z, double angle, do
       {w, c - s * t, -s - c * t},
       {w, c + s * t, c * t - s},
   }};
-  Footprint bounds;
+  GroundRect bounds;
   bool first = true;
   for (const auto& [dx, dy, dz] : rays) {
     double px = 0.0;

@@ -20,7 +20,8 @@ struct CameraPlacement {
   double angle = 50.0;  // degrees of downward pitch
 };
 
-struct Footprint {
+// What the camera sees of the ground, as an axis-aligned rectangle.
+struct GroundRect {
   double min_x = 0.0, max_x = 0.0, min_y = 0.0, max_y = 0.0;
 };
 
@@ -36,7 +37,7 @@ double camera_fit_distance(const CameraBox& box, double target_height, double an
 
 // The rectangle on z = ground that the view's four corner rays reach; a ray
 // that never comes down counts as 400 units out in its direction.
-Footprint camera_ground_footprint(double x, double y, double z, double angle, double field_of_view,
+GroundRect camera_ground_footprint(double x, double y, double z, double angle, double field_of_view,
                                   double width_factor, double ground);
 
 // Whether a camera field is one of the shared picture settings.

@@ -46,7 +46,7 @@ TEST(CameraFitDistance, IsNeverNegative) {
 
 TEST(CameraGroundFootprint, ARayAboveTheHorizonReaches400UnitsOut) {
   // At 10 degrees the upper corner rays point up; the lower ones meet z = 0.
-  const Footprint bounds = camera_ground_footprint(0, 0, 10, 10, 35, 16.0 / 9.0, 0);
+  const GroundRect bounds = camera_ground_footprint(0, 0, 10, 10, 35, 16.0 / 9.0, 0);
   EXPECT_EQ(bounds.min_x, -189.84173608535082);
   EXPECT_EQ(bounds.max_x, 189.84173608535082);
   EXPECT_EQ(bounds.min_y, 19.20982126971166);

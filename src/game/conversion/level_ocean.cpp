@@ -51,7 +51,7 @@ std::int64_t rounded_cell(double v) {
 OceanBounds ocean_bounds(const levels::LevelContent& level, const CameraPlacement& camera) {
   OceanBounds bounds{-kMargin, static_cast<std::int64_t>(level.size.columns) + kMargin - 1, -kMargin,
                      static_cast<std::int64_t>(level.size.rows) + kMargin - 1};
-  const Footprint seen = camera_ground_footprint(camera.x, camera.y, camera.z, camera.angle, kCameraFieldOfView,
+  const GroundRect seen = camera_ground_footprint(camera.x, camera.y, camera.z, camera.angle, kCameraFieldOfView,
                                                  kFootprintWidth, 0.0);
   bounds.x_min = std::min(bounds.x_min, minus_margin(rounded_cell(seen.min_x)));
   bounds.x_max = std::max(bounds.x_max, plus_margin(rounded_cell(seen.max_x)));

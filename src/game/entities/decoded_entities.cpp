@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 #include "common/little_endian.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr const char* kOutOfRange = "out of range integral type conversion attempted";
 constexpr std::uint64_t kLargestTypeIndex = std::numeric_limits<std::uint16_t>::max();
 constexpr std::uint64_t kLargestCount = std::numeric_limits<std::uint32_t>::max();
+// The text property maps give an entity with data they can't read.
+constexpr const char* kCantBeRead = "data that can't be read";
 
 // Type name to its position in a type table; of two entries with one name,
 // the later position.
@@ -35,11 +38,26 @@ void append_record(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint16
 
 DecodedEntity decode_entity(const EntitySchema& schema, std::span<const std::uint8_t> bytes, const EntitiesFile& file,
                             const EntityRecord& record) {
+  ValueBudget budget = value_budget(bytes.size());
   return decode_entity_body(schema, entity_record_type_name(file, record), record.id,
-                            entity_record_body(bytes, record), type_versions(file.types));
+                            entity_record_body(bytes, record), type_versions(file.types), budget);
 }
 
-Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The entity being decoded, for the message when its file can't be held.
+struct Decoding {
+  EntityTypeName type_name;
+  std::uint32_t id = 0;
+  bool started = false;
+};
+
+Error unreadable(const Decoding& at) {
+  if (!at.started) return error(kCantBeRead);
+  return error(fmt::format("{} {}: {}", at.type_name, at.id, kCantBeRead));
+}
+
+Result<DecodedEntities> decode_file(const EntitySchema& schema, std::span<const std::uint8_t> bytes, Decoding& at) {
   auto file = parse_entities(bytes);
   if (!file) return file.error();
   const TypeVersions versions = type_versions(file->types);
@@ -50,13 +68,34 @@ Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<cons
   std::vector<EntityTypeName> names;
   names.reserve(file->types.size());
   for (const auto& type : file->types) names.emplace_back(type.name);
+  // One budget for the whole file: its lists together make at most a fixed
+  // share of its size in elements, so what the document holds follows the
+  // file. A file past it is one this reader can't hold, as when memory runs
+  // out.
+  ValueBudget budget = value_budget(bytes.size());
   document.entities.reserve(file->records.size());
   for (const auto& record : file->records) {
-    document.entities.push_back(
-        decode_entity_body(schema, names[record.type_index], record.id, entity_record_body(bytes, record), versions));
+    at = Decoding{names[record.type_index], record.id, true};
+    document.entities.push_back(decode_entity_body(schema, names[record.type_index], record.id,
+                                                   entity_record_body(bytes, record), versions, budget));
+    if (budget.ran_out) return unreadable(at);
   }
   document.types = std::move(file->types);
   return document;
+}
+
+}  // namespace
+
+Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes) {
+  // The budget bounds what the lists make, but the document still grows
+  // with the file; running out of memory makes this file unreadable here
+  // rather than ending the thread that reads it.
+  Decoding at;
+  try {
+    return decode_file(schema, bytes, at);
+  } catch (const std::bad_alloc&) {
+    return unreadable(at);
+  }
 }
 
 Result<std::vector<std::uint8_t>> encode_entities(const EntitySchema& schema, const DecodedEntities& document) {

@@ -20,11 +20,14 @@ struct DecodedEntities {
   std::vector<DecodedEntity> entities;  // in record order
 };
 
-// Parses the file and decodes every body; fails only with parse_entities'
-// text.
+// Parses the file and decodes every body; fails with parse_entities' text,
+// or with "{type} {id}: data that can't be read" for the entity whose lists
+// take the file past its budget of list elements (see ValueBudget) or during
+// which memory ran out.
 Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes);
 
-// One record of a parsed file, decoded against the file's type versions.
+// One record of a parsed file, decoded against the file's type versions,
+// with a budget of the file's size.
 DecodedEntity decode_entity(const EntitySchema& schema, std::span<const std::uint8_t> bytes, const EntitiesFile& file,
                             const EntityRecord& record);
 

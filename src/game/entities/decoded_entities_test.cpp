@@ -17,6 +17,8 @@ using tessaloom::testing::TestEntities;
 using tessaloom::testing::TestEntityRecord;
 using tessaloom::testing::TestEntityType;
 
+using tessaloom::testing::entity_member;
+
 constexpr auto& type = tessaloom::testing::entity_type;
 constexpr auto& record = tessaloom::testing::entity_record;
 
@@ -203,6 +205,129 @@ TEST(ReadEntities, OneLongTypeNameIsHeldOnceNotOncePerRecord) {
   EXPECT_EQ(entities->back().type_name, name);
   EXPECT_EQ(document->entities.front().type_name, name);
   EXPECT_LE(peak.bytes(), 16 * bytes.size()) << "file " << bytes.size();
+}
+
+// A type whose lists take one byte or none per element in the file and a
+// whole value each in memory, and a text to pad a file with.
+constexpr std::uint16_t kFlags = 0x1000;   // Array(Bool)
+constexpr std::uint16_t kCounts = 0x1001;  // Array(Num(U8))
+constexpr std::uint16_t kColors = 0x1002;  // Array(Enum(U8, "Color"))
+constexpr std::uint16_t kNests = 0x1003;   // Array(Array(Num(U8)))
+constexpr std::uint16_t kNote = 0x1004;    // Str
+
+EntitySchema hoard_schema() {
+  EntitySchema schema = sample_entity_schema();
+  EntityType hoard;
+  hoard.members = {entity_member("flags", array_kind(bool_kind())),
+                   entity_member("counts", array_kind(num_kind(NumberKind::U8))),
+                   entity_member("colors", array_kind(enum_kind(NumberKind::U8, "Color"))),
+                   entity_member("nests", array_kind(array_kind(num_kind(NumberKind::U8)))),
+                   entity_member("note", str_kind())};
+  schema.types["Hoard"] = hoard;
+  return schema;
+}
+
+// A field whose default is an empty list and whose value is `count` elements,
+// each the given bytes.
+BodyWriter& list_field(BodyWriter& body, std::uint16_t index, std::size_t count, const ByteVector& element) {
+  body.index(index).u64(0).u64(count);
+  ByteVector elements;
+  elements.reserve(count * element.size());
+  for (std::size_t i = 0; i < count; ++i) elements.insert(elements.end(), element.begin(), element.end());
+  return body.raw(elements);
+}
+
+// Hoards with these bodies, numbered from 1.
+ByteVector hoards(const std::vector<ByteVector>& bodies) {
+  TestEntities file;
+  file.types = {type("Hoard", 1)};
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    file.records.push_back(record(static_cast<std::uint32_t>(i + 1), 0, bodies[i]));
+  return entities_bytes(file);
+}
+
+// One list as long as a file's share allows, the rest of the file a text.
+ByteVector list_within_budget(std::uint16_t index, const ByteVector& element) {
+  constexpr std::size_t kElements = 120'000;
+  BodyWriter body;
+  list_field(body, index, kElements, element).separator();
+  body.index(kNote).str("").str(std::string(kBytesPerListElement * kElements, 'n'));
+  return hoards({body.bytes()});
+}
+
+TEST(ReadEntities, ListsOfOneByteOrLessAreHeldWithinAFixedMultipleOfTheFile) {
+  const EntitySchema schema = hoard_schema();
+  BodyWriter nests;
+  list_field(nests, kNests, 128 * 1024, BodyWriter().u64(0).bytes());  // a megabyte of empty lists
+  const struct {
+    const char* what;
+    ByteVector bytes;
+  } cases[] = {
+      {"a list of Bool", list_within_budget(kFlags, {1})},
+      {"a list of U8", list_within_budget(kCounts, {0xFF})},
+      {"a list of a one-byte enum", list_within_budget(kColors, {3})},
+      {"nested empty lists", hoards({nests.bytes()})},
+  };
+  for (const auto& c : cases) {
+    const testing::AllocationPeak peak;
+    auto document = read_entities(schema, c.bytes);
+    ASSERT_TRUE(document) << c.what << ": " << document.error().text;
+    auto entities = read_entities_file(schema, *document);
+    ASSERT_TRUE(entities) << c.what << ": " << entities.error().text;
+    ASSERT_EQ(entities->size(), 1u);
+    EXPECT_LE(peak.bytes(), 16 * c.bytes.size()) << c.what << ", file " << c.bytes.size();
+  }
+}
+
+TEST(ReadEntities, AFileWhoseListsNeedMoreThanItsBudgetIsUnreadable) {
+  const EntitySchema schema = hoard_schema();
+  const auto whole_file_list = [](std::uint16_t index, std::uint8_t element) {
+    BodyWriter body;
+    list_field(body, index, 1 << 20, {element});
+    return hoards({ByteVector{}, body.bytes()});
+  };
+  // Forty bodies of 4,000 flags each: every one alone is within a body's
+  // budget, but the file's one budget runs out at the sixth.
+  std::vector<ByteVector> many;
+  for (int i = 0; i < 40; ++i) {
+    BodyWriter body;
+    list_field(body, kFlags, 4000, {0});
+    many.push_back(body.bytes());
+  }
+  const struct {
+    const char* what;
+    ByteVector bytes;
+    std::string message;
+  } cases[] = {
+      {"a megabyte of Bool", whole_file_list(kFlags, 1), "Hoard 2: data that can't be read"},
+      {"a megabyte of U8", whole_file_list(kCounts, 7), "Hoard 2: data that can't be read"},
+      {"a megabyte of a one-byte enum", whole_file_list(kColors, 2), "Hoard 2: data that can't be read"},
+      {"lists in many bodies", hoards(many), "Hoard 6: data that can't be read"},
+  };
+  for (const auto& c : cases) {
+    const testing::AllocationPeak peak;
+    auto document = read_entities(schema, c.bytes);
+    ASSERT_FALSE(document) << c.what;
+    EXPECT_EQ(document.error().text, c.message) << c.what;
+    EXPECT_LE(peak.bytes(), 16 * c.bytes.size()) << c.what << ", file " << c.bytes.size();
+  }
+  EXPECT_EQ(decode_entity_body(schema, "Hoard", 1, many[0], {}).fields.size(), 1u);
+}
+
+TEST(ReadEntities, RunningOutOfMemoryMakesTheFileUnreadableInsteadOfThrowing) {
+  const EntitySchema schema = hoard_schema();
+  BodyWriter body;
+  list_field(body, kFlags, 4000, {1});
+  const ByteVector bytes = hoards({ByteVector{}, body.bytes()});
+  {
+    // Enough to parse the file and decode the first hoard, not the second's
+    // 4,000 values, which are within the file's budget.
+    const testing::AllocationCeiling ceiling(64 * 1024);
+    auto document = read_entities(schema, bytes);
+    ASSERT_FALSE(document);
+    EXPECT_EQ(document.error().text, "Hoard 2: data that can't be read");
+  }
+  EXPECT_TRUE(read_entities(schema, bytes));
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "common/little_endian.h"
-#include "game/entities/value_codec.h"
 
 namespace tessaloom::game {
 
 DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type_name, std::uint32_t id,
-                                 std::span<const std::uint8_t> body, const TypeVersions& versions) {
+                                 std::span<const std::uint8_t> body, const TypeVersions& versions,
+                                 ValueBudget& budget) {
   DecodedEntity entity;
   entity.type_name = std::move(type_name);
   entity.id = id;
@@ -23,12 +23,14 @@ DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type
     const std::uint16_t index = load_u16_le(body.data() + h);
     const ValueKind* kind = resolver.kind_of(index);
     if (kind == nullptr) break;
-    auto default_value = decode_value(body, h + 2, *kind);
-    if (!default_value) break;
-    auto value = decode_value(body, default_value->next, *kind);
-    if (!value) break;
+    const std::uint64_t budget_before = budget.left;
+    auto default_value = decode_value(body, h + 2, *kind, budget);
+    auto value = default_value ? decode_value(body, default_value->next, *kind, budget) : std::nullopt;
+    if (!value || (value->next < len && body[value->next] != kFieldSeparator)) {
+      budget.left = budget_before;  // a field kept undecoded holds no values
+      break;
+    }
     const std::size_t j = value->next;
-    if (j < len && body[j] != kFieldSeparator) break;
 
     entity.fields.emplace_back(DecodedField{index, std::move(default_value->value), std::move(value->value)});
     if (j < len && j + 1 == len) {
@@ -39,6 +41,12 @@ DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type
   }
   if (h < len) entity.fields.emplace_back(UndecodedField{std::vector<std::uint8_t>(body.begin() + h, body.end())});
   return entity;
+}
+
+DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type_name, std::uint32_t id,
+                                 std::span<const std::uint8_t> body, const TypeVersions& versions) {
+  ValueBudget budget = value_budget(body.size());
+  return decode_entity_body(schema, std::move(type_name), id, body, versions, budget);
 }
 
 Result<std::vector<std::uint8_t>> encode_entity_body(const EntitySchema& schema, const DecodedEntity& entity,

@@ -15,6 +15,7 @@
 #include "game/entities/entity_fields.h"
 #include "game/entities/entity_type_name.h"
 #include "game/entities/property_value.h"
+#include "game/entities/value_codec.h"
 #include "game/schema/entity_schema.h"
 
 namespace tessaloom::game {
@@ -42,7 +43,13 @@ struct DecodedEntity {
   bool trailing_separator = false;
 };
 
-// Never fails: at worst the whole body is one undecoded field.
+// Never fails: at worst the whole body is one undecoded field. A field whose
+// lists need more elements than the budget has left stays undecoded, with the
+// rest of the body, and marks the budget as run out.
+DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type_name, std::uint32_t id,
+                                 std::span<const std::uint8_t> body, const TypeVersions& versions,
+                                 ValueBudget& budget);
+// The same with a budget of the body's own size.
 DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type_name, std::uint32_t id,
                                  std::span<const std::uint8_t> body, const TypeVersions& versions);
 

@@ -85,6 +85,7 @@ std::size_t smallest_encoding(const ValueKind& kind) {
 struct Decoder {
   std::span<const std::uint8_t> body;
   std::size_t pos;
+  ValueBudget& budget;
 
   std::size_t left() const { return body.size() - pos; }
 
@@ -121,6 +122,12 @@ struct Decoder {
     const std::uint64_t count = load_u64_le(body.data() + pos);
     // Refused before anything is reserved for it.
     if (count > left() - 8) return std::nullopt;
+    if (count > budget.left) {
+      budget.ran_out = true;
+      return std::nullopt;
+    }
+    const std::uint64_t before = budget.left;
+    budget.left -= count;
     PropertyList elements;
     // A list element is far larger in memory than its smallest encoding, so
     // the count alone would reserve many times the body; reserve only what
@@ -129,8 +136,11 @@ struct Decoder {
     if (least > 0) elements.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, (left() - 8) / least)));
     std::size_t at = pos + 8;
     for (std::uint64_t i = 0; i < count; ++i) {
-      auto element = decode_value(body, at, *k.element);
-      if (!element) return std::nullopt;
+      auto element = decode_value(body, at, *k.element, budget);
+      if (!element) {
+        budget.left = before;
+        return std::nullopt;
+      }
       at = element->next;
       elements.push_back(std::move(element->value));
     }
@@ -232,9 +242,19 @@ std::uint32_t narrow_to_f32(double value) {
   return std::bit_cast<std::uint32_t>(static_cast<float>(value));
 }
 
-std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind) {
+ValueBudget value_budget(std::size_t input_bytes) {
+  return ValueBudget{std::max<std::uint64_t>(kLeastListElements, input_bytes / kBytesPerListElement)};
+}
+
+std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind,
+                                         ValueBudget& budget) {
   if (pos > body.size()) return std::nullopt;
-  return std::visit(Decoder{body, pos}, kind.value);
+  return std::visit(Decoder{body, pos, budget}, kind.value);
+}
+
+std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind) {
+  ValueBudget budget = value_budget(body.size());
+  return decode_value(body, pos, kind, budget);
 }
 
 Status encode_value(std::vector<std::uint8_t>& out, const PropertyValue& value, const ValueKind& kind) {

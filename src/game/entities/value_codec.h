@@ -21,9 +21,29 @@ struct DecodedValue {
   std::size_t next = 0;  // the position right after the value
 };
 
+// The list elements that one input's decoding may still make. An element is
+// a whole PropertyValue in memory however few bytes it took (a Bool takes
+// one, an element of a zero-length kind none), so the elements are counted
+// against the input's size: what decoding holds follows the bytes it was
+// given, not the counts they claim.
+struct ValueBudget {
+  std::uint64_t left = 0;
+  bool ran_out = false;  // a list needed more elements than were left
+};
+
+// One element per kBytesPerListElement bytes of the input, and never fewer
+// than kLeastListElements, so that a small file's short lists always fit.
+inline constexpr std::size_t kBytesPerListElement = 8;
+inline constexpr std::uint64_t kLeastListElements = 4096;
+ValueBudget value_budget(std::size_t input_bytes);
+
 // None when the value runs past the end of the body, a Bool byte is neither 0
-// nor 1, a Str isn't UTF-8, an Array count exceeds the bytes left after it,
-// or an element fails.
+// nor 1, a Str isn't UTF-8, an Array count exceeds the bytes left after it or
+// the budget's elements (which marks the budget as run out), or an element
+// fails. A list that fails gives back the elements it took.
+std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind,
+                                         ValueBudget& budget);
+// The same with a budget of the body's own size.
 std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind);
 
 // Appends the value's bytes; on failure `out` may hold part of the value.

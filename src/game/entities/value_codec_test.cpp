@@ -120,6 +120,42 @@ TEST(ValueCodec, RefusesToDecodeWhatRunsPastTheEndOrBreaksTheKindsRules) {
   EXPECT_FALSE(decode_value(ByteVector{1}, 2, bool_kind()));
 }
 
+TEST(ValueCodec, ListElementsComeOutOfTheBudgetAndAFailedListGivesThemBack) {
+  using K = NumberKind;
+  const ValueKind bools = array_kind(bool_kind());
+  const ValueKind nested = array_kind(array_kind(num_kind(K::U8)));
+  struct Case {
+    const char* what;
+    ValueKind kind;
+    ByteVector bytes;
+    bool decodes;
+    std::uint64_t left;  // of a budget of 5
+    bool ran_out;
+  };
+  const std::vector<Case> cases = {
+      {"a list within it", bools, BodyWriter().u64(3).u8(1).u8(0).u8(1).bytes(), true, 2, false},
+      {"a list of all of it", bools, BodyWriter().u64(5).u8(1).u8(1).u8(1).u8(1).u8(1).bytes(), true, 0, false},
+      {"one element more", bools, BodyWriter().u64(6).u8(1).u8(1).u8(1).u8(1).u8(1).u8(1).bytes(), false, 5, true},
+      {"a bad element", bools, BodyWriter().u64(3).u8(1).u8(2).u8(1).bytes(), false, 5, false},
+      // The outer list's two elements and the inner lists' three together.
+      {"nested lists", nested, BodyWriter().u64(2).u64(1).u8(7).u64(2).u8(8).u8(9).bytes(), true, 0, false},
+      {"nested past it", nested, BodyWriter().u64(2).u64(1).u8(7).u64(3).u8(8).u8(9).u8(10).bytes(), false, 5, true},
+      {"empty lists take nothing", array_kind(raw_kind(0)), BodyWriter().u64(0).bytes(), true, 5, false},
+  };
+  for (const auto& c : cases) {
+    ValueBudget budget{5};
+    EXPECT_EQ(static_cast<bool>(decode_value(c.bytes, 0, c.kind, budget)), c.decodes) << c.what;
+    EXPECT_EQ(budget.left, c.left) << c.what;
+    EXPECT_EQ(budget.ran_out, c.ran_out) << c.what;
+  }
+  // Without a budget of its own, a body's lists may make one element per
+  // eight of its bytes, and never fewer than a small file's share.
+  EXPECT_EQ(value_budget(0).left, kLeastListElements);
+  EXPECT_EQ(value_budget(8 << 20).left, 1u << 20);
+  const ByteVector zero_width = BodyWriter().u64(kLeastListElements + 1).raw(ByteVector(kLeastListElements + 1)).bytes();
+  EXPECT_FALSE(decode_value(zero_width, 0, array_kind(raw_kind(0))));
+}
+
 TEST(ValueCodec, RefusesToEncodeAValueThatDoesNotFitItsKind) {
   using K = NumberKind;
   const std::vector<std::tuple<ValueKind, PropertyValue, std::string>> cases = {
