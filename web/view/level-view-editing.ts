@@ -76,6 +76,7 @@ import { heldStretchPreview } from './stretch-hold';
 import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
 import { ViewCarrying } from './view-carrying';
+import { sameShown } from './same-shown';
 import { carriedOffset, holdStretch, liftedOffset } from './motion/motion';
 import { partsTop } from './meshes/object-parts';
 import {
@@ -393,6 +394,11 @@ export class ViewEditing {
     const window = doc.defaultView;
     if (window !== null)
       on(window, 'blur', () => {
+        // Nor does Shift: a placement must not stay forced after the window comes back.
+        if (this.shift) {
+          this.shift = false;
+          this.refresh();
+        }
         if (this.rippleKeys.size === 0) return;
         this.rippleKeys.clear();
         parts.releaseRipple();
@@ -489,6 +495,12 @@ export class ViewEditing {
     this.refresh();
   }
 
+  /** The host's size changed: what was under the pointer no longer is. */
+  resized(): void {
+    this.state = pointerLeave(this.state);
+    this.refresh();
+  }
+
   /** The camera version the hover was last worked out at. */
   private hoverVersion = 0;
 
@@ -499,7 +511,15 @@ export class ViewEditing {
     if (follows) this.refresh();
   }
 
-  /** The cursor, the hover panel, the ghost, the laid path and the marks, after each event. */
+  /** The motion record and the carried copy the last refresh saw. */
+  private drawnMotion: Motion | null = null;
+  private drawnCopying: MotionCell['copying'] = null;
+
+  /**
+   * The cursor, the hover panel, the ghost, the laid path and the marks,
+   * after each event: each compared with what is shown, and a frame asked
+   * for only when one of them changed.
+   */
   private refresh(): void {
     const view = this.view();
     const state = this.state;
@@ -510,7 +530,8 @@ export class ViewEditing {
         ? cursorFor(this.copies.refused ? 'blocked' : 'carry')
         : cursorFor(pressState(state, view)),
     );
-    this.hover.set(state.point === null ? null : hoverInfo(view.level, hit));
+    const hover = state.point === null ? null : hoverInfo(view.level, hit);
+    if (!sameShown(hover, this.hover())) this.hover.set(hover);
     const lifted = state.gesture?.kind === 'carry' || this.copies.carrying;
     const marks = pointerMarks(state, view, hit, lifted);
     const inputs = this.parts.inputs();
@@ -525,9 +546,13 @@ export class ViewEditing {
       loop.ghost = ghost;
       loop.mark('ghost');
     }
-    loop.path = shownPath(state, view);
+    const path = shownPath(state, view);
+    if (!sameShown(path, loop.path)) {
+      loop.path = path;
+      loop.mark('belts');
+    }
     const carryMarks = this.copies.carrying ? this.copies.marks : this.carrying.marks;
-    loop.overlays = {
+    const overlays = {
       hover: marks.hover,
       preview:
         stretchPreview(view.level.draft, this.carrying.carry, this.carrying.blocked) ??
@@ -542,9 +567,12 @@ export class ViewEditing {
       refused: carryMarks.level,
       carriedRefused: carryMarks.carried,
     };
-    // The frame reads the outlines' subjects at step 12; a change needs only
-    // a redraw, which the marks below ask for.
-    this.outlines.update({
+    if (!sameShown(overlays, loop.overlays)) {
+      loop.overlays = overlays;
+      loop.mark('overlays');
+    }
+    // The frame reads the outlines' subjects at step 12; a change needs only a redraw.
+    const outlined = this.outlines.update({
       draft: view.level.draft,
       selection: this.selection(),
       hit,
@@ -555,7 +583,12 @@ export class ViewEditing {
       tileGhost: marks.tileGhost,
       copying: this.copies.copyingObject,
     });
-    loop.mark('belts', 'overlays');
+    // A carry or a copy being carried moves what the frame draws through the motion record.
+    const cell = this.motionCell;
+    if (outlined || cell.current !== this.drawnMotion || cell.copying !== this.drawnCopying)
+      loop.invalidate();
+    this.drawnMotion = cell.current;
+    this.drawnCopying = cell.copying;
     if (this.carrying.carry !== this.drawnCarry) {
       this.drawnCarry = this.carrying.carry;
       this.handlesVersion.update((v) => v + 1);
@@ -598,7 +631,7 @@ export class ViewEditing {
     // Once the sent record has run out, a text whose edit never came back is dropped.
     const timer = setTimeout(() => {
       this.timers.delete(timer);
-      this.inputsChanged();
+      this.recordRanOut();
     }, LAND_MS + 20);
     this.timers.add(timer);
   }
@@ -616,16 +649,31 @@ export class ViewEditing {
       this.refocus.set(shiftTarget(this.refocus(), dx, dy));
       this.lastArea = inputs.area;
     }
-    this.selection.set(tidyGroup(this.level().draft, this.selection(), this.catchingUp()));
-    if (this.held.length > 0) {
-      const draft = this.level().draft;
-      const stands = catchingUp(this.motion, inputs, this.parts.now());
-      const { say, held } = releaseHeld(this.held, draft, stands);
-      this.held = held;
-      for (const text of say) void this.parts.speaker.say(text);
-    }
+    this.settleHeld();
     this.copies.levelChanged();
     this.refresh();
+  }
+
+  /**
+   * A sent record has run out. The edit's own inputs, when it came back,
+   * drew and placed everything already: what is left is a group member that
+   * never came and a held text, dropped, and any mark that waited for the
+   * view to catch up, each redrawn only when it changed.
+   */
+  private recordRanOut(): void {
+    this.settleHeld();
+    this.refresh();
+  }
+
+  /** The selection keeps only members that exist; each held text is spoken or dropped. */
+  private settleHeld(): void {
+    this.selection.set(tidyGroup(this.level().draft, this.selection(), this.catchingUp()));
+    if (this.held.length === 0) return;
+    const draft = this.level().draft;
+    const stands = catchingUp(this.motion, this.parts.inputs(), this.parts.now());
+    const { say, held } = releaseHeld(this.held, draft, stands);
+    this.held = held;
+    for (const text of say) void this.parts.speaker.say(text);
   }
 
   private catchingUp(): boolean {

@@ -612,6 +612,7 @@ export class LevelView {
   private resized(): void {
     const host = this.host.nativeElement;
     this.size.set({ width: host.clientWidth, height: host.clientHeight });
+    this.editing()?.resized();
     this.loop?.resize(host.clientWidth, host.clientHeight);
   }
 

@@ -286,6 +286,19 @@ describe('FrameLoop', () => {
     for (let i = 0; i < 6; i++) time.flush();
     expect(calls.filter((c) => c === 'ripple')).toEqual(started);
     expect(calls.filter((c) => c === 'render')).toHaveLength(renders);
+    expect(loop.moving).toBe(false);
+  });
+
+  it('counts a running ripple as still moving, the water timer not', () => {
+    const { loop, time } = setup();
+    loop.set({ ...base, empty: 'water', jumped: 1 });
+    time.flush();
+    expect(loop.moving).toBe(true);
+    for (let i = 0; i < 6; i++) time.flush();
+    expect(loop.moving).toBe(false);
+    // The water's next frame is due, yet nothing moves.
+    time.advance(WATER_FRAME_MS);
+    expect(loop.moving).toBe(false);
   });
 
   it('keeps animated water drawing every 33 ms, but not under reduced motion', () => {

@@ -301,6 +301,16 @@ export class FrameLoop {
     return this.cancelFrame !== null;
   }
 
+  /**
+   * Whether the last frame drawn asked for another because something still
+   * moves: a glide, settle, turn, camera ease or ripple. The water's and the
+   * belts' timer doesn't count: it runs for as long as they are shown.
+   */
+  get moving(): boolean {
+    return this.lastAskedAgain;
+  }
+  private lastAskedAgain = false;
+
   /** The scene model of the current slabs, area and empty look, shared with the picking. */
   get model(): SceneModel | null {
     return this.inputs === null ? null : this.modelOf(this.inputs);
@@ -469,6 +479,7 @@ export class FrameLoop {
     if (!this.drawnOnce()) this.drawnOnce.set(true);
     if (dirty.has('size') || cameraMoved) this.viewVersion.update((v) => v + 1);
     if (motion.moved) this.drawnVersion.update((v) => v + 1);
+    this.lastAskedAgain = again;
     if (again) this.invalidate();
   }
 
