@@ -13,7 +13,7 @@
  * and opens the item menu when `openMenu` is called.
  */
 import { signal } from '@angular/core';
-import { Vector3, type Camera } from 'three';
+import { Matrix4, Vector3, type Camera } from 'three';
 
 import { objectInSpot, spotOf, type Draft, type Spot } from '../editor/document/public-api';
 import type { Clip, GroupMember } from '../editor/edits/public-api';
@@ -28,7 +28,6 @@ import { ViewCopies } from './level-view-copies';
 import {
   NO_SELECTION,
   actingGroup,
-  buttonStyle,
   editKey,
   holdsRipple,
   menuClosedFocus,
@@ -53,7 +52,11 @@ import {
   type KeyOutcome,
   type PointerSubject,
   holdSpeech,
-  placeButtons,
+  placedButtons,
+  projectBoxes,
+  viewProjection,
+  writePlaces,
+  type PlacedButtons,
   type ObjectButton,
   type Project,
   type SectionButton,
@@ -211,21 +214,40 @@ export function buttonProject(camera: Camera, size: ViewSize): Project {
 }
 
 /**
- * Places the buttons of both groups over the canvas in one pass: every
- * place is measured first, then every style written, so the page lays out once.
+ * Places the buttons of both groups over the canvas in one pass, `buttons`
+ * in the order of the host's button elements. The boxes and elements are
+ * taken again only when the list is another one; only what moved is written.
  */
-export function placeViewButtons(
-  host: HTMLElement,
-  buttons: readonly (ObjectButton | SectionButton)[],
-  camera: Camera,
-  size: ViewSize,
-): void {
-  camera.updateMatrixWorld();
-  const places = placeButtons(buttons, buttonProject(camera, size), size);
-  const styles: [HTMLElement, string][] = [];
-  for (const element of host.querySelectorAll<HTMLElement>('[data-key]'))
-    styles.push([element, buttonStyle(places.get(element.getAttribute('data-key') ?? ''))]);
-  for (const [element, style] of styles) element.setAttribute('style', style);
+export class ViewButtonPlacer {
+  private placed: PlacedButtons | null = null;
+  private places = new Float64Array(0);
+  private readonly matrix = new Matrix4();
+
+  constructor(private readonly host: HTMLElement) {}
+
+  /** Answers how many buttons were written. */
+  place(
+    buttons: readonly (ObjectButton | SectionButton)[],
+    camera: Camera,
+    size: ViewSize,
+  ): number {
+    let placed = this.placed;
+    if (placed === null || placed.buttons !== buttons) {
+      const elements = [...this.host.querySelectorAll<HTMLElement>('[data-key]')];
+      placed = this.placed = placedButtons(buttons, elements, placed);
+      if (this.places.length !== buttons.length * 4)
+        this.places = new Float64Array(buttons.length * 4);
+    }
+    camera.updateMatrixWorld();
+    projectBoxes(
+      placed.boxes,
+      viewProjection(camera, this.matrix).elements,
+      size.width,
+      size.height,
+      this.places,
+    );
+    return writePlaces(placed, this.places);
+  }
 }
 
 export class ViewEditing {
