@@ -605,10 +605,14 @@ export class ViewEditing {
       tileGhost: marks.tileGhost,
       copying: this.copies.copyingObject,
     });
-    // A carry or a copy being carried moves what the frame draws through the motion record.
+    // A copy being carried moves what the frame draws through the motion
+    // record (a carry asks for its own frames); every frame writes the record
+    // anew, so it counts only while a copy is carried.
     const cell = this.motionCell;
-    if (outlined || cell.current !== this.drawnMotion || cell.copying !== this.drawnCopying)
-      loop.invalidate();
+    const copyMoved =
+      cell.copying !== this.drawnCopying ||
+      (this.copies.carrying && cell.current !== this.drawnMotion);
+    if (outlined || copyMoved) loop.invalidate();
     this.drawnMotion = cell.current;
     this.drawnCopying = cell.copying;
     if (this.carrying.carry !== this.drawnCarry) {

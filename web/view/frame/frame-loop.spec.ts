@@ -134,13 +134,20 @@ function setup(
   const { scene, calls } = recorded;
   const cell: MotionCell = { current: NO_MOTION };
   const reduced = () => options.reduced ?? false;
-  const camera = { places: 0, angles: [] as number[], easeFrames: options.easeFrames ?? 0 };
+  const camera = {
+    places: 0,
+    angles: [] as number[],
+    easeFrames: options.easeFrames ?? 0,
+    still: false,
+  };
   const sizes: [number, number][] = [];
   const loop = new FrameLoop({
     scene,
     camera: {
-      place(_c: PerspectiveCamera) {
+      place(c: PerspectiveCamera) {
         camera.places++;
+        // Each placing moves the camera, unless it is told to stay.
+        if (!camera.still) c.position.x += 1;
         const easing = camera.easeFrames > 0;
         if (easing) camera.easeFrames--;
         return easing;
@@ -229,6 +236,19 @@ describe('FrameLoop', () => {
     expect(built(calls)).toEqual(expected);
     expect(camera.places).toBe(places);
     expect(calls).toContain('render');
+  });
+
+  it('grows the view version only when the camera or the size really changed', () => {
+    const { loop, time, camera } = setup();
+    const first = loop.viewVersion();
+    camera.still = true;
+    loop.set({ ...base, objects: [] });
+    time.flush();
+    expect(camera.places).toBe(1);
+    expect(loop.viewVersion()).toBe(first);
+    loop.resize(320, 200);
+    time.flush();
+    expect(loop.viewVersion()).toBe(first + 1);
   });
 
   it('builds one scene model per slabs, area and empty look, by identity', () => {

@@ -445,7 +445,9 @@ export class FrameLoop {
         now,
       });
       this.camera.updateProjectionMatrix();
-      cameraMoved = true;
+      this.camera.updateMatrixWorld();
+      // A level change marks the camera, yet the fit often stays where it was.
+      cameraMoved = this.poseChanged();
       if (this.easing) again = true;
     }
     // 12. Outline targets, where this frame draws them.
@@ -484,6 +486,20 @@ export class FrameLoop {
   }
 
   private easing = false;
+  /** The camera's world and projection matrices as last drawn. */
+  private readonly pose = new Float64Array(32).fill(NaN);
+
+  private poseChanged(): boolean {
+    const world = this.camera.matrixWorld.elements;
+    const projection = this.camera.projectionMatrix.elements;
+    let changed = false;
+    for (let i = 0; i < 16; i++) {
+      if (this.pose[i] !== world[i] || this.pose[16 + i] !== projection[i]) changed = true;
+      this.pose[i] = world[i];
+      this.pose[16 + i] = projection[i];
+    }
+    return changed;
+  }
 
   /** The model of the current slabs, area and empty look: rebuilt only when one of them is another one. */
   private modelOf(inputs: FrameInputs): SceneModel {
