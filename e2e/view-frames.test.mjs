@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 
 import { editorSite, id, onTop, pick, sectionBox, storedUntil } from './view-editor-page.mjs';
 
-/** A 6 × 4 floor with a boulder, under reduced motion: nothing glides or eases. */
+/** A 6 × 4 floor with a marble block and a boulder, under reduced motion: nothing glides or eases. */
 const level = {
   format: 2,
   id,
@@ -18,7 +18,10 @@ const level = {
   sun: 15,
   fog: 0,
   camera: 50,
-  blocks: [{ top: 0, rows: ['cccccc', 'cccccc', 'cccccc', 'cccccc'] }],
+  blocks: [
+    { top: 0, rows: ['cccccc', 'cccccc', 'cccccc', 'cccccc'] },
+    { top: 1, rows: ['      ', ' m    ', '      ', '      '] },
+  ],
   objects: [{ kind: 'boulder', x: 4, y: 1, z: 0, facing: 'north' }],
 };
 
@@ -58,7 +61,8 @@ for (const [what, element] of [
     t.after(() => e.close());
     const { page } = e;
     if (element !== null) await pick(page, ...element);
-    const cell = onTop(await sectionBox(page, 1, 1, 0));
+    // The middle of the marble block's top: five pixels stay on it.
+    const cell = onTop(await sectionBox(page, 1, 1, 1));
     await page.mouse.move(cell.x, cell.y);
     await idle(page);
     const before = await counts(page);
