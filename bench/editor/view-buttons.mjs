@@ -84,6 +84,7 @@ async function timed(run) {
 async function measure(site, name, level) {
   const browser = await seededChromium([{ id: level.id, content: level }], { prefix: 'tessaloom-editor-buttons-' });
   const { context, page, problems } = browser;
+  page.on('crash', () => console.log(`editor page: ${name}: the page crashed`));
   try {
     context.setDefaultTimeout(0);
     await page.emulateMedia({ reducedMotion: 'reduce' });
