@@ -234,6 +234,8 @@ export class ViewButtonPlacer {
     let placed = this.placed;
     if (placed === null || placed.buttons !== buttons) {
       const elements = [...this.host.querySelectorAll<HTMLElement>('[data-key]')];
+      // Not rendered yet: the render that makes them places them.
+      if (elements.length !== buttons.length) return 0;
       placed = this.placed = placedButtons(buttons, elements, placed);
       if (this.places.length !== buttons.length * 4)
         this.places = new Float64Array(buttons.length * 4);
