@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PerspectiveCamera } from 'three';
 
-import type { CameraController } from './camera';
+import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import { ViewEditing, type EditingInputs } from './level-view-editing';
 import type { LevelObject, Slab } from '../levels/rules';
@@ -280,14 +280,14 @@ describe('a stretch let go', () => {
 
 describe('frames asked for by the pointer', () => {
   /** An editing over a 4 × 4 floor seen from above, counting the frames it asks for. */
-  function overFloor(over: Partial<EditingInputs> = {}) {
+  function overFloor(over: Partial<EditingInputs> = {}, objects: readonly LevelObject[] = []) {
     const camera = new PerspectiveCamera(35, 1, 0.2, 100);
     camera.position.set(1.5, -1.5, 10);
     camera.up.set(0, 1, 0);
     camera.lookAt(1.5, -1.5, 0);
     camera.updateMatrixWorld();
     const asked: string[] = [];
-    const e = editing([], {
+    const e = editing(objects, {
       loop: {
         model: sceneModel(slabs, area, 'void'),
         camera,
@@ -304,7 +304,7 @@ describe('frames asked for by the pointer', () => {
     }
     const move = (x: number, y: number) =>
       e.canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: y }));
-    return { ...e, asked, move };
+    return { ...e, asked, move, camera };
   }
 
   it.each([
@@ -329,5 +329,18 @@ describe('frames asked for by the pointer', () => {
     expect(e.view.hover()).not.toBeNull();
     e.view.resized();
     expect(e.view.hover()).toBeNull();
+  });
+
+  it('should let go of Shift when the window loses the focus', () => {
+    const e = overFloor({ pick: 'pull' }, [HERO]);
+    const at = project(e.camera, [1.42, -2.42, 0], { width: 100, height: 100 });
+    e.move(at.x, at.y);
+    // Another hero stands there: only Shift replaces it.
+    expect(e.view.cursor()).toBe('not-allowed');
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
+    expect(e.view.cursor()).toBe('crosshair');
+    window.dispatchEvent(new FocusEvent('blur'));
+    expect(e.view.cursor()).toBe('not-allowed');
+    e.view.dispose();
   });
 });
