@@ -126,6 +126,7 @@ async function measure(site, name, level) {
       return pass;
     });
     await page.mouse.up({ button: 'middle' });
+    console.log(`editor page: ${name}: the pass ${median(passes).toFixed(1)} ms (median of ${passes.length}), ${buttons} buttons, ${median(written)} shown`);
 
     // The reference: the same number of buttons, absolutely placed, one loop of transforms.
     await page.evaluate((count) => {
