@@ -23,7 +23,7 @@ const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background:
 
 const placed = `const view = document.querySelector('app-level-view');
   return view !== null && !view.classList.contains('waiting')
-    && [...view.querySelectorAll('[data-key]')].some((b) => b.style.left !== '');`;
+    && [...view.querySelectorAll('[data-key]')].some((b) => b.style.transform !== '');`;
 const boxAt = (top) => `const b = document.querySelector('app-level-view [data-top="${top}"]');
   return b === null ? null : b.getBoundingClientRect().toJSON();`;
 

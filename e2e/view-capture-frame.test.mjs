@@ -53,6 +53,11 @@ for (const [engine, open] of Object.entries(engines)) {
       assert.deepEqual(await page.call('__viewCapture__.gestureCheck'), { answer: null, frames: 0 });
     });
 
+    it('draws once for a level with animated water when nothing else runs', async () => {
+      const r = await page.call('__viewCapture__.waterCheck');
+      assert.deepEqual(r, { picture: true, frames: 1, animated: true });
+    });
+
     it('leaves no console message and no page error behind', async () => {
       assert.deepEqual(await page.call('__harness__.messages'), []);
       assert.deepEqual(page.errors, []);

@@ -25,7 +25,7 @@ const ESCAPE = '\uE00C';
 
 const placed = `const view = document.querySelector('app-level-view');
   return view !== null && !view.classList.contains('waiting')
-    && [...view.querySelectorAll('[data-key]')].some((b) => b.style.left !== '');`;
+    && [...view.querySelectorAll('[data-key]')].some((b) => b.style.transform !== '');`;
 /** The viewport box of the section button at a top, or null. */
 const boxAt = (top) => `const b = document.querySelector('app-level-view [data-top="${top}"]');
   return b === null ? null : b.getBoundingClientRect().toJSON();`;

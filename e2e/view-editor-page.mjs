@@ -31,7 +31,7 @@ async function openEditor(site, level) {
     return view !== null && !view.classList.contains('waiting');
   });
   // The buttons are placed after the first frames.
-  await page.waitForFunction(() => [...document.querySelectorAll('app-level-view [data-key]')].some((b) => b.style.left !== ''));
+  await page.waitForFunction(() => [...document.querySelectorAll('app-level-view [data-key]')].some((b) => b.style.transform !== ''));
   return browser;
 }
 

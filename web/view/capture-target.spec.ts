@@ -26,7 +26,7 @@ function view() {
     afterFrame: () => {},
   };
   const loop = {
-    frameRequested: false,
+    moving: false,
     model: null,
     drawFrame: () => {
       state.frames++;

@@ -56,8 +56,8 @@ export function viewCaptureTarget(parts: ViewCaptureParts): CaptureTarget {
     get gestureUnderway() {
       return parts.gesture();
     },
-    get frameRequested() {
-      return parts.loop()?.frameRequested ?? false;
+    get stillMoving() {
+      return parts.loop()?.moving ?? false;
     },
     get catchingUp() {
       return catchingUp(parts.motion.current, parts.inputs(), parts.now());

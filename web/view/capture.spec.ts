@@ -32,7 +32,7 @@ interface Stub extends CaptureTarget {
   destroying: boolean;
   problem: boolean;
   gestureUnderway: boolean;
-  frameRequested: boolean;
+  stillMoving: boolean;
   catchingUp: boolean;
   frames: number;
   changes: number;
@@ -59,7 +59,7 @@ function stubTarget(): Stub {
     destroying: false,
     problem: false,
     gestureUnderway: false,
-    frameRequested: false,
+    stillMoving: false,
     catchingUp: false,
     marks: [named('overlay'), null, named('carried-overlay', false), named('guides')],
     bounds: { xMin: -0.5, xMax: 3.5, yMin: -2.5, yMax: 0.5, zMin: 0, zMax: 2 },
@@ -69,7 +69,7 @@ function stubTarget(): Stub {
     settlesAfter: 1,
     drawFrame() {
       target.frames++;
-      target.frameRequested = target.frames < target.settlesAfter;
+      target.stillMoving = target.frames < target.settlesAfter;
     },
     placeCamera: vi.fn(),
     viewChanged() {

@@ -48,8 +48,8 @@ export interface CaptureTarget {
   /** No WebGL, or the context is lost. */
   readonly problem: boolean;
   readonly gestureUnderway: boolean;
-  /** Another frame was asked for by the one just drawn (a glide or settle runs). */
-  readonly frameRequested: boolean;
+  /** The frame just drawn asked for another: a glide, settle, ease or ripple runs (the water's timer doesn't count). */
+  readonly stillMoving: boolean;
   /** An edit the view sent has not come back as its input yet. */
   readonly catchingUp: boolean;
   /** The overlay mesh and its lines, the carried overlay mesh and its lines, and the guide lines. */
@@ -87,7 +87,7 @@ export async function captureView(target: CaptureTarget): Promise<Blob | null> {
   for (let pass = 0; ; pass++) {
     if (!canDraw(target)) return null;
     target.drawFrame();
-    if ((!target.frameRequested && !target.catchingUp) || pass >= CATCH_UP_PASSES) break;
+    if ((!target.stillMoving && !target.catchingUp) || pass >= CATCH_UP_PASSES) break;
     await pause(CATCH_UP_PAUSE_MS);
   }
   const renderer = target.renderer!;

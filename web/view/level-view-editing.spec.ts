@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PerspectiveCamera } from 'three';
 
-import type { CameraController } from './camera';
+import { project, type CameraController } from './camera';
 import type { FrameLoop } from './frame/frame-loop';
 import { ViewEditing, type EditingInputs } from './level-view-editing';
 import type { LevelObject, Slab } from '../levels/rules';
@@ -40,6 +40,7 @@ function editing(
     camera: new PerspectiveCamera(),
     drawnOnce: () => true,
     mark: () => {},
+    invalidate: () => {},
     ...over.loop,
   } as unknown as FrameLoop;
   const controller = {
@@ -274,5 +275,72 @@ describe('a stretch let go', () => {
     expect(e.loop.overlays?.preview?.blocks).toHaveLength(16);
     e.answer({ slabs: [...slabs, { top: 1, rows: ['cccc', 'cccc', 'cccc', 'cccc'] }] });
     expect(e.loop.overlays?.preview).toBeNull();
+  });
+});
+
+describe('frames asked for by the pointer', () => {
+  /** An editing over a 4 × 4 floor seen from above, counting the frames it asks for. */
+  function overFloor(over: Partial<EditingInputs> = {}, objects: readonly LevelObject[] = []) {
+    const camera = new PerspectiveCamera(35, 1, 0.2, 100);
+    camera.position.set(1.5, -1.5, 10);
+    camera.up.set(0, 1, 0);
+    camera.lookAt(1.5, -1.5, 0);
+    camera.updateMatrixWorld();
+    const asked: string[] = [];
+    const e = editing(objects, {
+      loop: {
+        model: sceneModel(slabs, area, 'void'),
+        camera,
+        path: [],
+        overlays: null,
+        ghost: null,
+        mark: (...parts: string[]) => asked.push(...parts),
+        invalidate: () => asked.push('redraw'),
+      },
+    });
+    if (over.pick !== undefined) {
+      e.answer(over);
+      e.view.pickChanged();
+    }
+    const move = (x: number, y: number) =>
+      e.canvas.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: y }));
+    return { ...e, asked, move, camera };
+  }
+
+  it.each([
+    ['nothing picked', null],
+    ['a tile picked', 'cobblestone'],
+    ['a hero picked', 'warrior'],
+  ])('should ask for no frame for moves within one cell (%s)', (_name, pick) => {
+    const e = overFloor({ pick });
+    e.move(50, 50);
+    expect(e.asked.length).toBeGreaterThan(0);
+    e.asked.length = 0;
+    for (let i = 1; i <= 5; i++) e.move(50 + i, 50);
+    expect(e.asked).toEqual([]);
+    // Another cell changes what is shown.
+    e.move(95, 95);
+    expect(e.asked.length).toBeGreaterThan(0);
+  });
+
+  it('should forget the pointer on a resize', () => {
+    const e = overFloor();
+    e.move(50, 50);
+    expect(e.view.hover()).not.toBeNull();
+    e.view.resized();
+    expect(e.view.hover()).toBeNull();
+  });
+
+  it('should let go of Shift when the window loses the focus', () => {
+    const e = overFloor({ pick: 'pull' }, [HERO]);
+    const at = project(e.camera, [1.42, -2.42, 0], { width: 100, height: 100 });
+    e.move(at.x, at.y);
+    // Another hero stands there: only Shift replaces it.
+    expect(e.view.cursor()).toBe('not-allowed');
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
+    expect(e.view.cursor()).toBe('crosshair');
+    window.dispatchEvent(new FocusEvent('blur'));
+    expect(e.view.cursor()).toBe('not-allowed');
+    e.view.dispose();
   });
 });

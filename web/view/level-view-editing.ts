@@ -13,7 +13,7 @@
  * and opens the item menu when `openMenu` is called.
  */
 import { signal } from '@angular/core';
-import { Vector3, type Camera } from 'three';
+import { Matrix4, Vector3, type Camera } from 'three';
 
 import { objectInSpot, spotOf, type Draft, type Spot } from '../editor/document/public-api';
 import type { Clip, GroupMember } from '../editor/edits/public-api';
@@ -28,7 +28,6 @@ import { ViewCopies } from './level-view-copies';
 import {
   NO_SELECTION,
   actingGroup,
-  buttonStyle,
   editKey,
   holdsRipple,
   menuClosedFocus,
@@ -53,7 +52,11 @@ import {
   type KeyOutcome,
   type PointerSubject,
   holdSpeech,
-  placeButtons,
+  placedButtons,
+  projectBoxes,
+  viewProjection,
+  writePlaces,
+  type PlacedButtons,
   type ObjectButton,
   type Project,
   type SectionButton,
@@ -77,6 +80,7 @@ import type { SceneModel } from './meshes/scene-model';
 import { LAND_MS, NO_MOTION, catchingUp, sending, type Motion } from './motion/motion';
 import { ViewCarrying } from './view-carrying';
 import { NO_LEGEND_POINTER, legendPointer, sameLegendPointer } from './mouse-legend';
+import { sameShown } from './same-shown';
 import { carriedOffset, holdStretch, liftedOffset } from './motion/motion';
 import { partsTop } from './meshes/object-parts';
 import {
@@ -211,21 +215,42 @@ export function buttonProject(camera: Camera, size: ViewSize): Project {
 }
 
 /**
- * Places the buttons of both groups over the canvas in one pass: every
- * place is measured first, then every style written, so the page lays out once.
+ * Places the buttons of both groups over the canvas in one pass, `buttons`
+ * in the order of the host's button elements. The boxes and elements are
+ * taken again only when the list is another one; only what moved is written.
  */
-export function placeViewButtons(
-  host: HTMLElement,
-  buttons: readonly (ObjectButton | SectionButton)[],
-  camera: Camera,
-  size: ViewSize,
-): void {
-  camera.updateMatrixWorld();
-  const places = placeButtons(buttons, buttonProject(camera, size), size);
-  const styles: [HTMLElement, string][] = [];
-  for (const element of host.querySelectorAll<HTMLElement>('[data-key]'))
-    styles.push([element, buttonStyle(places.get(element.getAttribute('data-key') ?? ''))]);
-  for (const [element, style] of styles) element.setAttribute('style', style);
+export class ViewButtonPlacer {
+  private placed: PlacedButtons | null = null;
+  private places = new Float64Array(0);
+  private readonly matrix = new Matrix4();
+
+  constructor(private readonly host: HTMLElement) {}
+
+  /** Answers how many buttons were written. */
+  place(
+    buttons: readonly (ObjectButton | SectionButton)[],
+    camera: Camera,
+    size: ViewSize,
+  ): number {
+    let placed = this.placed;
+    if (placed === null || placed.buttons !== buttons) {
+      const elements = [...this.host.querySelectorAll<HTMLElement>('[data-key]')];
+      // Not rendered yet: the render that makes them places them.
+      if (elements.length !== buttons.length) return 0;
+      placed = this.placed = placedButtons(buttons, elements, placed);
+      if (this.places.length !== buttons.length * 4)
+        this.places = new Float64Array(buttons.length * 4);
+    }
+    camera.updateMatrixWorld();
+    projectBoxes(
+      placed.boxes,
+      viewProjection(camera, this.matrix).elements,
+      size.width,
+      size.height,
+      this.places,
+    );
+    return writePlaces(placed, this.places);
+  }
 }
 
 export class ViewEditing {
@@ -396,6 +421,11 @@ export class ViewEditing {
     const window = doc.defaultView;
     if (window !== null)
       on(window, 'blur', () => {
+        // Nor does Shift: a placement must not stay forced after the window comes back.
+        if (this.shift) {
+          this.shift = false;
+          this.refresh();
+        }
         if (this.rippleKeys.size === 0) return;
         this.rippleKeys.clear();
         parts.releaseRipple();
@@ -492,6 +522,12 @@ export class ViewEditing {
     this.refresh();
   }
 
+  /** The host's size changed: what was under the pointer no longer is. */
+  resized(): void {
+    this.state = pointerLeave(this.state);
+    this.refresh();
+  }
+
   /** The camera version the hover was last worked out at. */
   private hoverVersion = 0;
 
@@ -502,7 +538,15 @@ export class ViewEditing {
     if (follows) this.refresh();
   }
 
-  /** The cursor, the hover panel, the ghost, the laid path and the marks, after each event. */
+  /** The motion record and the carried copy the last refresh saw. */
+  private drawnMotion: Motion | null = null;
+  private drawnCopying: MotionCell['copying'] = null;
+
+  /**
+   * The cursor, the hover panel, the ghost, the laid path and the marks,
+   * after each event: each compared with what is shown, and a frame asked
+   * for only when one of them changed.
+   */
   private refresh(): void {
     const view = this.view();
     const state = this.state;
@@ -513,7 +557,8 @@ export class ViewEditing {
         ? cursorFor(this.copies.refused ? 'blocked' : 'carry')
         : cursorFor(pressState(state, view)),
     );
-    this.hover.set(state.point === null ? null : hoverInfo(view.level, hit));
+    const hover = state.point === null ? null : hoverInfo(view.level, hit);
+    if (!sameShown(hover, this.hover())) this.hover.set(hover);
     this.legend.set(legendPointer(state, view, hit));
     const lifted = state.gesture?.kind === 'carry' || this.copies.carrying;
     const marks = pointerMarks(state, view, hit, lifted);
@@ -529,9 +574,13 @@ export class ViewEditing {
       loop.ghost = ghost;
       loop.mark('ghost');
     }
-    loop.path = shownPath(state, view);
+    const path = shownPath(state, view);
+    if (!sameShown(path, loop.path)) {
+      loop.path = path;
+      loop.mark('belts');
+    }
     const carryMarks = this.copies.carrying ? this.copies.marks : this.carrying.marks;
-    loop.overlays = {
+    const overlays = {
       hover: marks.hover,
       preview:
         stretchPreview(view.level.draft, this.carrying.carry, this.carrying.blocked) ??
@@ -546,9 +595,12 @@ export class ViewEditing {
       refused: carryMarks.level,
       carriedRefused: carryMarks.carried,
     };
-    // The frame reads the outlines' subjects at step 12; a change needs only
-    // a redraw, which the marks below ask for.
-    this.outlines.update({
+    if (!sameShown(overlays, loop.overlays)) {
+      loop.overlays = overlays;
+      loop.mark('overlays');
+    }
+    // The frame reads the outlines' subjects at step 12; a change needs only a redraw.
+    const outlined = this.outlines.update({
       draft: view.level.draft,
       selection: this.selection(),
       hit,
@@ -559,7 +611,16 @@ export class ViewEditing {
       tileGhost: marks.tileGhost,
       copying: this.copies.copyingObject,
     });
-    loop.mark('belts', 'overlays');
+    // A copy being carried moves what the frame draws through the motion
+    // record (a carry asks for its own frames); every frame writes the record
+    // anew, so it counts only while a copy is carried.
+    const cell = this.motionCell;
+    const copyMoved =
+      cell.copying !== this.drawnCopying ||
+      (this.copies.carrying && cell.current !== this.drawnMotion);
+    if (outlined || copyMoved) loop.invalidate();
+    this.drawnMotion = cell.current;
+    this.drawnCopying = cell.copying;
     if (this.carrying.carry !== this.drawnCarry) {
       this.drawnCarry = this.carrying.carry;
       this.handlesVersion.update((v) => v + 1);
@@ -602,7 +663,7 @@ export class ViewEditing {
     // Once the sent record has run out, a text whose edit never came back is dropped.
     const timer = setTimeout(() => {
       this.timers.delete(timer);
-      this.inputsChanged();
+      this.recordRanOut();
     }, LAND_MS + 20);
     this.timers.add(timer);
   }
@@ -620,16 +681,31 @@ export class ViewEditing {
       this.refocus.set(shiftTarget(this.refocus(), dx, dy));
       this.lastArea = inputs.area;
     }
-    this.selection.set(tidyGroup(this.level().draft, this.selection(), this.catchingUp()));
-    if (this.held.length > 0) {
-      const draft = this.level().draft;
-      const stands = catchingUp(this.motion, inputs, this.parts.now());
-      const { say, held } = releaseHeld(this.held, draft, stands);
-      this.held = held;
-      for (const text of say) void this.parts.speaker.say(text);
-    }
+    this.settleHeld();
     this.copies.levelChanged();
     this.refresh();
+  }
+
+  /**
+   * A sent record has run out. The edit's own inputs, when it came back,
+   * drew and placed everything already: what is left is a group member that
+   * never came and a held text, dropped, and any mark that waited for the
+   * view to catch up, each redrawn only when it changed.
+   */
+  private recordRanOut(): void {
+    this.settleHeld();
+    this.refresh();
+  }
+
+  /** The selection keeps only members that exist; each held text is spoken or dropped. */
+  private settleHeld(): void {
+    this.selection.set(tidyGroup(this.level().draft, this.selection(), this.catchingUp()));
+    if (this.held.length === 0) return;
+    const draft = this.level().draft;
+    const stands = catchingUp(this.motion, this.parts.inputs(), this.parts.now());
+    const { say, held } = releaseHeld(this.held, draft, stands);
+    this.held = held;
+    for (const text of say) void this.parts.speaker.say(text);
   }
 
   private catchingUp(): boolean {

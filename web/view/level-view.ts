@@ -96,7 +96,7 @@ import {
   type ViewEvents,
 } from './keys';
 import type { GroupMember } from '../editor/edits/public-api';
-import { ViewEditing, placeViewButtons } from './level-view-editing';
+import { ViewButtonPlacer, ViewEditing } from './level-view-editing';
 import { NO_HANDLES, drawHandles } from './level-view-handles';
 import { NO_LEGEND_POINTER, mouseLegend } from './mouse-legend';
 
@@ -399,19 +399,23 @@ export class LevelView {
     else this.editing()?.selectByButton(member);
   }
 
+  /** Both groups in the order of their elements, one list while neither changes. */
+  private readonly allButtons = computed(() => [...this.sectionButtons(), ...this.objectButtons()]);
+  private readonly buttonPlacer = new ViewButtonPlacer(this.host.nativeElement);
+
   /** One batched pass over both groups, after a frame that moved the camera or something carried. */
   private placeButtonsAfterFrames(): void {
     // After the render that made the buttons: it sees their elements and the frame's camera.
     afterRenderEffect({
       write: () => {
-        const buttons = [...this.sectionButtons(), ...this.objectButtons()];
+        const buttons = this.allButtons();
         const view = this.viewVersion();
         this.drawnVersion();
         const { width, height } = this.size();
         const loop = this.loop;
         if (loop === null || width <= 0 || height <= 0 || view === 0) return;
         measured(BUTTONS_MEASURE, () =>
-          placeViewButtons(this.host.nativeElement, buttons, loop.camera, { width, height }),
+          this.buttonPlacer.place(buttons, loop.camera, { width, height }),
         );
       },
     });
@@ -625,6 +629,7 @@ export class LevelView {
   private resized(): void {
     const host = this.host.nativeElement;
     this.size.set({ width: host.clientWidth, height: host.clientHeight });
+    this.editing()?.resized();
     this.loop?.resize(host.clientWidth, host.clientHeight);
   }
 

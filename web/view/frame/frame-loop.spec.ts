@@ -140,13 +140,20 @@ function setup(
   const { scene, calls } = recorded;
   const cell: MotionCell = { current: NO_MOTION };
   const reduced = () => options.reduced ?? false;
-  const camera = { places: 0, angles: [] as number[], easeFrames: options.easeFrames ?? 0 };
+  const camera = {
+    places: 0,
+    angles: [] as number[],
+    easeFrames: options.easeFrames ?? 0,
+    still: false,
+  };
   const sizes: [number, number][] = [];
   const loop = new FrameLoop({
     scene,
     camera: {
-      place(_c: PerspectiveCamera) {
+      place(c: PerspectiveCamera) {
         camera.places++;
+        // Each placing moves the camera, unless it is told to stay.
+        if (!camera.still) c.position.x += 1;
         const easing = camera.easeFrames > 0;
         if (easing) camera.easeFrames--;
         return easing;
@@ -237,6 +244,19 @@ describe('FrameLoop', () => {
     expect(calls).toContain('render');
   });
 
+  it('grows the view version only when the camera or the size really changed', () => {
+    const { loop, time, camera } = setup();
+    const first = loop.viewVersion();
+    camera.still = true;
+    loop.set({ ...base, objects: [] });
+    time.flush();
+    expect(camera.places).toBe(1);
+    expect(loop.viewVersion()).toBe(first);
+    loop.resize(320, 200);
+    time.flush();
+    expect(loop.viewVersion()).toBe(first + 1);
+  });
+
   it('builds one scene model per slabs, area and empty look, by identity', () => {
     const { loop, time, calls } = setup();
     const first = loop.model;
@@ -292,6 +312,19 @@ describe('FrameLoop', () => {
     for (let i = 0; i < 6; i++) time.flush();
     expect(calls.filter((c) => c === 'ripple')).toEqual(started);
     expect(calls.filter((c) => c === 'render')).toHaveLength(renders);
+    expect(loop.moving).toBe(false);
+  });
+
+  it('counts a running ripple as still moving, the water timer not', () => {
+    const { loop, time } = setup();
+    loop.set({ ...base, empty: 'water', jumped: 1 });
+    time.flush();
+    expect(loop.moving).toBe(true);
+    for (let i = 0; i < 6; i++) time.flush();
+    expect(loop.moving).toBe(false);
+    // The water's next frame is due, yet nothing moves.
+    time.advance(WATER_FRAME_MS);
+    expect(loop.moving).toBe(false);
   });
 
   it('keeps animated water drawing every 33 ms, but not under reduced motion', () => {

@@ -309,6 +309,16 @@ export class FrameLoop {
     return this.cancelFrame !== null;
   }
 
+  /**
+   * Whether the last frame drawn asked for another because something still
+   * moves: a glide, settle, turn, camera ease or ripple. The water's and the
+   * belts' timer doesn't count: it runs for as long as they are shown.
+   */
+  get moving(): boolean {
+    return this.lastAskedAgain;
+  }
+  private lastAskedAgain = false;
+
   /** The scene model of the current slabs, area and empty look, shared with the picking. */
   get model(): SceneModel | null {
     return this.inputs === null ? null : this.modelOf(this.inputs);
@@ -443,7 +453,9 @@ export class FrameLoop {
         now,
       });
       this.camera.updateProjectionMatrix();
-      cameraMoved = true;
+      this.camera.updateMatrixWorld();
+      // A level change marks the camera, yet the fit often stays where it was.
+      cameraMoved = this.poseChanged();
       if (this.easing) again = true;
     }
     // 12. Outline targets, where this frame draws them.
@@ -477,10 +489,25 @@ export class FrameLoop {
     if (!this.drawnOnce()) this.drawnOnce.set(true);
     if (dirty.has('size') || cameraMoved) this.viewVersion.update((v) => v + 1);
     if (motion.moved) this.drawnVersion.update((v) => v + 1);
+    this.lastAskedAgain = again;
     if (again) this.invalidate();
   }
 
   private easing = false;
+  /** The camera's world and projection matrices as last drawn. */
+  private readonly pose = new Float64Array(32).fill(NaN);
+
+  private poseChanged(): boolean {
+    const world = this.camera.matrixWorld.elements;
+    const projection = this.camera.projectionMatrix.elements;
+    let changed = false;
+    for (let i = 0; i < 16; i++) {
+      if (this.pose[i] !== world[i] || this.pose[16 + i] !== projection[i]) changed = true;
+      this.pose[i] = world[i];
+      this.pose[16 + i] = projection[i];
+    }
+    return changed;
+  }
 
   private stepGuides(outlines: OutlineSelection | null, drawn: SceneModel): void {
     const shown = this.guidesShown;

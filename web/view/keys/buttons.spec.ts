@@ -2,10 +2,8 @@ import { describe, expect, it } from 'vitest';
 
 import type { LevelObject } from '../../levels/rules';
 import {
-  buttonStyle,
   drawnHeight,
   placeBox,
-  placeButtons,
   placedObjects,
   placedSections,
   menuPointOf,
@@ -109,15 +107,8 @@ describe('placing the buttons', () => {
     expect(placeBox({ min: [50, -3, 0], max: [51, -2, 1] }, project, size)).toBeNull();
   });
 
-  it('should place every button in one pass, by key', () => {
-    const all = [...placedObjects(DRAFT), ...placedSections(DRAFT)];
-    const places = placeButtons(all, project, size);
-    expect([...places.keys()]).toEqual(all.map((b) => b.key));
-    expect(buttonStyle(places.get('1,0,0'))).toBe(
-      'left: 105px; top: 195px; width: 10px; height: 12px',
-    );
-    expect(buttonStyle(null)).toBe('display: none');
-    expect(menuPointOf(places.get('1,0,0')!)).toEqual({ x: 110, y: 207 });
+  it('should open the item menu under the middle of a button', () => {
+    expect(menuPointOf({ left: 105, top: 195, width: 10, height: 12 })).toEqual({ x: 110, y: 207 });
   });
 
   it('should be due after a frame that grew either version', () => {

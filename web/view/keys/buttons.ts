@@ -3,7 +3,7 @@
  * section ("Blocks"), so that screen readers and the keyboard reach them.
  * Objects are keyed by spot and sections by their first cell and top, so a
  * redraw reuses the elements that stayed. Placing them over the canvas is
- * one batched pass through the camera's `project`.
+ * one batched pass (`button-places.ts`); `placeBox` says the same of one box.
  */
 import { spotOf, type Cell, type Draft, type Spot } from '../../editor/document/public-api';
 import type { LevelObject } from '../../levels/rules';
@@ -172,17 +172,6 @@ export function placeBox(
   return { left, top, width: right - left, height: bottom - top };
 }
 
-/** The places of every button, by key: one pass over both groups. */
-export function placeButtons(
-  buttons: readonly { readonly key: string; readonly box: WorldBox }[],
-  project: Project,
-  size: { readonly width: number; readonly height: number },
-): Map<string, ButtonPlace | null> {
-  const places = new Map<string, ButtonPlace | null>();
-  for (const b of buttons) places.set(b.key, placeBox(b.box, project, size));
-  return places;
-}
-
 /** The versions a placement pass was made for. */
 export interface PlacedFor {
   readonly viewVersion: number;
@@ -201,13 +190,6 @@ export function placementDue(
     now.viewVersion !== last.viewVersion ||
     now.drawnVersion !== last.drawnVersion
   );
-}
-
-/** The inline style of a placed button; a hidden one takes no room. */
-export function buttonStyle(place: ButtonPlace | null | undefined): string {
-  if (place == null) return 'display: none';
-  const px = (v: number) => `${Math.round(v * 100) / 100}px`;
-  return `left: ${px(place.left)}; top: ${px(place.top)}; width: ${px(place.width)}; height: ${px(place.height)}`;
 }
 
 /** Where the item menu opens for the context-menu key on a button: the middle of its bottom edge. */

@@ -46,9 +46,9 @@
  *   marked selected when `selectedButtons(draft, selection)` holds the key;
  *   transparent, `pointer-events: none`.
  *   After a frame, when `placementDue(last, {viewVersion, drawnVersion},
- *   listChanged)`: `placeButtons(buttons, project, size)` and write each
- *   `buttonStyle(place)` in one batch; `project` is the camera's
- *   `(p) => project(camera, p, size)`, null for a point behind the camera.
+ *   listChanged)`: `projectBoxes` over `placedButtons(…).boxes` through the camera's
+ *   `viewProjection`, then `writePlaces`, which writes the transform of
+ *   each button that moved (a box with a corner behind the camera is hidden).
  * - the pointer's view of the selection: `pointerSelection(draft, selection)`;
  *   its hooks `toggleMember`, `selectObject` (`objectSelection`),
  *   `selectSection` and `clearSelection` (`NO_SELECTION`) set it; the texts
@@ -63,6 +63,7 @@
  *   `selectedSection`, `selectedCells`.
  */
 export * from './arrows';
+export * from './button-places';
 export * from './buttons';
 export * from './focus';
 export * from './key-table';

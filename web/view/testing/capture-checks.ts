@@ -182,7 +182,7 @@ function stage(withMarks: boolean): Stage {
     destroying: false,
     problem: false,
     gestureUnderway: false,
-    frameRequested: false,
+    stillMoving: false,
     catchingUp: false,
     marks: withMarks ? marks : [],
     bounds,

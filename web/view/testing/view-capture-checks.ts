@@ -174,7 +174,38 @@ async function gestureCheck() {
   }
 }
 
-const viewCapture = { orbitedCheck, gestureCheck };
+/**
+ * A capture of a level with animated water while nothing else runs: the
+ * frames the capture itself drew (the water's own timer keeps drawing
+ * meanwhile, and is not waited for), and whether it answered a picture.
+ */
+async function waterCheck() {
+  mount({
+    slabs: [{ top: 0, rows: ['      ', ' ccc  ', ' ccc  ', '      '] }],
+    area: { x: 0, y: 0, columns: 6, rows: 4 },
+    empty: 'water',
+  });
+  try {
+    const m = mountedFrame();
+    for (let i = 0; i < 200 && m.frames < 2; i++) await new Promise((r) => setTimeout(r, 20));
+    const target = viewCaptureTarget(parts());
+    let frames = 0;
+    const counted = Object.create(target, {
+      drawFrame: {
+        value: () => {
+          frames++;
+          target.drawFrame();
+        },
+      },
+    });
+    const blob = await captureView(counted);
+    return { picture: blob !== null, frames, animated: m.loop.frameRequested || m.frames > 1 };
+  } finally {
+    unmount();
+  }
+}
+
+const viewCapture = { orbitedCheck, gestureCheck, waterCheck };
 
 declare global {
   interface Window {

@@ -1,0 +1,191 @@
+// The accessible buttons' placing pass on the built editor page, against a
+// bare loop in the same page: on the largest level (99 × 99 × 37 with
+// objects) and on a checkerboard of two looks in every layer of 99 × 99 × 37,
+// where every block is a section of its own with its own button. Headless
+// Chromium at 960 × 600, reduced motion.
+//
+// The pass: the middle button dragged across the view in eighths of its
+// width (a full width is a full turn), and for each step the test build's
+// measure of the pass that followed the step's frame. The reference: as many
+// absolutely placed buttons as the view has, in a layer of their own over
+// the page, and one loop writing a transform to each of them, its values
+// other at every round; the page renders between rounds, as it does between
+// steps. Steps and rounds are timed until EDITOR_BENCH_BUDGET_S (default 40)
+// is spent for each, at least three of each, and the medians compared.
+// Usage: node view-buttons.mjs <pages folder built with the test seams>
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { seededChromium } from '../../e2e/seeded-chromium.mjs';
+import { serveFolder } from '../../e2e/static-server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const web = join(here, '..', '..', 'web');
+const { build: bundle } = await import(join(web, 'node_modules', 'esbuild', 'lib', 'main.js'));
+
+const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'build/web-dist/browser');
+const budgetMs = 1000 * Number(process.env.EDITOR_BENCH_BUDGET_S ?? 40);
+const AT_LEAST = 3;
+const STEPS = 8;
+// The view's pass measures (web/view/testing/timing-marks.ts).
+const FRAME_MEASURE = 'view-frame';
+const BUTTONS_MEASURE = 'view-buttons';
+
+// The page's own largest level, so the bench and the page can't drift apart.
+const made = await bundle({
+  stdin: { contents: "export { maximumLevel } from './testing/maximum-level';", resolveDir: web, loader: 'ts' },
+  bundle: true,
+  platform: 'node',
+  format: 'esm',
+  write: false,
+  logLevel: 'warning',
+});
+const { maximumLevel } = await import('data:text/javascript;base64,' + Buffer.from(made.outputFiles[0].text).toString('base64'));
+
+/** 99 × 99 cells, every layer full, cobblestone and marble alternating in all three directions. */
+function checkerboard() {
+  const blocks = [];
+  for (let top = 0; top <= 36; top++) {
+    const rows = [];
+    for (let y = 0; y < 99; y++) {
+      let row = '';
+      for (let x = 0; x < 99; x++) row += (x + y + top) % 2 === 0 ? 'c' : 'm';
+      rows.push(row);
+    }
+    blocks.push({ top, rows });
+  }
+  return {
+    format: 2,
+    id: '01920000-0000-7000-8000-00000000c4ec',
+    name: 'Checkerboard',
+    size: { columns: 99, rows: 99 },
+    empty: 'void',
+    sun: 16.5,
+    fog: 0,
+    camera: 45,
+    fill: 'marble',
+    blocks,
+    objects: [],
+    screenshotAuto: true,
+  };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+/** Times until the budget is spent, at least `AT_LEAST` times. */
+async function timed(run) {
+  const times = [];
+  const started = Date.now();
+  do times.push(await run(times.length));
+  while (times.length < AT_LEAST || Date.now() - started < budgetMs);
+  return times;
+}
+
+async function measure(site, name, level) {
+  const browser = await seededChromium([{ id: level.id, content: level }], { prefix: 'tessaloom-editor-buttons-' });
+  const { context, page, problems } = browser;
+  page.on('crash', () => console.log(`editor page: ${name}: the page crashed`));
+  try {
+    context.setDefaultTimeout(0);
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto(`${site.url}/editor/${level.id}`);
+    await page.waitForFunction(
+      (m) => {
+        const view = document.querySelector('app-level-view');
+        return view !== null && !view.classList.contains('waiting') && performance.getEntriesByName(m).length > 0;
+      },
+      BUTTONS_MEASURE,
+      { polling: 500 },
+    );
+    const buttons = await page.evaluate(() => document.querySelectorAll('app-level-view [data-key]').length);
+    const box = await page.locator('app-level-view canvas').boundingBox();
+    const cx = box.x + box.width / 2;
+    const cy = box.y + box.height / 2;
+    const stride = box.width / STEPS;
+
+    await page.mouse.move(cx, cy);
+    await page.mouse.down({ button: 'middle' });
+    let x = cx;
+    const written = [];
+    const passes = await timed(async (i) => {
+      await page.evaluate(() => performance.clearMeasures());
+      x += i % (2 * STEPS) < STEPS ? stride / 2 : -stride / 2;
+      await page.mouse.move(x, cy);
+      const pass = await page
+        .waitForFunction(
+          ([f, b]) => {
+            const frame = performance.getEntriesByName(f).at(-1);
+            const p = performance.getEntriesByName(b).find((q) => frame !== undefined && q.startTime >= frame.startTime);
+            return p === undefined ? null : p.duration;
+          },
+          [FRAME_MEASURE, BUTTONS_MEASURE],
+          { polling: 100 },
+        )
+        .then((h) => h.jsonValue());
+      written.push(await page.evaluate(() => [...document.querySelectorAll('app-level-view [data-key]')].filter((b) => b.style.display !== 'none').length));
+      return pass;
+    });
+    await page.mouse.up({ button: 'middle' });
+    console.log(`editor page: ${name}: the pass ${median(passes).toFixed(1)} ms (median of ${passes.length}), ${buttons} buttons, ${median(written)} shown`);
+
+    // The reference: the same number of buttons, absolutely placed, one loop of transforms.
+    await page.evaluate((count) => {
+      const layer = document.createElement('div');
+      layer.id = 'bare-buttons';
+      layer.style.cssText = 'position: fixed; inset: 0; overflow: hidden; pointer-events: none; contain: strict';
+      for (let i = 0; i < count; i++) {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.style.cssText = 'position: absolute; left: 0; top: 0; width: 1px; height: 1px; margin: 0; padding: 0; border: 0; opacity: 0; transform-origin: 0 0';
+        layer.append(b);
+      }
+      document.body.append(layer);
+    }, buttons);
+    const bare = await timed((round) =>
+      page.evaluate(
+        (r) =>
+          new Promise((done) => {
+            const all = document.getElementById('bare-buttons').children;
+            const start = performance.now();
+            for (let i = 0; i < all.length; i++) {
+              const left = Math.round(((i * 7 + r * 13) % 960) * 100) / 100 + 0.25;
+              const top = Math.round(((i * 3 + r * 5) % 600) * 100) / 100 + 0.5;
+              all[i].style.transform = `translate(${left}px, ${top}px) scale(${4 + (r % 3)}, ${3 + (r % 2)})`;
+            }
+            const ms = performance.now() - start;
+            // Rendered before the next round, as the view's steps are.
+            requestAnimationFrame(() => requestAnimationFrame(() => done(ms)));
+          }),
+        round,
+      ),
+    );
+    if (problems.length > 0) throw new Error(`${name}: page errors: ${problems.join('; ')}`);
+    return { name, buttons, shown: median(written), passMs: median(passes), bareMs: median(bare), passes: passes.length, rounds: bare.length };
+  } finally {
+    await browser.close();
+  }
+}
+
+const site = await serveFolder(pages);
+let status = 0;
+try {
+  const probe = await fetch(`${site.url}/index.html`);
+  if (!probe.ok) throw new Error(`no pages at ${pages}`);
+  for (const [name, level] of [
+    ['the largest level', { ...maximumLevel(false), id: '01920000-0000-7000-8000-00000000ffff' }],
+    ['a checkerboard of two looks in every layer', checkerboard()],
+  ]) {
+    try {
+      const r = await measure(site, name, level);
+      console.log(
+        `editor page: placing the buttons of ${r.name}: the pass ${r.passMs.toFixed(1)} ms, the bare loop ${r.bareMs.toFixed(1)} ms, ratio ${(r.passMs / r.bareMs).toFixed(2)}; ${r.buttons} buttons, ${r.shown} shown; ${r.passes} passes and ${r.rounds} rounds timed`,
+      );
+    } catch (e) {
+      console.log(`editor page: placing the buttons of ${name}: failed: ${e.message}`);
+      status = 1;
+    }
+  }
+} finally {
+  site.close();
+}
+process.exit(status);

@@ -1,0 +1,96 @@
+// The frames the 3D view draws on the built editor page in headless Chromium,
+// counted by the test build's measures of each drawn frame and of each
+// placing pass of the accessible buttons: a pointer that moves without
+// changing what is shown draws nothing, and one edit draws once and places
+// the buttons once, also after the sent edit's record has run out.
+import { after, it } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { editorSite, id, onTop, pick, sectionBox, storedUntil } from './view-editor-page.mjs';
+
+/** A 6 × 4 floor with a marble block and a boulder, under reduced motion: nothing glides or eases. */
+const level = {
+  format: 2,
+  id,
+  name: 'Frames',
+  size: { columns: 6, rows: 4 },
+  empty: 'void',
+  sun: 15,
+  fog: 0,
+  camera: 50,
+  blocks: [
+    { top: 0, rows: ['cccccc', 'cccccc', 'cccccc', 'cccccc'] },
+    { top: 1, rows: ['      ', ' m    ', '      ', '      '] },
+  ],
+  objects: [{ kind: 'boulder', x: 4, y: 1, z: 0, facing: 'north' }],
+};
+
+/** How long after an edit its record runs out, with room to spare (web/view/motion/timing.ts). */
+const RECORD_MS = 4 * 120 + 20 + 200;
+
+const { openEditor, close } = await editorSite();
+after(close);
+
+/** The frames drawn and the placing passes made so far. */
+const counts = (page) =>
+  page.evaluate(() => ({
+    frames: performance.getEntriesByName('view-frame').length,
+    passes: performance.getEntriesByName('view-buttons').length,
+  }));
+
+/** Two of the page's animation frames: a frame asked for before is drawn by then. */
+const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/** Waits until two animation frames pass without a frame of the view. */
+async function idle(page) {
+  for (let i = 0; i < 100; i++) {
+    const before = await counts(page);
+    await twoFrames(page);
+    if ((await counts(page)).frames === before.frames) return;
+  }
+  assert.fail('the view never stopped drawing');
+}
+
+for (const [what, element] of [
+  ['nothing picked', null],
+  ['a tile picked', ['Cobblestone']],
+  ['a hero picked', ['Warrior', 'Heroes']],
+]) {
+  it(`draws no frame for pointer moves within one cell, with ${what}`, async (t) => {
+    const e = await openEditor(level);
+    t.after(() => e.close());
+    const { page } = e;
+    if (element !== null) await pick(page, ...element);
+    // The middle of the marble block's top: five pixels stay on it.
+    const cell = onTop(await sectionBox(page, 1, 1, 1));
+    await page.mouse.move(cell.x, cell.y);
+    await idle(page);
+    const before = await counts(page);
+    for (let i = 1; i <= 5; i++) await page.mouse.move(cell.x + i, cell.y);
+    await twoFrames(page);
+    assert.deepEqual(await counts(page), before, 'five one-pixel moves drew nothing');
+    // Off the level the ghost or the outline goes: that is drawn.
+    await page.mouse.move(cell.x, 2);
+    await twoFrames(page);
+    if (element !== null) assert.ok((await counts(page)).frames > before.frames, 'leaving the cell drew');
+    assert.deepEqual(e.problems, []);
+  });
+}
+
+it('draws one frame and places the buttons once for one edit', async (t) => {
+  const e = await openEditor(level);
+  t.after(() => e.close());
+  const { page } = e;
+  await page.locator('app-level-view [data-spot^="4,1,0"]').focus();
+  await idle(page);
+  const before = await counts(page);
+  const sent = await page.evaluate(() => performance.now());
+  await page.keyboard.press('Delete');
+  await storedUntil(page, (c) => c.objects.length === 0, 'the boulder removed');
+  // Past the sent record's end, when the view looks at its held text again.
+  await page.waitForFunction((at) => performance.now() > at, sent + RECORD_MS);
+  await idle(page);
+  const now = await counts(page);
+  assert.deepEqual({ frames: now.frames - before.frames, passes: now.passes - before.passes }, { frames: 1, passes: 1 });
+  assert.deepEqual(e.problems, []);
+});
