@@ -13,15 +13,12 @@
 // steps. Steps and rounds are timed until EDITOR_BENCH_BUDGET_S (default 40)
 // is spent for each, at least three of each, and the medians compared.
 // Usage: node view-buttons.mjs <pages folder built with the test seams>
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { resolve } from 'node:path';
 
 import { seededChromium } from '../../e2e/seeded-chromium.mjs';
 import { serveFolder } from '../../e2e/static-server.mjs';
+import { checkerboard, maximumLevel, median } from './levels.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const web = join(here, '..', '..', 'web');
-const { build: bundle } = await import(join(web, 'node_modules', 'esbuild', 'lib', 'main.js'));
 
 const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'build/web-dist/browser');
 const budgetMs = 1000 * Number(process.env.EDITOR_BENCH_BUDGET_S ?? 40);
@@ -31,46 +28,6 @@ const STEPS = 8;
 const FRAME_MEASURE = 'view-frame';
 const BUTTONS_MEASURE = 'view-buttons';
 
-// The page's own largest level, so the bench and the page can't drift apart.
-const made = await bundle({
-  stdin: { contents: "export { maximumLevel } from './testing/maximum-level';", resolveDir: web, loader: 'ts' },
-  bundle: true,
-  platform: 'node',
-  format: 'esm',
-  write: false,
-  logLevel: 'warning',
-});
-const { maximumLevel } = await import('data:text/javascript;base64,' + Buffer.from(made.outputFiles[0].text).toString('base64'));
-
-/** 99 × 99 cells, every layer full, cobblestone and marble alternating in all three directions. */
-function checkerboard() {
-  const blocks = [];
-  for (let top = 0; top <= 36; top++) {
-    const rows = [];
-    for (let y = 0; y < 99; y++) {
-      let row = '';
-      for (let x = 0; x < 99; x++) row += (x + y + top) % 2 === 0 ? 'c' : 'm';
-      rows.push(row);
-    }
-    blocks.push({ top, rows });
-  }
-  return {
-    format: 2,
-    id: '01920000-0000-7000-8000-00000000c4ec',
-    name: 'Checkerboard',
-    size: { columns: 99, rows: 99 },
-    empty: 'void',
-    sun: 16.5,
-    fog: 0,
-    camera: 45,
-    fill: 'marble',
-    blocks,
-    objects: [],
-    screenshotAuto: true,
-  };
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 /** Times until the budget is spent, at least `AT_LEAST` times. */
 async function timed(run) {
