@@ -51,6 +51,13 @@ async function open(t) {
 }
 
 /** The tooltip text Material ties to an element. */
+/**
+ * Waits until no menu panel is opening or closing: an opening panel is
+ * scaled, so its items are neither where a click lands nor their own size.
+ */
+const menusSettled = (page) =>
+  page.waitForFunction(() => document.querySelector('.mat-mdc-menu-panel.mat-menu-panel-animating') === null);
+
 const tooltipOf = (locator) =>
   locator.evaluate((e) => {
     const ids = (e.getAttribute('aria-describedby') ?? '').split(' ');
@@ -101,6 +108,7 @@ test('in a plain browser what needs the app is disabled with its reason, and the
   // Still focusable and clickable, but it does nothing here. Like any click
   // in a menu, it closes the menu; a panel still fading out would take the
   // next click, so the menu is opened again once it has gone.
+  await menusSettled(page);
   await page.click('.mat-mdc-menu-panel .check-updates', { force: true });
   await page.waitForSelector('.mat-mdc-menu-panel', { state: 'detached' });
   await page.click('button.account');
@@ -198,6 +206,7 @@ test("the menus' marks stand at their item's end, and the version item takes the
   await page.waitForSelector('app-game-help', { state: 'detached' });
 
   const expectMarks = async (texts, what) => {
+    await menusSettled(page);
     const marks = await trailingMarks(page);
     assert.deepEqual(marks.map((m) => m.text), texts, what);
     for (const m of marks) {
