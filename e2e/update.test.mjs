@@ -106,25 +106,32 @@ test(
       const status = document.querySelector('app-update-dialog .status');
       new MutationObserver(() => {
         const text = status.textContent.trim();
-        if (text && window.__statuses.at(-1) !== text) window.__statuses.push(text);
+        if (text && window.__statuses.at(-1) !== text) {
+          window.__statuses.push(text);
+          if (text.startsWith('Downloading') && window.__downloadingAt === undefined) window.__downloadingAt = Date.now();
+        }
       }).observe(status, { subtree: true, childList: true, characterData: true });
       document.querySelector('app-update-dialog .main').click();`);
 
-    // Read what the dialog said until the app is gone.
+    // Read what the dialog said until the app is gone. The editor must be
+    // closed before the download starts: a look at the windows that still
+    // found the editor, asked after the first "Downloading" status, is the
+    // fault. Both clocks are this machine's.
     let statuses = [];
-    let windowsWhenDownloading = null;
-    for (let i = 0; i < 300; i++) {
-      const seen = await app.exec('return window.__statuses').catch(() => null);
+    let editorSeenAt = 0;
+    let downloadingAt = null;
+    for (const deadline = Date.now() + 120000; Date.now() < deadline; ) {
+      const asked = Date.now();
+      const windows = (await app.windowHandles().catch(() => null))?.length ?? null;
+      const seen = await app.exec('return [window.__statuses, window.__downloadingAt ?? null]').catch(() => null);
       if (!seen) break;
-      statuses = seen;
-      if (windowsWhenDownloading === null && seen.some((s) => s.startsWith('Downloading'))) {
-        windowsWhenDownloading = (await app.windowHandles().catch(() => [])).length;
-      }
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      [statuses, downloadingAt] = seen;
+      if (windows === 2) editorSeenAt = asked;
     }
     assert.equal(await app.exitCode(30000), 0);
     assert.equal(statuses[0], 'Waiting for the level editors to close…');
-    assert.equal(windowsWhenDownloading, 1, 'the editor was gone before the download');
+    assert.notEqual(downloadingAt, null, statuses.join(' | '));
+    assert.ok(editorSeenAt < downloadingAt, 'the editor was still open when the download started');
     const percents = statuses.map((s) => /^Downloading… (\d+)%$/.exec(s)).filter(Boolean).map((m) => Number(m[1]));
     assert.ok(percents.length >= 2, statuses.join(' | '));
     assert.deepEqual(percents, [...percents].sort((a, b) => a - b));

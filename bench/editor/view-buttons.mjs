@@ -1,5 +1,5 @@
 // The accessible buttons' placing pass on the built editor page, against a
-// bare loop in the same page: on the largest level (99 × 99 × 37 with
+// bare loop writing as many transforms: on the largest level (99 × 99 × 37 with
 // objects) and on a checkerboard of two looks in every layer of 99 × 99 × 37,
 // where every block is a section of its own with its own button. Headless
 // Chromium at 960 × 600, reduced motion.
@@ -84,21 +84,41 @@ async function measure(site, name, level) {
     });
     await page.mouse.up({ button: 'middle' });
     console.log(`editor page: ${name}: the pass ${median(passes).toFixed(1)} ms (median of ${passes.length}), ${buttons} buttons, ${median(written)} shown`);
+    if (problems.length > 0) throw new Error(`${name}: page errors: ${problems.join('; ')}`);
+    return { name, buttons, shown: median(written), passMs: median(passes), passes: passes.length };
+  } finally {
+    await browser.close();
+  }
+}
 
-    // The reference: the same number of buttons, absolutely placed, one loop of transforms.
-    await page.evaluate((count) => {
+/**
+ * The reference in a page of its own, in a browser started alike: the editor
+ * and a second layer of as many buttons don't fit one renderer's memory.
+ */
+async function bareLoop(count) {
+  const browser = await seededChromium([], { prefix: 'tessaloom-bare-buttons-' });
+  const { context, page, problems } = browser;
+  try {
+    context.setDefaultTimeout(0);
+    await page.setContent('<!doctype html><html><body style="margin: 0"></body></html>');
+    await page.evaluate((n) => {
       const layer = document.createElement('div');
       layer.id = 'bare-buttons';
       layer.style.cssText = 'position: fixed; inset: 0; overflow: hidden; pointer-events: none; contain: strict';
-      for (let i = 0; i < count; i++) {
+      for (let i = 0; i < n; i++) {
         const b = document.createElement('button');
         b.type = 'button';
-        b.style.cssText = 'position: absolute; left: 0; top: 0; width: 1px; height: 1px; margin: 0; padding: 0; border: 0; opacity: 0; transform-origin: 0 0';
+        // Styled as the view's buttons, and placed from the start as the
+        // view's are once their first pass has run: a transform given to
+        // each of many untransformed elements one by one costs the first
+        // render a time that grows with their square.
+        b.style.cssText = `position: absolute; left: 0; top: 0; width: 1px; height: 1px; margin: 0; padding: 0; border: 0; background: transparent; opacity: 0; transform-origin: 0 0; transform: translate(${i % 960}px, ${i % 600}px) scale(3, 2)`;
         layer.append(b);
       }
       document.body.append(layer);
-    }, buttons);
-    const bare = await timed((round) =>
+    }, count);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const rounds = await timed((round) =>
       page.evaluate(
         (r) =>
           new Promise((done) => {
@@ -116,8 +136,8 @@ async function measure(site, name, level) {
         round,
       ),
     );
-    if (problems.length > 0) throw new Error(`${name}: page errors: ${problems.join('; ')}`);
-    return { name, buttons, shown: median(written), passMs: median(passes), bareMs: median(bare), passes: passes.length, rounds: bare.length };
+    if (problems.length > 0) throw new Error(`the bare loop: page errors: ${problems.join('; ')}`);
+    return { bareMs: median(rounds), rounds: rounds.length };
   } finally {
     await browser.close();
   }
@@ -133,7 +153,8 @@ try {
     ['a checkerboard of two looks in every layer', checkerboard()],
   ]) {
     try {
-      const r = await measure(site, name, level);
+      const r = { ...(await measure(site, name, level)) };
+      Object.assign(r, await bareLoop(r.buttons));
       console.log(
         `editor page: placing the buttons of ${r.name}: the pass ${r.passMs.toFixed(1)} ms, the bare loop ${r.bareMs.toFixed(1)} ms, ratio ${(r.passMs / r.bareMs).toFixed(2)}; ${r.buttons} buttons, ${r.shown} shown; ${r.passes} passes and ${r.rounds} rounds timed`,
       );
