@@ -90,21 +90,25 @@ TEST(BuildDeterminism, TheLargestLevelBuildsTheSameTwice) {
   EXPECT_EQ(tessaloom::testing::build_outcome_text(themed.build(level)), first);
 }
 
-// Runs convert_level over the files and gives what it wrote.
-std::string converted_elsewhere(const tessaloom::testing::ScratchFolder& folder, const std::string& name,
-                                const std::vector<std::string>& files) {
+// Starts convert_level over the files, writing to `out`; -1 if it didn't start.
+pid_t start_converting(const std::string& out, const std::vector<std::string>& files) {
   const std::string program = TESSALOOM_CONVERT_LEVEL;
-  const std::string out = (folder / name).string();
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(out.c_str())};
   for (const std::string& file : files) argv.push_back(const_cast<char*>(file.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return "not started";
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// What a started convert_level wrote, once it has ended.
+std::string converted_by(pid_t pid, const std::string& out) {
+  if (pid < 0) return "not started";
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed";
-  return tessaloom::testing::read_text_file(folder / name);
+  return tessaloom::testing::read_text_file(out);
 }
 
 TEST(BuildDeterminism, TwoProcessesWriteTheSameBytesAsThisOne) {
@@ -117,10 +121,17 @@ TEST(BuildDeterminism, TwoProcessesWriteTheSameBytesAsThisOne) {
     const std::string path = (folder / ("level-" + std::to_string(i) + ".json")).string();
     std::ofstream(path) << levels::serialize_level_content(levels[i]);
     files.push_back(path);
-    here += tessaloom::testing::converted_level_text(levels[i]);
   }
-  const std::string first = converted_elsewhere(folder, "first.txt", files);
-  const std::string second = converted_elsewhere(folder, "second.txt", files);
+  // The two processes run at once, beside this one's own conversion: each
+  // is a whole level corpus, and on a loaded machine one after another
+  // would take minutes.
+  const std::string first_out = (folder / "first.txt").string();
+  const std::string second_out = (folder / "second.txt").string();
+  const pid_t first_pid = start_converting(first_out, files);
+  const pid_t second_pid = start_converting(second_out, files);
+  for (const levels::LevelContent& level : levels) here += tessaloom::testing::converted_level_text(level);
+  const std::string first = converted_by(first_pid, first_out);
+  const std::string second = converted_by(second_pid, second_out);
   EXPECT_TRUE(first == here) << "the first process differs (" << first.size() << " bytes against " << here.size()
                              << ")";
   EXPECT_TRUE(second == first) << "the two processes differ";
