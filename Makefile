@@ -25,8 +25,14 @@ build: configure
 run: build
 	$(BUILD)/tessaloom
 
+# The test build keeps line tables (enough for a backtrace) rather than full
+# debug information, which takes some 40% of its compile time: on a
+# two-core machine that is a quarter of an hour of every test run.
+TEST_DEBUG_FLAGS := -O2 -g1 -DNDEBUG
+
 test-build: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TEST_DEBUG_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TEST_DEBUG_FLAGS)" \
 	  -DTESSALOOM_API_URL=$(TEST_API_URL) -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
