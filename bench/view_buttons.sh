@@ -8,12 +8,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-pages=${TESSALOOM_WEB_DIST:-}
-if [[ -z $pages ]]; then
-  (cd "$here/../web" && npx ng build --output-path "$scratch/dist" --progress=false \
-    --define "TESSALOOM_API_URL='http://127.0.0.1:18765'" --define "TESSALOOM_STORE_PAGE_URL=''" \
-    --define "TESSALOOM_DONATION_PAGE_URL=''" --define "TESSALOOM_DONATION_IMAGE_URL=''" \
-    --define "TESSALOOM_TEST_SEAMS=true" >/dev/null)
-  pages=$scratch/dist/browser
-fi
+source "$here/editor/test-pages.sh"
+pages=$(test_pages "$scratch")
 node "$here/editor/view-buttons.mjs" "$pages"

@@ -11,13 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 FRAME_BENCH_OUT=$scratch/frame.json node "$here/view/run-frame-bench.mjs" chromium
-pages=${TESSALOOM_WEB_DIST:-}
-if [[ -z $pages ]]; then
-  (cd "$here/../web" && npx ng build --output-path "$scratch/dist" --progress=false \
-    --define "TESSALOOM_API_URL='http://127.0.0.1:18765'" --define "TESSALOOM_STORE_PAGE_URL=''" \
-    --define "TESSALOOM_DONATION_PAGE_URL=''" --define "TESSALOOM_DONATION_IMAGE_URL=''" \
-    --define "TESSALOOM_TEST_SEAMS=true" >/dev/null)
-  pages=$scratch/dist/browser
-fi
+source "$here/editor/test-pages.sh"
+pages=$(test_pages "$scratch")
 FRAME_BENCH_OUT=$scratch/frame.json node "$here/editor/view-orbit.mjs" "$pages"
 xvfb-run -a -s "-screen 0 1920x1080x24" node "$here/view/run-frame-bench.mjs" webkitgtk

@@ -16,17 +16,14 @@
 import { resolve } from 'node:path';
 
 import { seededChromium } from '../../e2e/seeded-chromium.mjs';
-import { serveFolder } from '../../e2e/static-server.mjs';
-import { checkerboard, maximumLevel, median } from './levels.mjs';
+import { BUTTONS_MEASURE, FRAME_MEASURE, onBothLevels, openedEditor } from './editor-page.mjs';
+import { median } from './levels.mjs';
 
 
 const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'build/web-dist/browser');
 const budgetMs = 1000 * Number(process.env.EDITOR_BENCH_BUDGET_S ?? 40);
 const AT_LEAST = 3;
 const STEPS = 8;
-// The view's pass measures (web/view/testing/timing-marks.ts).
-const FRAME_MEASURE = 'view-frame';
-const BUTTONS_MEASURE = 'view-buttons';
 
 
 /** Times until the budget is spent, at least `AT_LEAST` times. */
@@ -39,21 +36,10 @@ async function timed(run) {
 }
 
 async function measure(site, name, level) {
-  const browser = await seededChromium([{ id: level.id, content: level }], { prefix: 'tessaloom-editor-buttons-' });
-  const { context, page, problems } = browser;
+  const browser = await openedEditor(site, level, 'tessaloom-editor-buttons-');
+  const { page, problems } = browser;
   page.on('crash', () => console.log(`editor page: ${name}: the page crashed`));
   try {
-    context.setDefaultTimeout(0);
-    await page.emulateMedia({ reducedMotion: 'reduce' });
-    await page.goto(`${site.url}/editor/${level.id}`);
-    await page.waitForFunction(
-      (m) => {
-        const view = document.querySelector('app-level-view');
-        return view !== null && !view.classList.contains('waiting') && performance.getEntriesByName(m).length > 0;
-      },
-      BUTTONS_MEASURE,
-      { polling: 500 },
-    );
     const buttons = await page.evaluate(() => document.querySelectorAll('app-level-view [data-key]').length);
     const box = await page.locator('app-level-view canvas').boundingBox();
     const cx = box.x + box.width / 2;
@@ -143,27 +129,11 @@ async function bareLoop(count) {
   }
 }
 
-const site = await serveFolder(pages);
-let status = 0;
-try {
-  const probe = await fetch(`${site.url}/index.html`);
-  if (!probe.ok) throw new Error(`no pages at ${pages}`);
-  for (const [name, level] of [
-    ['the largest level', { ...maximumLevel(false), id: '01920000-0000-7000-8000-00000000ffff' }],
-    ['a checkerboard of two looks in every layer', checkerboard()],
-  ]) {
-    try {
-      const r = { ...(await measure(site, name, level)) };
-      Object.assign(r, await bareLoop(r.buttons));
-      console.log(
-        `editor page: placing the buttons of ${r.name}: the pass ${r.passMs.toFixed(1)} ms, the bare loop ${r.bareMs.toFixed(1)} ms, ratio ${(r.passMs / r.bareMs).toFixed(2)}; ${r.buttons} buttons, ${r.shown} shown; ${r.passes} passes and ${r.rounds} rounds timed`,
-      );
-    } catch (e) {
-      console.log(`editor page: placing the buttons of ${name}: failed: ${e.message}`);
-      status = 1;
-    }
-  }
-} finally {
-  site.close();
-}
+const status = await onBothLevels(pages, 'placing the buttons of', async (site, name, level) => {
+  const r = { ...(await measure(site, name, level)) };
+  Object.assign(r, await bareLoop(r.buttons));
+  console.log(
+    `editor page: placing the buttons of ${r.name}: the pass ${r.passMs.toFixed(1)} ms, the bare loop ${r.bareMs.toFixed(1)} ms, ratio ${(r.passMs / r.bareMs).toFixed(2)}; ${r.buttons} buttons, ${r.shown} shown; ${r.passes} passes and ${r.rounds} rounds timed`,
+  );
+});
 process.exit(status);

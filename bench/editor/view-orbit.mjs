@@ -19,35 +19,21 @@
 import { readFileSync, existsSync } from 'node:fs';
 import { resolve } from 'node:path';
 
-import { seededChromium } from '../../e2e/seeded-chromium.mjs';
-import { serveFolder } from '../../e2e/static-server.mjs';
-import { checkerboard, maximumLevel, median } from './levels.mjs';
+import { BUTTONS_MEASURE, FRAME_MEASURE, onBothLevels, openedEditor } from './editor-page.mjs';
+import { median } from './levels.mjs';
 
 
 const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'build/web-dist/browser');
 const budgetMs = 1000 * Number(process.env.EDITOR_BENCH_BUDGET_S ?? 60);
 const STEPS = 8;
-// The view's pass measures (web/view/testing/timing-marks.ts).
-const FRAME_MEASURE = 'view-frame';
-const BUTTONS_MEASURE = 'view-buttons';
 
 
 async function orbit(site, name, level) {
-  const browser = await seededChromium([{ id: level.id, content: level }], { prefix: 'tessaloom-editor-orbit-' });
-  const { context, page, problems } = browser;
+  const opened = Date.now();
+  // Loaded: the first frame is drawn and the buttons are placed after it; then the GPU process is done.
+  const browser = await openedEditor(site, level, 'tessaloom-editor-orbit-');
+  const { page, problems } = browser;
   try {
-    context.setDefaultTimeout(0);
-    const opened = Date.now();
-    await page.goto(`${site.url}/editor/${level.id}`);
-    // Loaded: the first frame is drawn, the buttons are placed after it, and the GPU process is done.
-    await page.waitForFunction(
-      (m) => {
-        const view = document.querySelector('app-level-view');
-        return view !== null && !view.classList.contains('waiting') && performance.getEntriesByName(m).length > 0;
-      },
-      BUTTONS_MEASURE,
-      { polling: 500 },
-    );
     const gpuDone = () =>
       page.evaluate(() => {
         const gl = document.querySelector('app-level-view canvas').getContext('webgl2');
@@ -122,31 +108,15 @@ async function orbit(site, name, level) {
 }
 
 const beside = process.env.FRAME_BENCH_OUT && existsSync(process.env.FRAME_BENCH_OUT) ? JSON.parse(readFileSync(process.env.FRAME_BENCH_OUT, 'utf8')) : null;
-const site = await serveFolder(pages);
-let status = 0;
-try {
-  const probe = await fetch(`${site.url}/index.html`);
-  if (!probe.ok) throw new Error(`no pages at ${pages}`);
-  for (const [name, level] of [
-    ['the largest level', { ...maximumLevel(false), id: '01920000-0000-7000-8000-00000000ffff' }],
-    ['a checkerboard of two looks in every layer', checkerboard()],
-  ]) {
-    try {
-      const r = await orbit(site, name, level);
-      console.log(
-        `editor page: orbiting ${r.name}: ${r.drawnMs.toFixed(0)} ms a step until drawn; the button pass ${r.passMs.toFixed(0)} ms, ${((100 * r.passMs) / r.drawnMs).toFixed(1)} % of it; on the page's main thread ${r.stepMs.toFixed(0)} ms from the frame's start to the pass's end (the frame's script ${r.frameMs.toFixed(0)} ms, the pass ${((100 * r.passMs) / r.stepMs).toFixed(1)} %); ${r.buttons} buttons (${r.objectButtons} of objects) and ${r.knobs} knobs of the selected section; ${r.steps} step${r.steps === 1 ? '' : 's'} timed; opened in ${(r.loadMs / 1000).toFixed(0)} s`,
-      );
-    } catch (e) {
-      console.log(`editor page: orbiting ${name}: failed: ${e.message}`);
-      status = 1;
-    }
-  }
-  const at = beside?.find((r) => r.ratio === 1.5);
-  if (at)
-    console.log(
-      `beside the frame bench at pixel ratio 1.5 (${at.engine}): view ${at.ms.toFixed(0)} ms a frame, bare reference ${at.referenceMs.toFixed(0)} ms, ratio ${(at.ms / at.referenceMs).toFixed(2)}; processor time ratio ${(at.cpuMs / at.referenceCpuMs).toFixed(2)}`,
-    );
-} finally {
-  site.close();
-}
+const status = await onBothLevels(pages, 'orbiting', async (site, name, level) => {
+  const r = await orbit(site, name, level);
+  console.log(
+    `editor page: orbiting ${r.name}: ${r.drawnMs.toFixed(0)} ms a step until drawn; the button pass ${r.passMs.toFixed(0)} ms, ${((100 * r.passMs) / r.drawnMs).toFixed(1)} % of it; on the page's main thread ${r.stepMs.toFixed(0)} ms from the frame's start to the pass's end (the frame's script ${r.frameMs.toFixed(0)} ms, the pass ${((100 * r.passMs) / r.stepMs).toFixed(1)} %); ${r.buttons} buttons (${r.objectButtons} of objects) and ${r.knobs} knobs of the selected section; ${r.steps} step${r.steps === 1 ? '' : 's'} timed; opened in ${(r.loadMs / 1000).toFixed(0)} s`,
+  );
+});
+const at = beside?.find((r) => r.ratio === 1.5);
+if (at)
+  console.log(
+    `beside the frame bench at pixel ratio 1.5 (${at.engine}): view ${at.ms.toFixed(0)} ms a frame, bare reference ${at.referenceMs.toFixed(0)} ms, ratio ${(at.ms / at.referenceMs).toFixed(2)}; processor time ratio ${(at.cpuMs / at.referenceCpuMs).toFixed(2)}`,
+  );
 process.exit(status);
