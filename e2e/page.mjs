@@ -104,3 +104,19 @@ export function waitText(app, css, expected, options) {
     return (typeof expected === 'function' ? expected(found) : found === expected) ? found ?? true : null;
   }, options);
 }
+
+/**
+ * Picks a palette element by its label and waits until the palette marks it:
+ * that render hands the pick to the 3D view, so a press sent sooner would
+ * find nothing in hand.
+ */
+export async function pickInPalette(app, label) {
+  await app.exec(
+    `[...document.querySelectorAll('button.pick')].find((b) => b.textContent.trim() === arguments[0]).click(); return null;`,
+    label,
+  );
+  await waitFor(async () => (await app.exec(
+    `return [...document.querySelectorAll('button.pick')].find((b) => b.textContent.trim() === arguments[0])?.getAttribute('aria-pressed') ?? null;`,
+    label,
+  )) === 'true');
+}

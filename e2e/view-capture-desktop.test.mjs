@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { launch } from './harness.mjs';
+import { pickInPalette } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const id = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e2b';
@@ -78,7 +79,7 @@ test('an edit of a stored level stores an automatic screenshot from the view aft
   // The user's zoom, which the picture ignores.
   await app.exec(`document.querySelector('app-level-view button[aria-label="Zoom in"]').click(); return null;`);
 
-  await app.exec(`[...document.querySelectorAll('button.pick')].find((b) => b.textContent.trim() === 'Cobblestone').click(); return null;`);
+  await pickInPalette(app, 'Cobblestone');
   const floor = await app.exec(boxAt(0));
   const edited = Date.now();
   await app.click(floor.x + floor.width / 2, floor.y + floor.height / 2);

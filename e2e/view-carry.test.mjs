@@ -141,7 +141,6 @@ it('shows a dragged section at its target while the button is held; Escape drops
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => document.querySelector('app-level-view [data-cells="1,1"]').getAttribute('aria-pressed') === 'false');
   await pick(page, 'Cobblestone');
-  await page.getByRole('button', { name: 'Cobblestone', exact: true, pressed: true }).waitFor();
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => [...document.querySelectorAll('button.pick')].every((b) => b.getAttribute('aria-pressed') === 'false'));
 

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { launch } from './harness.mjs';
+import { pickInPalette } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const id = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e1a';
@@ -44,7 +45,7 @@ test('paints a block with a left click, undoes and redoes it with Z and Y, and r
   assert.equal((await app.invoke('level_save', { content: level })).ok.id, id);
   await openEditor(app, 'level-editor-1');
 
-  await app.exec(`[...document.querySelectorAll('button.pick')].find((b) => b.textContent.trim() === 'Cobblestone').click(); return null;`);
+  await pickInPalette(app, 'Cobblestone');
   const floor = await app.exec(boxAt(0));
   await app.click(floor.x + floor.width / 2, floor.y + floor.height / 2);
   await waitFor(async () => (await topRows(app, 1))?.some((r) => r.includes('c')), { timeout: 10000 });

@@ -63,7 +63,7 @@ it('paints a 4 × 1 row at top 4 and says so; a release over an object paints no
   assert.deepEqual(e.problems, []);
 });
 
-it('places a hero, replaces it only with Shift, and puts a skipping stone onto a boulder', async (t) => {
+it('places a hero, replaces it only with Shift, and puts a skipping stone onto a boulder; no lily pad on a void level', async (t) => {
   const e = await openEditor(yard);
   t.after(() => e.close());
   const { page } = e;
@@ -93,12 +93,13 @@ it('places a hero, replaces it only with Shift, and puts a skipping stone onto a
   const stone = content.objects.find((o) => o.kind === 'skip-stone');
   assert.deepEqual([stone.x, stone.y, stone.z], [1, 2, 1]);
 
-  // A lily pad needs water: refused on a void level.
-  await pick(page, 'Lily pad');
-  const floor = onTop(await sectionBox(page, 4, 2, 0));
-  await page.mouse.click(floor.x, floor.y);
-  await page.waitForTimeout(600);
-  assert.equal((await stored(page)).objects.some((o) => o.kind === 'lily-pad'), false);
+  // A lily pad needs water: on a void level the palette refuses it, and the stone stays in hand.
+  const lily = page.getByRole('button', { name: 'Lily pad', exact: true });
+  assert.equal(await lily.getAttribute('aria-disabled'), 'true');
+  await lily.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Skipping stone', exact: true, pressed: true }).waitFor();
+  assert.equal(await lily.getAttribute('aria-pressed'), 'false');
   assert.deepEqual(e.problems, []);
 });
 
@@ -115,7 +116,6 @@ it('selects a block with a right click and opens its menu; with a tile picked th
   await page.locator('.mat-mdc-menu-panel').waitFor({ state: 'detached' });
 
   await pick(page, 'Cobblestone');
-  await page.getByRole('button', { name: 'Cobblestone', exact: true, pressed: true }).waitFor();
   await page.mouse.click(block.x, block.y, { button: 'right' });
   await page.waitForFunction(() => [...document.querySelectorAll('button[aria-pressed]')].every((b) => !b.textContent.includes('Cobblestone') || b.getAttribute('aria-pressed') === 'false'));
   assert.equal(await page.locator('.mat-mdc-menu-panel').count(), 0);

@@ -77,6 +77,10 @@ export async function pick(page, name, category) {
   }
   await page.getByRole('button', { name, exact: true }).focus();
   await page.keyboard.press('Enter');
+  // The palette marks the pick in the same render that hands it to the view.
+  // Until then a selection made next would be cleared by the pick arriving
+  // after it, and a press would meet the view with nothing in hand.
+  await page.getByRole('button', { name, exact: true, pressed: true }).waitFor();
 }
 
 /** Waits until the element matching `css` is marked pressed. */

@@ -207,7 +207,6 @@ it('draws the tile ghost of a picked tile at the cell under the pointer, and pai
   // Around the cell only: the hover panel and the mouse legend change too.
   const near = { x: cell.x - 50, y: cell.y - 60, width: 100, height: 100 };
   await pick(page, 'Cobblestone');
-  await page.getByRole('button', { name: 'Cobblestone', exact: true, pressed: true }).waitFor();
   await away(page);
   const before = await canvasShot(page, near);
   await page.mouse.move(cell.x, cell.y);
