@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { level, levelId, rowNames, snack, start } from './home-kit.mjs';
-import { click, text } from './page.mjs';
+import { click, waitText } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 test('Duplicate, then Delete through the confirmation dialog; Open and New level open editors, and an open level cannot be deleted', async (t) => {
@@ -14,8 +14,9 @@ test('Duplicate, then Delete through the confirmation dialog; Open and New level
 
   await click(app, 'app-my-levels .row .more');
   await click(app, '.mat-mdc-menu-panel .delete');
-  assert.equal(await text(app, 'app-confirmation-dialog h2'), 'Delete level');
-  assert.equal(await text(app, 'app-confirmation-dialog .item'), 'Yard (copy)');
+  // The dialog's texts fill in at its first render, after it is on the page.
+  await waitText(app, 'app-confirmation-dialog h2', 'Delete level');
+  await waitText(app, 'app-confirmation-dialog .item', 'Yard (copy)');
   await click(app, 'app-confirmation-dialog .confirm');
   await waitFor(async () => JSON.stringify(await rowNames(app)) === JSON.stringify(['Yard']));
   await waitFor(async () => app.exec("return document.activeElement === document.querySelector('app-my-levels .heading')"));

@@ -85,9 +85,9 @@ test(
     const found = await app.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
     assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
     assert.equal(await app.exec('return window.__TESSALOOM_TEST__.openUpdateDialog();'), true);
-    await waitFor(async () => (await dialogText(app, '.summary')) !== null);
-    assert.match(await dialogText(app, '.summary'), /Tessaloom 0\.1\.2 is ready\./);
-    assert.equal(await dialogText(app, '.body'), 'Brighter water.');
+    // The dialog's texts fill in at its first render, after its elements are on the page.
+    await waitFor(async () => /Tessaloom 0\.1\.2 is ready\./.test((await dialogText(app, '.summary')) ?? ''));
+    await waitFor(async () => (await dialogText(app, '.body')) === 'Brighter water.');
 
     await app.exec(`document.querySelector('app-update-dialog .main').click();`);
     await waitFor(async () => (await dialogText(app, '[role="alert"]')) !== null, { timeout: 20000 });

@@ -87,3 +87,27 @@ export async function pick(page, name, category) {
 export function pressed(page, css) {
   return page.waitForFunction((s) => document.querySelector(s)?.getAttribute('aria-pressed') === 'true', css);
 }
+
+/** The view's frames drawn and its buttons' placing passes so far, from the test build's measures. */
+export const counts = (page) =>
+  page.evaluate(() => ({
+    frames: performance.getEntriesByName('view-frame').length,
+    passes: performance.getEntriesByName('view-buttons').length,
+  }));
+
+/** Two of the page's animation frames: a frame asked for before is drawn by then. */
+export const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/**
+ * Waits until two animation frames pass without a frame of the view: a
+ * camera step or an edit has been drawn, and what follows the drawn camera
+ * (buttons, knobs, the hover) has been placed after it.
+ */
+export async function idle(page) {
+  for (let i = 0; i < 100; i++) {
+    const before = await counts(page);
+    await twoFrames(page);
+    if ((await counts(page)).frames === before.frames) return;
+  }
+  assert.fail('the view never stopped drawing');
+}

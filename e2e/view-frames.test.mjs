@@ -6,7 +6,7 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { editorSite, id, onTop, pick, sectionBox, storedUntil } from './view-editor-page.mjs';
+import { counts, editorSite, id, idle, onTop, pick, sectionBox, storedUntil, twoFrames } from './view-editor-page.mjs';
 
 /** A 6 × 4 floor with a marble block and a boulder, under reduced motion: nothing glides or eases. */
 const level = {
@@ -30,26 +30,6 @@ const RECORD_MS = 4 * 120 + 20 + 200;
 
 const { openEditor, close } = await editorSite();
 after(close);
-
-/** The frames drawn and the placing passes made so far. */
-const counts = (page) =>
-  page.evaluate(() => ({
-    frames: performance.getEntriesByName('view-frame').length,
-    passes: performance.getEntriesByName('view-buttons').length,
-  }));
-
-/** Two of the page's animation frames: a frame asked for before is drawn by then. */
-const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-
-/** Waits until two animation frames pass without a frame of the view. */
-async function idle(page) {
-  for (let i = 0; i < 100; i++) {
-    const before = await counts(page);
-    await twoFrames(page);
-    if ((await counts(page)).frames === before.frames) return;
-  }
-  assert.fail('the view never stopped drawing');
-}
 
 for (const [what, element] of [
   ['nothing picked', null],

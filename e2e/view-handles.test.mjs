@@ -5,7 +5,7 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { announced, editorSite, id, slabAt, storedUntil } from './view-editor-page.mjs';
+import { announced, editorSite, id, idle, slabAt, storedUntil } from './view-editor-page.mjs';
 
 const level = (name, size, blocks) => ({ format: 2, id, name, size, empty: 'void', sun: 15, fog: 0, camera: 50, blocks, objects: [] });
 
@@ -40,10 +40,15 @@ async function selectSection(page, x, y, top) {
   await page.waitForFunction((b) => b.getAttribute('aria-pressed') === 'true', await button.elementHandle());
 }
 
-/** The middle of a knob (`[data-axis="z"]`, `[data-side="west"]`), once it is drawn. */
+/**
+ * The middle of a knob (`[data-axis="z"]`, `[data-side="west"]`), once it is
+ * drawn and the camera steps asked before have been drawn too: a knob placed
+ * for the camera before a zoom's frame stands where the press would miss it.
+ */
 async function knob(page, which) {
   const circle = page.locator(`app-level-view svg.handles ${which} circle.knob`);
   await circle.waitFor();
+  await idle(page);
   const box = await circle.boundingBox();
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }

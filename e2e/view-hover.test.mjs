@@ -4,7 +4,7 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { editorSite, id, onTop, sectionBox } from './view-editor-page.mjs';
+import { editorSite, id, idle, onTop, sectionBox } from './view-editor-page.mjs';
 
 /** A 5 × 5 floor with a marble row along its far side at top 1. */
 const level = {
@@ -42,10 +42,13 @@ it('follows a zoom from the keyboard under a still pointer', async (t) => {
   await page.locator('app-level-view').focus();
   for (let i = 0; i < 4; i++) await page.keyboard.press('-');
   await page.waitForFunction((was) => (document.querySelector('app-level-view app-hover-panel .label')?.textContent?.trim() ?? '') !== was, before);
+  // Each step's frame moves the hover again: the last one decides.
+  await idle(page);
   const followed = await label(page);
 
   // It shows what a pointer move onto the same point finds.
   await page.mouse.move(at.x + 1, at.y);
   await page.mouse.move(at.x, at.y);
+  await idle(page);
   assert.equal(await label(page), followed);
 });
