@@ -3,10 +3,10 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { deflateSync } from 'node:zlib';
 
+import { dialogUntil, focusedText } from './gtk-dialog.mjs';
 import { launch } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -51,21 +51,21 @@ function solidPng(width, height, [r, g, b]) {
  * The GTK dialog of a pick, found by its title and given the keyboard. There
  * is no window manager on the virtual display: the X focus stays where an
  * earlier app of the session put it (on a window long gone, so typed keys went
- * nowhere), so the dialog is clicked and then given the focus outright.
+ * nowhere), so the dialog is clicked and then given the focus outright, once
+ * GTK has laid it out (its buttons show).
  */
 async function focusDialog(title) {
   const { stdout } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${title}$`], {
     timeout: 20000,
   });
   const id = stdout.trim().split('\n')[0];
-  // The dialog is mapped before GTK has laid it out and can take keys.
-  await sleep(1000);
+  await dialogUntil(title, (d) => d.buttons.includes('Cancel'), 'its Cancel button');
   const geometry = (await run('xdotool', ['getwindowgeometry', '--shell', id])).stdout;
   const size = (key) => Number(new RegExp(`^${key}=(\\d+)$`, 'm').exec(geometry)[1]);
   await run('xdotool', ['mousemove', '--window', id, String(size('WIDTH') >> 1), String(size('HEIGHT') >> 1)]);
   await run('xdotool', ['click', '1']);
   await run('xdotool', ['windowfocus', id]);
-  await sleep(300);
+  await waitFor(async () => (await run('xdotool', ['getwindowfocus'])).stdout.trim() === id);
   return id;
 }
 
@@ -119,13 +119,14 @@ test('screenshot_pick reads the file typed into the real dialog, and Escape canc
 
   await startPick(app);
   await focusDialog('Choose a screenshot');
-  // The location field is opened first and given time to appear, since keys
-  // typed while it opens are lost; the pause before Return lets its
-  // completion settle. Return picks the file.
+  // The location field is opened first and typed into once it has the focus,
+  // since keys typed while it opens are lost; Return, once it holds the whole
+  // path, picks the file.
+  const title = 'Choose a screenshot';
   await run('xdotool', ['key', 'ctrl+l']);
-  await sleep(500);
+  await dialogUntil(title, (d) => focusedText(d) !== null, 'a focused location field');
   await run('xdotool', ['type', '--delay', '20', picture]);
-  await sleep(500);
+  await dialogUntil(title, (d) => focusedText(d) === picture, `the path ${picture}`);
   await run('xdotool', ['key', 'Return']);
   const picked = await pickOutcome(app);
   assert.equal(picked.error, undefined);
