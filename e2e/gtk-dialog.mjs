@@ -30,13 +30,23 @@ def visit(node, shown):
     except GLib.Error:
         pass  # a node that went away while it was read
 
+def windows(app):
+    try:
+        for j in range(app.get_child_count()):
+            window = app.get_child_at_index(j)
+            if window is not None:
+                yield window, window.get_name()
+    except GLib.Error:
+        pass  # an app of the session that has gone, still listed by the registry
+
 def window_titled(title):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        for j in range(app.get_child_count() if app is not None else 0):
-            window = app.get_child_at_index(j)
-            if window is not None and window.get_name() == title:
+        if app is None:
+            continue
+        for window, name in windows(app):
+            if name == title:
                 return window
     return None
 
@@ -63,11 +73,11 @@ export async function dialogUntil(title, test, what, { timeout = 30000 } = {}) {
   let last = null;
   try {
     return await waitFor(async () => {
-      last = await dialogShows(title);
-      return test(last) ? last : null;
+      last = await dialogShows(title).catch((e) => e);
+      return !(last instanceof Error) && test(last) ? last : null;
     }, { timeout, interval: 150 });
   } catch {
-    throw new Error(`the dialog "${title}" never showed ${what}: ${JSON.stringify(last)}`);
+    throw new Error(`the dialog "${title}" never showed ${what}: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
   }
 }
 
