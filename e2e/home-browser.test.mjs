@@ -50,14 +50,22 @@ async function open(t) {
   return { page, context, site, problems };
 }
 
-/** The tooltip text Material ties to an element. */
 /**
  * Waits until no menu panel is opening or closing: an opening panel is
  * scaled, so its items are neither where a click lands nor their own size.
+ * The panel's own "animating" mark comes a render after its animation has
+ * started, so the animations themselves are asked too.
  */
 const menusSettled = (page) =>
-  page.waitForFunction(() => document.querySelector('.mat-mdc-menu-panel.mat-menu-panel-animating') === null);
+  page.waitForFunction(
+    () =>
+      document.querySelector('.mat-mdc-menu-panel.mat-menu-panel-animating') === null &&
+      !document
+        .getAnimations()
+        .some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity && a.effect?.target?.closest?.('.mat-mdc-menu-panel')),
+  );
 
+/** The tooltip text Material ties to an element. */
 const tooltipOf = (locator) =>
   locator.evaluate((e) => {
     const ids = (e.getAttribute('aria-describedby') ?? '').split(' ');
