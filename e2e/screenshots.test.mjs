@@ -117,12 +117,12 @@ test('screenshot_pick reads the file typed into the real dialog, and Escape canc
   const picture = join(app.home, 'yard.png');
   writeFileSync(picture, solidPng(900, 300, [30, 160, 60]));
 
+  const title = 'Choose a screenshot';
   await startPick(app);
-  await focusDialog('Choose a screenshot');
+  await focusDialog(title);
   // The location field is opened first and typed into once it has the focus,
   // since keys typed while it opens are lost; Return, once it holds the whole
   // path, picks the file.
-  const title = 'Choose a screenshot';
   await run('xdotool', ['key', 'ctrl+l']);
   await dialogUntil(title, (d) => focusedText(d) !== null, 'a focused location field');
   await run('xdotool', ['type', '--delay', '20', picture]);
@@ -137,7 +137,7 @@ test('screenshot_pick reads the file typed into the real dialog, and Escape canc
   assert.equal(String.fromCharCode(...picked.messages[1].head), 'ftypavif');
 
   await startPick(app);
-  await focusDialog('Choose a screenshot');
+  await focusDialog(title);
   await run('xdotool', ['key', 'Escape']);
   const cancelled = await pickOutcome(app);
   assert.deepEqual({ answer: cancelled.answer, messages: cancelled.messages }, { answer: false, messages: [] });
