@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -62,13 +63,22 @@ Result<FakeGame> FakeGame::start(const fs::path& folder, FakeGameOptions options
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    if (!options.display || !std::string_view(*entry).starts_with("DISPLAY=")) entries.emplace_back(*entry);
+  }
+  if (options.display) entries.push_back("DISPLAY=" + *options.display);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return error(std::string("couldn't make a pipe: ") + std::strerror(errno));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
   if (spawned != 0) {

@@ -21,6 +21,7 @@ struct FakeGameOptions {
   std::vector<std::string> arguments{};
   std::string file_name = "gloamreach.exe";  // the program's name on disk
   std::optional<std::string> argv0{};        // argv[0]; the program's path by default
+  std::optional<std::string> display{};      // its DISPLAY; this process's by default
 };
 
 // Copies the fake game program to `folder`/`file_name` (once) and answers the copy.

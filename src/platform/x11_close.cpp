@@ -54,7 +54,66 @@ struct Atoms {
   xcb_atom_t protocols = XCB_ATOM_NONE;
   xcb_atom_t delete_window = XCB_ATOM_NONE;
   xcb_atom_t pid = XCB_ATOM_NONE;
+  xcb_atom_t wm_state = XCB_ATOM_NONE;
+  xcb_atom_t client_list = XCB_ATOM_NONE;
 };
+
+// The windows a window manager keeps in its roots' _NET_CLIENT_LIST, up to
+// the walk's bound; none without one.
+std::vector<xcb_window_t> listed_clients(xcb_connection_t* connection, const std::vector<xcb_window_t>& roots,
+                                         const Atoms& atoms) {
+  std::vector<xcb_get_property_cookie_t> cookies;
+  cookies.reserve(roots.size());
+  for (const xcb_window_t root : roots) {
+    cookies.push_back(xcb_get_property(connection, 0, root, atoms.client_list, XCB_ATOM_WINDOW, 0,
+                                       static_cast<std::uint32_t>(kMaxWindowsWalked)));
+  }
+  std::vector<xcb_window_t> clients;
+  for (const auto& cookie : cookies) {
+    xcb_generic_error_t* failure = nullptr;
+    auto reply = take(xcb_get_property_reply(connection, cookie, &failure), failure);
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WINDOW) continue;
+    const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_window_t);
+    const std::size_t taken = std::min(count, kMaxWindowsWalked - std::min(kMaxWindowsWalked, clients.size()));
+    clients.insert(clients.end(), first, first + taken);
+  }
+  return clients;
+}
+
+struct Walked {
+  std::vector<xcb_window_t> marked;   // carrying WM_STATE: a window manager's clients, at any depth
+  std::vector<xcb_window_t> shallow;  // the roots' children and theirs
+};
+
+// The tree below the roots, a level at a time, up to the walk's bound. A
+// window manager may wrap a client in more than one frame, but a client
+// holds no other client: the walk doesn't go below a marked window.
+Walked walk(xcb_connection_t* connection, std::vector<xcb_window_t> level, const Atoms& atoms) {
+  Walked found;
+  std::size_t walked = 0;
+  for (int depth = 1; !level.empty() && walked < kMaxWindowsWalked; ++depth) {
+    const std::vector<xcb_window_t> children = children_of(connection, level, kMaxWindowsWalked - walked);
+    walked += children.size();
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(children.size());
+    for (const xcb_window_t child : children) {
+      cookies.push_back(xcb_get_property(connection, 0, child, atoms.wm_state, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+    }
+    level.clear();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      xcb_generic_error_t* failure = nullptr;
+      auto reply = take(xcb_get_property_reply(connection, cookies[i], &failure), failure);
+      if (depth <= 2) found.shallow.push_back(children[i]);
+      if (reply && reply->type != XCB_ATOM_NONE) {
+        found.marked.push_back(children[i]);
+      } else {
+        level.push_back(children[i]);
+      }
+    }
+  }
+  return found;
+}
 
 // Whether `window` belongs to one of `pids` and takes WM_DELETE_WINDOW.
 struct Probe {
@@ -79,28 +138,10 @@ bool owned_and_closable(xcb_connection_t* connection, const Probe& probe, const 
   return std::find(listed, listed + count, atoms.delete_window) != listed + count;
 }
 
-}  // namespace
-
-std::size_t send_delete_window(const std::string& display, std::span<const ProcessId> pids) {
-  if (display.empty() || pids.empty()) return 0;
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> held(connection, &xcb_disconnect);
-  if (xcb_connection_has_error(connection)) return 0;
-
-  const Atoms atoms{intern(connection, "WM_PROTOCOLS"), intern(connection, "WM_DELETE_WINDOW"),
-                    intern(connection, "_NET_WM_PID")};
-  if (atoms.protocols == XCB_ATOM_NONE || atoms.delete_window == XCB_ATOM_NONE || atoms.pid == XCB_ATOM_NONE) {
-    return 0;
-  }
-
-  std::vector<xcb_window_t> roots;
-  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
-    roots.push_back(it.data->root);
-  }
-  std::vector<xcb_window_t> windows = children_of(connection, roots, kMaxWindowsWalked);
-  const std::vector<xcb_window_t> below = children_of(connection, windows, kMaxWindowsWalked - windows.size());
-  windows.insert(windows.end(), below.begin(), below.end());
-
+// Sends the message to each of `windows` that belongs to one of `pids` and
+// takes it; answers how many did.
+std::size_t deliver(xcb_connection_t* connection, const std::vector<xcb_window_t>& windows, const Atoms& atoms,
+                    std::span<const ProcessId> pids) {
   std::vector<Probe> probes;
   probes.reserve(windows.size());
   for (const xcb_window_t window : windows) {
@@ -120,6 +161,46 @@ std::size_t send_delete_window(const std::string& display, std::span<const Proce
     xcb_send_event(connection, 0, probe.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     ++sent;
   }
+  return sent;
+}
+
+// The game's top-level windows as window managers mark them: the clients a
+// manager lists, else those carrying WM_STATE, else, as without a window
+// manager, the roots' children and theirs. Each way is tried only when the
+// one before it found no window of the game: a list a crashed manager left
+// behind, or a window no manager took on (an unmanaged full screen), still
+// ends in a polite close.
+std::size_t close_top_levels(xcb_connection_t* connection, const std::vector<xcb_window_t>& roots,
+                             const Atoms& atoms, std::span<const ProcessId> pids) {
+  if (const std::size_t sent = deliver(connection, listed_clients(connection, roots, atoms), atoms, pids)) {
+    return sent;
+  }
+  const Walked walked = walk(connection, roots, atoms);
+  if (const std::size_t sent = deliver(connection, walked.marked, atoms, pids)) return sent;
+  return deliver(connection, walked.shallow, atoms, pids);
+}
+
+}  // namespace
+
+std::size_t send_delete_window(const std::string& display, std::span<const ProcessId> pids) {
+  if (display.empty() || pids.empty()) return 0;
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> held(connection, &xcb_disconnect);
+  if (xcb_connection_has_error(connection)) return 0;
+
+  const Atoms atoms{intern(connection, "WM_PROTOCOLS"), intern(connection, "WM_DELETE_WINDOW"),
+                    intern(connection, "_NET_WM_PID"), intern(connection, "WM_STATE"),
+                    intern(connection, "_NET_CLIENT_LIST")};
+  if (atoms.protocols == XCB_ATOM_NONE || atoms.delete_window == XCB_ATOM_NONE || atoms.pid == XCB_ATOM_NONE ||
+      atoms.wm_state == XCB_ATOM_NONE || atoms.client_list == XCB_ATOM_NONE) {
+    return 0;
+  }
+
+  std::vector<xcb_window_t> roots;
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
+    roots.push_back(it.data->root);
+  }
+  const std::size_t sent = close_top_levels(connection, roots, atoms, pids);
   // One round trip, so the server has every message before the connection ends.
   xcb_generic_error_t* failure = nullptr;
   take(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &failure), failure);

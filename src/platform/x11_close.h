@@ -12,13 +12,15 @@
 
 namespace tessaloom::platform {
 
-// At most this many windows are looked at, top-level ones and their children.
+// At most this many windows are walked, and taken from a window manager's list.
 inline constexpr std::size_t kMaxWindowsWalked = 8192;
 
-// Sends WM_DELETE_WINDOW (a WM_PROTOCOLS client message) to every window on
-// X display `display` whose _NET_WM_PID is one of `pids` and which takes that
-// message. Looks at the roots' children and theirs (a window manager's frame
-// holds the client window one level down). Answers how many windows got it:
+// Sends WM_DELETE_WINDOW (a WM_PROTOCOLS client message) to every top-level
+// window on X display `display` whose _NET_WM_PID is one of `pids` and which
+// takes that message. Top-level windows are found as window managers mark
+// them, at whatever depth their frames put them: the roots'
+// _NET_CLIENT_LIST, else the windows carrying WM_STATE, else (no window
+// manager) the roots' children and theirs. Answers how many windows got it:
 // 0 when the display can't be opened or no such window exists. Errors of
 // windows that vanish meanwhile only pass those windows over.
 std::size_t send_delete_window(const std::string& display, std::span<const ProcessId> pids);
