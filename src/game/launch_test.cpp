@@ -219,6 +219,14 @@ TEST(GameLaunch, EachFailureEndsTheLaunchWithItsAnnouncementAndAnswer) {
          testing::write_file_bytes(h.data / "save-backups", testing::bytes_of("a file"));
        },
        {step("save", "running"), step("save", "failed")}, "*"},
+      // Never "no save": the game would start without its save.
+      {"the save linked to a disk that isn't mounted", {GameRunning::no},
+       [](Harness& h) {
+         const fs::path save = h.tree.write_save(h.tree.native_root(), {});
+         fs::remove_all(save);
+         fs::create_directory_symlink(h.tree.home() / "disk/Gloamreach", save);
+       },
+       {step("save", "running"), step("save", "failed")}, "*"},
       {"no database", {GameRunning::no}, [](Harness& h) { h.db.levels->connection.reset(); },
        {step("save", "running"), save_done, step("apply", "running"), step("apply", "failed")},
        "the levels database couldn't be opened"},

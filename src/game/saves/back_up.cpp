@@ -80,7 +80,10 @@ Result<BackupOutcome> back_up_save(platform::Files& files, const fs::path& save_
   // What a restore replaced, when the application ended before removing it.
   if (const auto discarded = sibling_path(save, kDiscardedSuffix)) (void)files.remove_all(*discarded);
   put_back_replaced(files, save, backups);
-  if (!exists(files, save)) return BackupOutcome{NoSave{}};
+  if (!exists(files, save)) {
+    if (auto present = linked_save_present(files, save_folder, save); !present) return present.error();
+    return BackupOutcome{NoSave{}};
+  }
 
   auto list = list_save_files(files, save);
   if (!list) return list.error();

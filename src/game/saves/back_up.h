@@ -28,6 +28,7 @@ inline constexpr std::size_t kKeptBackups = 20;
 // Removes a save that a restore replaced and left behind (".vqz-discarded"),
 // and puts a save that a restore left aside (".vqz-replaced") back first when
 // it matches the newest backup; for a linked save, beside the link's target.
+// A linked save whose target isn't there is a failure, never `NoSave`.
 Result<BackupOutcome> back_up_save(platform::Files& files, const std::filesystem::path& save,
                                    const std::filesystem::path& backups, bool clean,
                                    std::chrono::system_clock::time_point now);

@@ -155,6 +155,12 @@ Status restore_save(platform::Files& files, const fs::path& save_folder, const f
   const auto replaced = sibling_path(save, kReplacedSuffix);
   const auto discarded = sibling_path(save, kDiscardedSuffix);
   if (!restore || !replaced || !discarded) return error("the save folder has no name");
+  // Nothing is made where a link's missing target should be. A save that an
+  // earlier restore left aside there is the one exception: the safety
+  // backup puts it back first.
+  if (!exists(files, *replaced)) {
+    if (auto present = linked_save_present(files, save_folder, save); !present) return present;
+  }
 
   // Whatever an earlier restore left here must go, or its files would join
   // the restored save unchecked.

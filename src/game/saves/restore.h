@@ -27,7 +27,8 @@ inline constexpr std::string_view kGameIsRunning = "the game is running";
 using GameProbe = std::function<platform::GameRunning()>;
 
 // `clean` and `now` go to the safety backup. A save folder that is a link
-// is restored into the link's target, the link left as it is. On success the
+// is restored into the link's target, the link left as it is; one whose
+// target isn't there is refused with nothing changed. On success the
 // replaced save is left under ".vqz-discarded" for `remove_discarded_save`.
 Status restore_save(platform::Files& files, const std::filesystem::path& save, const std::filesystem::path& backups,
                     std::string_view name, bool clean, std::chrono::system_clock::time_point now,

@@ -160,6 +160,60 @@ TEST(RestoreSave, ALinkedSaveIsRestoredIntoTheLinksTargetAndStaysLinked) {
   }
 }
 
+// A save linked to a disk that isn't mounted: a restore there would put the
+// save on the mount point, hidden once the disk is back.
+TEST(RestoreSave, ALinkWhoseTargetIsMissingIsRefusedAndNothingIsMade) {
+  struct Case {
+    const char* what;
+    const char* target;  // below the root, where the save's files would be
+    const char* second;  // a link between the save's and the target, if any
+  };
+  const Case cases[] = {
+      {"an empty mount point", "disk/Gloamreach", nullptr},
+      {"no folder of the path at all", "unmounted/deep/Gloamreach", nullptr},
+      {"through a second link", "disk/Gloamreach", "second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place p;
+    fs::create_directories(p.root / "disk");
+    fs::remove_all(p.save);
+    const fs::path target = p.root / c.target;
+    const fs::path held = c.second ? p.root / c.second : target;
+    if (c.second) fs::create_directory_symlink(target, held);
+    fs::create_directory_symlink(held, p.save);
+    const auto files_before = testing::read_files(p.root.path());
+    const auto folders_before = testing::folders_below(p.root.path());
+    const std::string refusal =
+        "the save folder " + p.save.string() + " is a link to " + target.string() + ", which can't be found: " +
+        "No such file or directory";
+
+    auto restored = p.restore();
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().text, refusal);
+    auto backed_up = back_up_save(platform::system_files(), p.save, p.backups, false, kNow);
+    ASSERT_FALSE(backed_up) << "never \"no save\": the save is missing, not absent";
+    EXPECT_EQ(backed_up.error().text, refusal);
+
+    EXPECT_EQ(testing::read_files(p.root.path()), files_before);
+    EXPECT_EQ(testing::folders_below(p.root.path()), folders_before);
+    EXPECT_EQ(fs::read_symlink(p.save), held);
+  }
+  {
+    SCOPED_TRACE("the target left aside by an earlier restore is put back and restored over");
+    Place p;
+    ASSERT_TRUE(back_up_save(platform::system_files(), p.save, p.backups, false, kNow - 1min));
+    const fs::path target = p.root / "disk/Gloamreach";
+    fs::create_directories(target.parent_path());
+    fs::rename(p.save, p.root / "disk/Gloamreach.vqz-replaced");
+    fs::create_directory_symlink(target, p.save);
+    ASSERT_TRUE(p.restore());
+    EXPECT_EQ(testing::read_files(target), p.chosen);
+    EXPECT_EQ(testing::names_in(target.parent_path()),
+              (std::set<std::string>{"Gloamreach", "Gloamreach.vqz-discarded"}));
+  }
+}
+
 TEST(RestoreSave, RestoringTheNewestBackupOfAnUnchangedSaveAddsNoBackup) {
   Place p;
   ASSERT_TRUE(back_up_save(platform::system_files(), p.save, p.backups, false, kNow + 1h));

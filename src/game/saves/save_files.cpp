@@ -19,16 +19,17 @@ void hash_u64_le(Sha256Stream& hash, std::uint64_t value) {
   hash.update(bytes);
 }
 
-// As the system's own path lookup allows.
+// As many links as the system's own path lookup follows (Linux's MAXSYMLINKS).
 constexpr int kLinkHops = 40;
 
 }  // namespace
 
 Result<fs::path> save_target(platform::Files& files, const fs::path& save) {
   fs::path here = save;
-  for (int hop = 0; hop < kLinkHops; ++hop) {
+  for (int hop = 0;; ++hop) {
     auto kind = files.kind(here);
     if (!kind || *kind != platform::EntryKind::link) return here;
+    if (hop == kLinkHops) return error(platform::errno_text(ELOOP));
     auto named = files.read_link(here);
     if (!named) return error(fmt::format("can't read the link {}: {}", path_text(here), named.error().text));
     if (named->empty()) return error(fmt::format("the link {} names nothing", path_text(here)));
@@ -36,7 +37,14 @@ Result<fs::path> save_target(platform::Files& files, const fs::path& save) {
     // A target written with a closing "/" still names its folder.
     while (here.has_relative_path() && here.filename().empty()) here = here.parent_path();
   }
-  return error(platform::errno_text(ELOOP));
+}
+
+Status linked_save_present(platform::Files& files, const fs::path& save, const fs::path& target) {
+  if (target == save) return {};
+  auto kind = files.kind(target);
+  if (kind) return {};
+  return error(fmt::format("the save folder {} is a link to {}, which can't be found: {}", path_text(save),
+                           path_text(target), kind.error().text));
 }
 
 Result<SaveFileList> list_save_files(platform::Files& files, const fs::path& folder) {

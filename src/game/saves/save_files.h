@@ -38,6 +38,13 @@ Result<SaveFileList> list_save_files(platform::Files& files, const std::filesyst
 // answered as it is.
 Result<std::filesystem::path> save_target(platform::Files& files, const std::filesystem::path& save);
 
+// A failure when `save` is a link and its `target` (as `save_target` answers
+// it) isn't there, as when the disk it lies on isn't mounted: the save is
+// then missing, not absent, and whatever was written there would land on the
+// mount point, hidden once the disk is back.
+Status linked_save_present(platform::Files& files, const std::filesystem::path& save,
+                           const std::filesystem::path& target);
+
 // SHA-256 over, for each listed file in order: the byte length of its text
 // (u64, little-endian), the text, the file's size from the open file (u64,
 // little-endian) and its content; as 64 lower-case hexadecimal digits.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <string>
 
 #include "testing/faulty_files.h"
 #include "testing/scratch_folder.h"
@@ -149,6 +152,28 @@ TEST(SaveTarget, FollowsLinksToTheFolderTheyNameAndFailsWhereThereIsNone) {
   files.fail(FileOp::read_link, "/one", EIO);
   EXPECT_EQ(save_target(files, base / "two").error().text,
             "can't read the link " + (base / "one").string() + ": Input/output error");
+}
+
+// As many links as the system follows in a lookup, and no more.
+TEST(SaveTarget, FollowsAChainOfLinksAsFarAsTheSystemDoes) {
+  for (const int links : {40, 41}) {
+    SCOPED_TRACE(links);
+    testing::ScratchFolder base;
+    fs::create_directories(base / "real");
+    for (int n = 1; n <= links; ++n) {
+      fs::create_directory_symlink(n == 1 ? "real" : "link" + std::to_string(n - 1), base / ("link" + std::to_string(n)));
+    }
+    const fs::path start = base / ("link" + std::to_string(links));
+    struct stat seen {};
+    const bool system_resolves = ::stat(start.c_str(), &seen) == 0;
+    EXPECT_EQ(system_resolves, links == 40);
+    auto target = save_target(platform::system_files(), start);
+    if (system_resolves) {
+      EXPECT_EQ(target.value(), base / "real");
+    } else {
+      EXPECT_EQ(target.error().text, "Too many levels of symbolic links");
+    }
+  }
 }
 
 }  // namespace
