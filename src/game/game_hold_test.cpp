@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "game/mod.h"
 #include "testing/fake_app.h"
+#include "testing/file_permissions.h"
 #include "testing/scratch_folder.h"
 
 namespace tessaloom {
@@ -86,6 +89,29 @@ TEST(GameHold, HoldsFlagAndLockUntilItGoes) {
   // At once again, as a second launch right after the first.
   auto again = hold_game(h.game, h.app);
   EXPECT_TRUE(again);
+}
+
+// The launch, the restore and the update all hold the game this way.
+TEST(GameHold, AReadOnlyLockFileStillHoldsTheGameAgainstAnotherCopy) {
+  namespace fs = std::filesystem;
+  Held h;
+  fs::create_directories(h.data);
+  const fs::path file = h.data / kGameLockName;
+  std::ofstream{file}.close();
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  testing::PermissionsBind bind;
+  Game other;  // another copy of the app: a flag of its own, the same lock file
+  {
+    auto hold = hold_game(h.game, h.app);
+    ASSERT_TRUE(hold) << hold.error().text;
+    auto refused = hold_game(other, h.app);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, "game_busy");
+    EXPECT_FALSE(other.busy.load());
+  }
+  auto taken = hold_game(other, h.app);
+  ASSERT_TRUE(taken) << taken.error().text;
+  EXPECT_EQ(hold_game(h.game, h.app).error().text, "game_busy");
 }
 
 TEST(GameHold, KeptUntilExitGivesNothingBack) {

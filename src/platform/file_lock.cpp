@@ -28,7 +28,9 @@ FileLock::~FileLock() {
 void FileLock::keep_until_exit() { fd_ = -1; }
 
 Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // flock needs only an open file: opened for reading, a lock file that
+  // another tool made read-only still locks.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return error("can't open " + path.string() + ": " + errno_text(errno));
   FileLock lock(fd);
   int taken;

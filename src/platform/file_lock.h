@@ -29,7 +29,8 @@ class FileLock {
 };
 
 // Takes the lock on `path` without waiting, creating the file when it is
-// missing. Nothing (an empty optional) when another open file of it holds
+// missing. The file is opened for reading only: one that another tool made
+// read-only locks as well. Nothing (an empty optional) when another open file of it holds
 // the lock, in this process or another; a failure when the file can't be
 // opened or locked. The file is closed across exec, so a program started
 // while the lock is held never holds it.

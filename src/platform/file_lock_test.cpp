@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/file_permissions.h"
 #include "testing/scratch_folder.h"
 
 extern char** environ;
@@ -97,6 +101,36 @@ TEST(FileLock, KeepsOtherProcessesOutWhileHeldAndOnlyThen) {
   auto taken = try_lock_file(path);
   ASSERT_TRUE(taken);
   EXPECT_TRUE(*taken);
+}
+
+// Made read-only by another tool: a lock needs an open file, not a writable one.
+TEST(FileLock, AReadOnlyFileLocksAsAWritableOneDoes) {
+  testing::ScratchFolder folder;
+  const auto path = folder / "game.lock";
+  std::ofstream{path}.close();
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  testing::PermissionsBind bind;
+  if (const int writable = ::open(path.c_str(), O_RDWR | O_CLOEXEC); writable >= 0) {
+    ::close(writable);
+    FAIL() << "the file can still be opened for writing";
+  }
+  {
+    auto lock = try_lock_file(path);
+    ASSERT_TRUE(lock) << lock.error().text;
+    ASSERT_TRUE(*lock);
+    EXPECT_FALSE(free_for_another_process(path));
+    auto again = try_lock_file(path);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+  }
+  EXPECT_TRUE(free_for_another_process(path));
+  Child holder({"flock", "-o", path.string(), "cat"});
+  ASSERT_TRUE(holder.started());
+  EXPECT_TRUE(wait_until_held_elsewhere(path));
+  EXPECT_EQ(holder.end(), 0);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST(FileLock, AProgramStartedWhileHeldNeverHoldsIt) {
