@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "game/mod.h"
 #include "testing/fake_app.h"
@@ -112,6 +119,40 @@ TEST(GameHold, AReadOnlyLockFileStillHoldsTheGameAgainstAnotherCopy) {
   auto taken = hold_game(other, h.app);
   ASSERT_TRUE(taken) << taken.error().text;
   EXPECT_EQ(hold_game(h.game, h.app).error().text, "game_busy");
+}
+
+// Another thread that sees the flag come down and takes the game at once
+// (a second launch right after the first) must find the lock free, or it
+// would answer "game_busy" for a game nobody holds. The watcher's open file
+// is ready beforehand, so the check after the flag is one call; the window
+// a wrong order opens is short, so the release is watched many times over.
+TEST(GameHold, TheLockIsFreeByTheTimeAnotherThreadSeesTheFlagDown) {
+  Held h;
+  std::filesystem::create_directories(h.data);
+  const std::filesystem::path file = h.data / kGameLockName;
+  int held_after_flag = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<bool> watching{false};
+    std::atomic<bool> saw_it_free{false};
+    std::thread watcher;
+    {
+      auto hold = hold_game(h.game, h.app);
+      ASSERT_TRUE(hold) << hold.error().text;
+      watcher = std::thread([&] {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        watching = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (h.game.busy.load() && std::chrono::steady_clock::now() < deadline) {
+        }
+        saw_it_free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+      });
+      while (!watching.load()) std::this_thread::yield();
+    }
+    watcher.join();
+    if (!saw_it_free.load()) ++held_after_flag;
+  }
+  EXPECT_EQ(held_after_flag, 0) << "rounds in which the flag was down while the lock was still held";
 }
 
 TEST(GameHold, KeptUntilExitGivesNothingBack) {
