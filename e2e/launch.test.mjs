@@ -10,7 +10,7 @@ import { statusFile, writeFiles } from './backups.mjs';
 import { launch } from './harness.mjs';
 import { level } from './home-kit.mjs';
 import { click, waitText } from './page.mjs';
-import { installFakeSteam, installSyntheticGame, readPackage, saveFolder } from './steam.mjs';
+import { installFakeSteam, installSyntheticGame, readPackage, saveFolder, startFakeGame } from './steam.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const launchSteps = `const steps = [];
@@ -87,6 +87,26 @@ test('Start game backs up the save, puts the slotted levels in and starts the ga
   const notes = second.steps.filter((s) => s.progress === undefined).map((s) => [s.step, s.state, s.note].filter(Boolean).join(' '));
   assert.deepEqual(notes, ['close running', 'close done', 'save running', 'save done unchanged', 'apply running',
     'apply done unchanged', 'start running', 'start done']);
+});
+
+test('Start game over a running game closes it as its close button would, not by a signal', async (t) => {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-launch-'));
+  const { exe } = installSyntheticGame(home);
+  const steam = installFakeSteam(home, exe);
+  const app = await launch({ home, env: { ...steam.env, TESSALOOM_TEST_OPENER_LOG: '' } });
+  t.after(() => app.close());
+  t.after(() => endGame(steam));
+  // The game as the compatibility layer runs it: a window that takes the
+  // close request, and no SIGTERM handler.
+  const game = startFakeGame(exe, home, 'window');
+  t.after(() => game.kill('SIGKILL'));
+  const ended = new Promise((resolve) => game.on('exit', (code, signal) => resolve({ code, signal })));
+  await game.ready;
+
+  const run = await launchGame(app);
+  assert.equal(run.answer.ok, null, JSON.stringify(run.answer));
+  assert.deepEqual(run.steps.slice(0, 2).map((s) => `${s.step} ${s.state}`), ['close running', 'close done']);
+  assert.deepEqual(await ended, { code: 0, signal: null });
 });
 
 test('Start game on the home page ends with the dialog closed, and names a slotted level without a hero', async (t) => {
