@@ -52,9 +52,24 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/bridge_script.cpp
   CONTENT "// Generated from src/shell/bridge.js. Do not edit.\n#include \"shell/bridge_script.h\"\nnamespace tessaloom {\nconst std::string_view kBridgeScript = R\"js(@BRIDGE_JS@)js\";\n}\n"
   @ONLY)
 
+# --- the app's icon: the packaging images, compiled in (src/shell/app_icon.h) ----
+set(APP_ICON_SOURCES)
+foreach(icon 32:32x32 128:128x128 256:128x128@2x)
+  string(REPLACE ":" ";" parts ${icon})
+  list(GET parts 0 size)
+  list(GET parts 1 name)
+  set(output ${CMAKE_BINARY_DIR}/generated/embedded/icon_${size}_png.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/icons/${name}.png -DOUTPUT=${output}
+            -DSYMBOL=icon_${size}_png -DHEADER=shell/app_icon.h -P ${CMAKE_SOURCE_DIR}/cmake/embed_table.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/icons/${name}.png ${CMAKE_SOURCE_DIR}/cmake/embed_table.cmake
+    COMMENT "Embedding icons/${name}.png" VERBATIM)
+  list(APPEND APP_ICON_SOURCES ${output})
+endforeach()
+
 file(GLOB SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
 list(FILTER SHELL_SOURCES EXCLUDE REGEX "_test\\.cpp$")
-add_library(tessaloom_shell STATIC ${SHELL_SOURCES} ${CMAKE_BINARY_DIR}/generated/bridge_script.cpp)
+add_library(tessaloom_shell STATIC ${SHELL_SOURCES} ${CMAKE_BINARY_DIR}/generated/bridge_script.cpp ${APP_ICON_SOURCES})
 target_link_libraries(tessaloom_shell PUBLIC tessaloom_core PkgConfig::SHELL_DEPS)
 
 add_executable(tessaloom src/main.cpp ${ASSET_TABLE})

@@ -20,9 +20,13 @@ def visit(node, shown):
         role = node.get_role()
         if role == Atspi.Role.PUSH_BUTTON:
             shown['buttons'].append(node.get_name())
+        elif role == Atspi.Role.TOGGLE_BUTTON:
+            shown['toggles'].append({'name': node.get_name(), 'checked': states.contains(Atspi.StateType.CHECKED)})
         elif role == Atspi.Role.TEXT and states.contains(Atspi.StateType.EDITABLE):
             text = Atspi.Text.get_text(node, 0, -1)
             shown['fields'].append({'text': text, 'focused': states.contains(Atspi.StateType.FOCUSED)})
+        if role in (Atspi.Role.TABLE, Atspi.Role.TREE_TABLE):
+            return  # a file list: nothing of it is read, and GTK asserts on its cells' states
         for i in range(node.get_child_count()):
             child = node.get_child_at_index(i)
             if child is not None:
@@ -51,13 +55,17 @@ def window_titled(title):
     return None
 
 window = window_titled(sys.argv[1])
-shown = {'found': window is not None, 'buttons': [], 'fields': []}
+shown = {'found': window is not None, 'buttons': [], 'toggles': [], 'fields': []}
 if window is not None:
     visit(window, shown)
 print(json.dumps(shown))
 `;
 
-/** The showing push buttons' names and editable text fields of the top-level window titled `title`. */
+/**
+ * The showing push buttons' names, toggle buttons (a file chooser's path bar:
+ * the checked one is the folder it shows) and editable text fields of the
+ * top-level window titled `title`.
+ */
 export function dialogShows(title) {
   return new Promise((resolve, reject) => {
     // Debian's own python3, which has its GObject bindings, whatever else comes first on PATH.

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { deflateSync } from 'node:zlib';
@@ -107,6 +107,10 @@ test('screenshot_make answers an AVIF of the fitted canvas PNG, and refuses a JS
     const refused = await window.__TESSALOOM__.invoke('screenshot_make', { png: [1, 2, 3] }).catch((e) => e);
     return { raw: avif instanceof Uint8Array, width: bitmap.width, height: bitmap.height, refused };`);
   assert.deepEqual(answer, { ok: { raw: true, width: 640, height: 360, refused: 'screenshot_unreadable' } });
+  // The picture library tells at info how it goes about its work (each module
+  // it loads, each resize it plans): none of that reaches the app's log.
+  const log = readFileSync(join(app.home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log'), 'utf8');
+  assert.deepEqual(log.split('\n').filter((line) => / VIPS: /.test(line)), []);
 });
 
 test('screenshot_pick reads the file typed into the real dialog, and Escape cancels', async (t) => {

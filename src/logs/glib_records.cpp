@@ -38,7 +38,6 @@ std::optional<Level> glib_record_level(int glib_level) {
   const int level = glib_level & G_LOG_LEVEL_MASK;
   if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) return Level::error;
   if (level & G_LOG_LEVEL_WARNING) return Level::warn;
-  if (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO)) return Level::info;
   return std::nullopt;
 }
 

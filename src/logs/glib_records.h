@@ -11,7 +11,9 @@
 namespace tessaloom::logs {
 
 // The log level of a GLib record: warning is warn, critical and error are
-// error, message and info are info; debug records are dropped (none).
+// error. Below warning a library only tells how it goes about its work (the
+// picture library names each module it loads and each resize it plans):
+// message, info and debug records are dropped (none).
 std::optional<Level> glib_record_level(int glib_level);
 
 // Installs GLib's writer that hands each record to logs::write with its log

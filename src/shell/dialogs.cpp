@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/known_folders.h"
+
 namespace tessaloom::shell {
 namespace {
 
@@ -21,6 +23,13 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
+// Left to itself GTK opens a dialog in the program's working folder (or its
+// recent files): a folder nobody chose. None of the app's dialogs names one.
+void start_in_own_folder(GtkFileChooser* chooser) {
+  const std::filesystem::path folder = platform::dialog_start_folder(std::nullopt);
+  if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+}
+
 std::optional<std::filesystem::path> single_path(GtkFileChooser* chooser) {
   char* name = gtk_file_chooser_get_filename(chooser);
   if (!name) return std::nullopt;
@@ -36,6 +45,7 @@ std::optional<std::vector<std::filesystem::path>> run_open_dialog(GtkWindow* par
                                                              GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_select_multiple(chooser, dialog.multiple);
+  start_in_own_folder(chooser);
   add_filters(chooser, dialog.filters);
   std::optional<std::vector<std::filesystem::path>> picked;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
@@ -56,6 +66,7 @@ std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const Sa
                                                              GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  start_in_own_folder(chooser);
   if (!dialog.suggested_name.empty()) gtk_file_chooser_set_current_name(chooser, dialog.suggested_name.c_str());
   add_filters(chooser, dialog.filters);
   std::optional<std::filesystem::path> picked;
@@ -67,6 +78,7 @@ std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const Sa
 Result<std::optional<std::filesystem::path>> run_folder_dialog(GtkWindow* parent, const FolderDialog& dialog) {
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
       dialog.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  start_in_own_folder(GTK_FILE_CHOOSER(native));
   Result<std::optional<std::filesystem::path>> picked = std::optional<std::filesystem::path>();
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
     auto* chooser = GTK_FILE_CHOOSER(native);

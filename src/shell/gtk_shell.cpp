@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logs/log.h"
+#include "shell/app_icon.h"
 #include "shell/gtk_shell_class.h"
 
 namespace tessaloom {
@@ -30,6 +32,8 @@ Status GtkShell::build(AppContext context) {
   main_thread_ = std::this_thread::get_id();
   paint_on_one_thread();
   if (!gtk_init_check(nullptr, nullptr)) return error("can't open the display");
+  // Before the first window, so none is ever shown without it.
+  icon_warning_ = set_default_window_icon(app_icon_images());
   auto data = data_dir();
   if (!data) return data.error();
   const std::string web_data = (*data / "webdata").string();
@@ -67,6 +71,8 @@ int GtkShell::run_loop() {
       return kStartupFailure;
     }
   }
+  // Setup has set the log up by now; the windows go on without an icon.
+  if (icon_warning_) logs::warn(kShellTarget, *icon_warning_);
   gtk_main();
   return exit_code_;
 }

@@ -214,6 +214,8 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
   ShellOptions options_;
   AppContext context_;
+  // Why the windows have no icon of the app's, logged once the log is set up.
+  std::optional<std::string> icon_warning_;
   std::set<std::string> services_;
   ManagedStates states_;
   CommandHandler command_handler_ = nullptr;

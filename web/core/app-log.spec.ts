@@ -1,3 +1,4 @@
+import { HttpErrorResponse } from '@angular/common/http';
 import { describe, expect, it, vi } from 'vitest';
 
 import { AppLog, describeArgument, forwardConsole } from './app-log';
@@ -33,5 +34,20 @@ describe('console forwarding', () => {
     expect(describeArgument(undefined)).toBe('undefined');
     expect(describeArgument(cyclic)).toBe('[object Object]');
     expect(describeArgument('text')).toBe('text');
+  });
+
+  it('should tell a failure that is no Error by its name and message, on one line', () => {
+    const offline = new HttpErrorResponse({ status: 0, statusText: 'Unknown Error', url: 'http://127.0.0.1:18765/api/events' });
+    const lines: [string, string][] = [];
+    const c = fakeConsole();
+    forwardConsole({ write: (l, m) => lines.push([l, m]), save: async () => null }, c);
+    c.warn("Couldn't send a usage event.", offline);
+    expect(lines).toEqual([
+      ['warn', "Couldn't send a usage event. HttpErrorResponse: Http failure response for http://127.0.0.1:18765/api/events: 0 Unknown Error"],
+    ]);
+    expect(describeArgument({ message: 'no answer' })).toBe('no answer');
+    // Records that merely have such fields, or an empty message, are shown whole.
+    expect(describeArgument({ name: 3, message: 'x' })).toBe('{"name":3,"message":"x"}');
+    expect(describeArgument({ message: '' })).toBe('{"message":""}');
   });
 });

@@ -32,6 +32,12 @@ function nativeAppLog(): AppLog {
 
 const FORWARDED = Symbol('forwarded to the app log');
 
+function isFailure(value: unknown): value is { name?: string; message: string } {
+  if (typeof value !== 'object' || value === null) return false;
+  const { name, message } = value as { name?: unknown; message?: unknown };
+  return typeof message === 'string' && message !== '' && (name === undefined || typeof name === 'string');
+}
+
 /** One console argument as log text. */
 export function describeArgument(value: unknown): string {
   if (value instanceof Error) {
@@ -40,6 +46,9 @@ export function describeArgument(value: unknown): string {
     return `${value.name}: ${value.message}` + (stack ? `\n${stack}` : '');
   }
   if (typeof value === 'string') return value;
+  // A failure that is no Error (the HTTP client's HttpErrorResponse, for one)
+  // is told by its name and message, not as every field it holds.
+  if (isFailure(value)) return value.name ? `${value.name}: ${value.message}` : value.message;
   try {
     const json = JSON.stringify(value);
     return json === undefined ? String(value) : json;

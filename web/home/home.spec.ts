@@ -307,7 +307,8 @@ describe('checking for updates', () => {
     expect(snacks.shown.slice(1)).toEqual([{ text, duration: 4000, dismissed: false }]);
     expect(snacks.shown[0].dismissed).toBe(true);
     expect(update.opened).toEqual([]);
-    if (text.startsWith("Couldn't")) expect(error).toHaveBeenCalledWith("Couldn't check for an update.", 'no network');
+    // A failed check is the back end's to log (once, with its reason), not the page's.
+    expect(error).not.toHaveBeenCalled();
   });
 
   it('should tell of an update found while a dialog is open, and do nothing while its own dialog is', async () => {

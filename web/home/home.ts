@@ -210,9 +210,9 @@ export class Home {
       } else {
         this.snack($localize`:@@upToDate:You have the latest version, ${APP_VERSION}:version:.`);
       }
-    } catch (e) {
+    } catch {
+      // The back end has logged the failed check with its reason.
       checking.dismiss();
-      console.error("Couldn't check for an update.", e);
       this.snack($localize`:@@updateCheckFailed:Couldn't check for updates. Check your connection and try again.`);
     } finally {
       this.checkingUpdates.set(false);

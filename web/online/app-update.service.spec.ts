@@ -32,11 +32,11 @@ describe('the app update service', () => {
     expect(app.available()).toEqual(INFO);
   });
 
-  it('should only log a failed first check', async () => {
+  it('should leave a failed first check to the back end, which logs it with its reason', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const { app } = service(async () => Promise.reject('offline'));
     await app.check();
-    expect(error).toHaveBeenCalledWith("Couldn't check for an update.", 'offline');
+    expect(error).not.toHaveBeenCalled();
     expect(app.available()).toBeNull();
     expect(app.checking()).toBe(false);
   });

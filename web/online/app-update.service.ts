@@ -71,8 +71,9 @@ export class AppUpdateService {
     this.firstRunning.set(true);
     try {
       this.found.set(await this.updates.check());
-    } catch (e) {
-      console.error("Couldn't check for an update.", e);
+    } catch {
+      // The back end has logged the failed check with its reason; the first
+      // check is silent on the page.
     } finally {
       this.firstRunning.set(false);
     }

@@ -117,7 +117,7 @@ describe('the usage event request', () => {
 
     const failed = send(event);
     http.expectOne('https://api.example.test/api/events').error(new ProgressEvent('offline'));
-    await expect(failed).rejects.toBeTruthy();
+    await expect(failed).rejects.toBe('no answer from https://api.example.test/api/events');
     http.verify();
   });
 });

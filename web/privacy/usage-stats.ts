@@ -1,5 +1,5 @@
 import { DestroyRef, Injectable, InjectionToken, inject, signal } from '@angular/core';
-import { HttpClient } from '@angular/common/http';
+import { HttpClient, HttpErrorResponse } from '@angular/common/http';
 import { DOCUMENT } from '@angular/common';
 import { MatSnackBar } from '@angular/material/snack-bar';
 import { firstValueFrom } from 'rxjs';
@@ -8,6 +8,7 @@ import { runsInShell } from '../core/bridge';
 import { APP_LOG } from '../core/app-log';
 import { readSetting, storageEventTouches, writeSetting } from '../core/local-settings';
 import { API_URL } from '../online/api-url';
+import { httpFailureReason } from '../online/http-failure';
 
 /** How a level came about. */
 export type LevelOrigin = 'new' | 'import' | 'duplicate';
@@ -22,7 +23,10 @@ export interface UsageEvent {
 /** The application's version, as usage events carry it. */
 export const APP_VERSION = '0.1.1';
 
-/** Posts one usage event to the web service; null in a plain browser, which never sends any. */
+/**
+ * Posts one usage event to the web service; null in a plain browser, which
+ * never sends any. A failed post rejects with its reason as text.
+ */
 export const SEND_USAGE_EVENT = new InjectionToken<((event: UsageEvent) => Promise<void>) | null>(
   'send usage event',
   {
@@ -32,7 +36,11 @@ export const SEND_USAGE_EVENT = new InjectionToken<((event: UsageEvent) => Promi
       const http = inject(HttpClient);
       const base = inject(API_URL);
       return async (event: UsageEvent) => {
-        await firstValueFrom(http.post(`${base}/api/events`, event, { responseType: 'text' }));
+        try {
+          await firstValueFrom(http.post(`${base}/api/events`, event, { responseType: 'text' }));
+        } catch (e) {
+          throw e instanceof HttpErrorResponse ? httpFailureReason(e) : e;
+        }
       };
     },
   },
