@@ -239,6 +239,42 @@ it('tells what a press and the keys would do in every state', async (t) => {
   for (const [state, reach, expected] of cases) {
     await reach();
     await legendUntil(page, expected, state);
+    for (const theme of ['dark', 'light']) {
+      await themed(page, theme);
+      assert.deepEqual(await page.evaluate(capsOutOfPlace), [], `${state}, ${theme}`);
+    }
   }
   assert.deepEqual(e.problems, []);
 });
+
+/** Switches the page's theme through the system's preference, and waits until the page shows it. */
+async function themed(page, theme) {
+  await page.emulateMedia({ colorScheme: theme });
+  await page.waitForFunction((want) => document.documentElement.getAttribute('data-theme') === want, theme);
+}
+
+/**
+ * The legend's key caps that reach over their text, out of their column or
+ * out of the legend's backing, each with the boxes that show it.
+ */
+function capsOutOfPlace() {
+  const legend = document.querySelector('app-level-view app-mouse-help .buttons').getBoundingClientRect();
+  const inside = (inner, outer) =>
+    inner.left >= outer.left - 0.5 &&
+    inner.right <= outer.right + 0.5 &&
+    inner.top >= outer.top - 0.5 &&
+    inner.bottom <= outer.bottom + 0.5;
+  const box = (r) => [r.left, r.top, r.right, r.bottom].map(Math.round);
+  const found = [];
+  for (const row of document.querySelectorAll('app-level-view app-mouse-help .row')) {
+    const kbd = row.querySelector('kbd');
+    if (kbd === null) continue;
+    const cap = kbd.getBoundingClientRect();
+    const column = row.querySelector('dt').getBoundingClientRect();
+    const text = row.querySelector('dd').getBoundingClientRect();
+    const overText = cap.right > text.left && cap.left < text.right && cap.bottom > text.top && cap.top < text.bottom;
+    if (overText || !inside(cap, column) || !inside(cap, legend))
+      found.push({ key: kbd.textContent.trim(), cap: box(cap), column: box(column), text: box(text), legend: box(legend) });
+  }
+  return found;
+}
