@@ -181,7 +181,8 @@ export class LevelView {
   readonly removeSlab = output<RemoveSlabEvent>();
   readonly raise = output<RaiseEvent>();
   readonly moveRegion = output<MoveRegionEvent>();
-  readonly paste = output<PasteEvent>();
+  /** Not `paste`: the page's own paste events would reach the editor by that name too. */
+  readonly pasteCells = output<PasteEvent>();
   readonly turn = output<TurnEvent>();
   readonly recolor = output<RecolorEvent>();
   readonly remove = output<Spot>();
@@ -283,7 +284,7 @@ export class LevelView {
       removeSlab: this.removeSlab,
       raise: this.raise,
       moveRegion: this.moveRegion,
-      paste: this.paste,
+      pasteCells: this.pasteCells,
       turn: this.turn,
       recolor: this.recolor,
       remove: this.remove,
