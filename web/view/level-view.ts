@@ -461,12 +461,17 @@ export class LevelView {
     this.placeButtonsAfterFrames();
     this.placeHandlesAfterFrames();
     // The editing reads the level again after each change, and speaks what waited for it.
+    // It points through the loop's model: the loop takes the new level first, so the
+    // hover and its marks are worked out against the level the next frame draws.
     effect(() => {
       this.slabs();
       this.area();
       this.empty();
       this.objects();
-      untracked(() => this.editing()?.inputsChanged());
+      untracked(() => {
+        this.feedLoop();
+        this.editing()?.inputsChanged();
+      });
     });
     effect(() => {
       this.pick();
@@ -479,12 +484,8 @@ export class LevelView {
     });
     // Every input the frame draws, folded into the loop; the loop compares them.
     effect(() => {
-      const inputs = this.frameInputs();
-      untracked(() => {
-        if (this.loop === null) return;
-        this.loop.set(inputs);
-        this.holdRipple(inputs.jumped);
-      });
+      this.frameInputs();
+      untracked(() => this.feedLoop());
     });
     // A change of the reduced-motion preference redraws.
     effect(() => {
@@ -493,6 +494,14 @@ export class LevelView {
     });
     afterNextRender(() => this.start());
     inject(DestroyRef).onDestroy(() => this.dispose());
+  }
+
+  /** Hands the loop the inputs as they now are. */
+  private feedLoop(): void {
+    if (this.loop === null) return;
+    const inputs = this.frameInputs();
+    this.loop.set(inputs);
+    this.holdRipple(inputs.jumped);
   }
 
   private frameInputs() {
