@@ -6,7 +6,7 @@
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { counts, editorSite, id, idle, onTop, pick, sectionBox, storedUntil, twoFrames } from './view-editor-page.mjs';
+import { counts, editorSite, id, idle, onTop, pick, sectionBox, slabAt, storedUntil, twoFrames } from './view-editor-page.mjs';
 
 /** A 6 × 4 floor with a marble block and a boulder, under reduced motion: nothing glides or eases. */
 const level = {
@@ -72,5 +72,46 @@ it('draws one frame and places the buttons once for one edit', async (t) => {
   await idle(page);
   const now = await counts(page);
   assert.deepEqual({ frames: now.frames - before.frames, passes: now.passes - before.passes }, { frames: 1, passes: 1 });
+  assert.deepEqual(e.problems, []);
+});
+
+it('draws one frame and places the buttons once for a paint click, and says it as the edit comes back', async (t) => {
+  const e = await openEditor(level);
+  t.after(() => e.close());
+  const { page } = e;
+  await pick(page, 'Cobblestone');
+  // The floor's middle: a click paints a block on it at top 1, as high as the marble one, so the bounds stay.
+  const floor = await sectionBox(page, 3, 2, 0);
+  await page.mouse.move(floor.x + floor.width / 2, floor.y + floor.height / 2);
+  await idle(page);
+  // The announcer empties its region when it is given a text and fills it a moment later:
+  // with a text in it, the emptying tells when the view spoke, and the frames drawn by then.
+  await page.evaluate(() => {
+    const live = document.querySelector('.cdk-live-announcer-element');
+    live.textContent = 'before';
+    window.__spoken__ = [];
+    new MutationObserver(() =>
+      window.__spoken__.push({ text: live.textContent.trim(), frames: performance.getEntriesByName('view-frame').length }),
+    ).observe(live, { childList: true, characterData: true, subtree: true });
+  });
+  const before = await counts(page);
+  const sent = await page.evaluate(() => performance.now());
+  await page.mouse.down();
+  await page.mouse.up();
+  const blocksAt1 = (c) => (slabAt(c, 1) ?? []).join('').replaceAll(' ', '').length;
+  await storedUntil(page, (c) => blocksAt1(c) === 2, 'the painted block beside the marble one');
+  // Past the sent record's end, when the view looks at its held text again.
+  await page.waitForFunction((at) => performance.now() > at, sent + RECORD_MS);
+  const text = '1 cells filled with Cobblestone floor, blocks with top 1';
+  await page.waitForFunction((want) => window.__spoken__.some((s) => s.text === want), text);
+  await idle(page);
+  const now = await counts(page);
+  assert.deepEqual({ frames: now.frames - before.frames, passes: now.passes - before.passes }, { frames: 1, passes: 1 });
+  // Spoken once, before the edit's frame: when the edit came back, not when its record ran out.
+  const spoken = await page.evaluate(() => window.__spoken__);
+  assert.deepEqual(spoken, [
+    { text: '', frames: before.frames },
+    { text, frames: spoken[1]?.frames },
+  ]);
   assert.deepEqual(e.problems, []);
 });

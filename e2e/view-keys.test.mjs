@@ -217,3 +217,33 @@ it('draws the tile ghost of a picked tile at the cell under the pointer, and pai
   assert.equal((await stored(page)).blocks.length, 1, 'hovering paints nothing');
   assert.deepEqual(e.problems, []);
 });
+
+it('logs no error for a middle-button orbit or a paste with nothing copied', async (t) => {
+  const e = await openEditor(field);
+  t.after(() => e.close());
+  const { page } = e;
+  const errors = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  /** Console messages come in order: once this one has come, every error logged before it has too. */
+  const logged = async (mark) => {
+    const seen = page.waitForEvent('console', (m) => m.text() === mark);
+    await page.evaluate((text) => console.info(text), mark);
+    await seen;
+  };
+  const view = await page.locator('app-level-view').boundingBox();
+  const y = view.y + view.height / 2;
+  const from = view.x + view.width / 2;
+  await page.locator('app-level-view').evaluate((v) => v.focus());
+  await page.mouse.move(from, y);
+  await page.mouse.down({ button: 'middle' });
+  await page.mouse.move(from - view.width / 8, y, { steps: 4 });
+  await page.mouse.up({ button: 'middle' });
+  await page.keyboard.press('ControlOrMeta+V');
+  // What a middle press sends on a desktop that pastes its primary selection.
+  await page.locator('app-level-view canvas').evaluate((c) => c.dispatchEvent(new ClipboardEvent('paste', { bubbles: true, clipboardData: new DataTransfer() })));
+  await logged('orbited and pasted');
+  assert.deepEqual(errors, []);
+  assert.deepEqual(e.problems, []);
+});

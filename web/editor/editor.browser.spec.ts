@@ -1,5 +1,5 @@
 import { Location } from '@angular/common';
-import { Component, effect } from '@angular/core';
+import { Component, ErrorHandler, effect } from '@angular/core';
 import { TestBed, type ComponentFixture } from '@angular/core/testing';
 import { MATERIAL_ANIMATIONS } from '@angular/material/core';
 import { MatIconRegistry } from '@angular/material/icon';
@@ -256,7 +256,7 @@ const outputRows: OutputRow[] = [
     expected: (d) => edits.moveRect(d, rect(0, 0, 2, 1), 1, { x: 0, y: 1 }),
   },
   {
-    output: 'paste',
+    output: 'pasteCells',
     payload: (d) => ({ clip: edits.copyRect(d, rect(0, 0, 2, 1), 1), at: { x: 2, y: 0, z: 1 } }),
     expected: (d) =>
       edits.pasteClip(d, edits.copyRect(d, rect(0, 0, 2, 1), 1)!, { x: 2, y: 0, z: 1 }),
@@ -389,6 +389,23 @@ describe('the editor page turns the view outputs into edits', () => {
       expect(p.save.canUndo()).toBe(false);
     },
   );
+
+  it("should take neither the page's own paste event nor a paste without cells as an edit", async () => {
+    const p = await setUp();
+    const errors = vi.spyOn(TestBed.inject(ErrorHandler), 'handleError');
+    // A middle click on Linux sends the page a paste event, which bubbles through the view.
+    p.root
+      .querySelector('app-level-view')!
+      .dispatchEvent(
+        new ClipboardEvent('paste', { bubbles: true, clipboardData: new DataTransfer() }),
+      );
+    await p.settle();
+    await emit(p, 'pasteCells', undefined);
+    await emit(p, 'pasteCells', { at: { x: 0, y: 0, z: 1 } });
+    expect(errors).not.toHaveBeenCalled();
+    expect(p.store.saved).toEqual([]);
+    expect(p.save.canUndo()).toBe(false);
+  });
 
   it('should leave a refused edit without a step or a save', async () => {
     const p = await setUp();

@@ -383,7 +383,9 @@ export class Editor {
     this.edit(moveRect(this.draft(), e.rect, e.z, e.by));
   }
 
-  protected paste(e: PasteEvent): void {
+  /** The view's copied cells put down; an event without them (nothing was copied) is no edit. */
+  protected pasteCells(e: PasteEvent | undefined): void {
+    if (e?.clip == null || e.at == null) return;
     this.edit(pasteClip(this.draft(), e.clip, e.at));
   }
 

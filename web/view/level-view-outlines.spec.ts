@@ -239,6 +239,32 @@ describe('outlineTargets', () => {
     expect(moved.spin).toBeCloseTo(Math.PI / 2);
   });
 
+  it('should name the ghost among the hovered targets, and nothing the pointer is merely over', () => {
+    const selection: Selection = { kind: 'object', spot: spotOf(boulder) };
+    const tileGhost = [{ cell: { x: 0, y: 2 }, top: 1 }];
+    const rows: [string, Partial<OutlineState>, string[]][] = [
+      ['an object under the pointer', { hit: onObject(goblin) }, []],
+      ['a section under the pointer', { hit: onBlock({ x: 1, y: 1 }, 1) }, []],
+      ['the placing ghost', { hit: onGround({ x: 2, y: 0 }), pick: 'warrior', ghost }, ['warrior']],
+      [
+        "the tile ghost's ring",
+        { hit: onBlock({ x: 0, y: 2 }, 0), pick: 'marble', tileGhost },
+        ['0,2 @1'],
+      ],
+    ];
+    for (const [what, over, expected] of rows) {
+      const outlines = new ViewOutlines();
+      outlines.update(state({ selection, ...over }));
+      const targets = outlines.at(frame(), area);
+      expect([what, listOf(targets.hover).length > 0]).toEqual([what, true]);
+      const ghosts = listOf(targets.ghost).map((t) =>
+        'cells' in t ? `${t.cells.map((c) => `${c.x},${c.y}`).join(' ')} @${t.top}` : t.object.kind,
+      );
+      expect([what, ghosts]).toEqual([what, expected]);
+      expect([what, listOf(targets.selected).length]).toEqual([what, 1]);
+    }
+  });
+
   it("should outline an object's carried copy where the frame draws it, and nothing without it", () => {
     const subjects: OutlineSubjects = { selected: [{ kind: 'copy', object: goblin }], hover: [] };
     // The carried copy is drawn beside the level's objects after a copy put down elsewhere.
@@ -386,6 +412,6 @@ describe('ViewOutlines', () => {
 
   it('should answer no targets for nothing', () => {
     const outlines = new ViewOutlines();
-    expect(outlines.at(frame(), area)).toEqual({ selected: null, hover: null });
+    expect(outlines.at(frame(), area)).toEqual({ selected: null, hover: null, ghost: null });
   });
 });

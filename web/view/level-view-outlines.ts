@@ -15,12 +15,11 @@
  */
 import { objectInSpot, type Cell, type Draft } from '../editor/document/public-api';
 import { layerOf, type LevelObject } from '../levels/rules';
-import type { OutlineFrame } from './frame/frame-loop';
+import type { FrameOutlines, OutlineFrame } from './frame/frame-loop';
 import { movedObject } from './frame/view-scene';
 import { rectBetween, resolveMember, sectionAt, type Selection } from './keys';
 import type { ViewArea } from './level-bounds';
 import type { CellsTarget, OutlineTarget } from './marks/outline-mask';
-import type { OutlineSelection } from './marks/outline-pass';
 import type { PlacedObject } from './meshes/objects';
 import type { Hit } from './pointer';
 import { SettlingRing } from './settling-ring';
@@ -228,6 +227,8 @@ function ownCells(cells: readonly Cell[]): ReadonlySet<string> {
 interface Resolved {
   readonly target: OutlineTarget;
   readonly parts: readonly unknown[];
+  /** The placing ghost or the tile ghost's ring: the guides run from it. */
+  readonly ghost?: boolean;
 }
 
 /** The placed objects of a frame by object, and by place for objects the subjects still name by an older list. */
@@ -272,7 +273,7 @@ function resolve(
   const out: Resolved[] = [];
   for (const s of subjects) {
     if (s.kind === 'placed') {
-      out.push({ target: s.placed, parts: [s.placed] });
+      out.push({ target: s.placed, parts: [s.placed], ghost: true });
       continue;
     }
     if (s.kind === 'copy') {
@@ -318,6 +319,7 @@ function resolve(
       : { cells: s.cells, area, top: s.top, solid };
     out.push({
       target,
+      ghost: s.ghost,
       parts: [
         s,
         model,
@@ -336,25 +338,35 @@ const flatParts = (list: readonly Resolved[]) => list.flatMap((r) => [r.parts.le
 const sameParts = (a: readonly unknown[], b: readonly unknown[]) =>
   a.length === b.length && a.every((p, i) => p === b[i]);
 
+const targetsOf = (r: readonly Resolved[]) => (r.length === 0 ? null : r.map((x) => x.target));
+
+/** The targets of both outlines, and the ghost among the hovered ones. */
+function frameOutlines(selected: readonly Resolved[], hover: readonly Resolved[]): FrameOutlines {
+  return {
+    selected: targetsOf(selected),
+    hover: targetsOf(hover),
+    ghost: targetsOf(hover.filter((r) => r.ghost === true)),
+  };
+}
+
 /** The outline pass's targets of the subjects at one frame. */
 export function outlineTargets(
   subjects: OutlineSubjects,
   frame: OutlineFrame,
   area: ViewArea,
-): OutlineSelection {
+): FrameOutlines {
   const lookup = new PlacedLookup();
-  const list = (r: Resolved[]) => (r.length === 0 ? null : r.map((x) => x.target));
-  return {
-    selected: list(resolve(subjects.selected, frame, area, lookup)),
-    hover: list(resolve(subjects.hover, frame, area, lookup)),
-  };
+  return frameOutlines(
+    resolve(subjects.selected, frame, area, lookup),
+    resolve(subjects.hover, frame, area, lookup),
+  );
 }
 
-const NO_TARGETS: OutlineSelection = Object.freeze({ selected: null, hover: null });
+const NO_TARGETS: FrameOutlines = Object.freeze({ selected: null, hover: null, ghost: null });
 
 export class ViewOutlines {
   private subjects: OutlineSubjects = NO_SUBJECTS;
-  private shown: OutlineSelection = NO_TARGETS;
+  private shown: FrameOutlines = NO_TARGETS;
   private shownParts: readonly unknown[] = [];
   private readonly lookup = new PlacedLookup();
   private readonly settling = new SettlingRing();
@@ -375,7 +387,7 @@ export class ViewOutlines {
   }
 
   /** The targets at a frame: the very same record while nothing they are built from changed. */
-  at(frame: OutlineFrame, area: ViewArea): OutlineSelection {
+  at(frame: OutlineFrame, area: ViewArea): FrameOutlines {
     const subjects = this.settling.subjects(
       this.subjects,
       frame.ring ?? null,
@@ -386,8 +398,7 @@ export class ViewOutlines {
     const parts = [subjects, area, ...flatParts(selected), -1, ...flatParts(hover)];
     if (sameParts(parts, this.shownParts)) return this.shown;
     this.shownParts = parts;
-    const list = (r: Resolved[]) => (r.length === 0 ? null : r.map((x) => x.target));
-    this.shown = { selected: list(selected), hover: list(hover) };
+    this.shown = frameOutlines(selected, hover);
     return this.shown;
   }
 }

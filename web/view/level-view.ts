@@ -181,7 +181,8 @@ export class LevelView {
   readonly removeSlab = output<RemoveSlabEvent>();
   readonly raise = output<RaiseEvent>();
   readonly moveRegion = output<MoveRegionEvent>();
-  readonly paste = output<PasteEvent>();
+  /** Not `paste`: the page's own paste events would reach the editor by that name too. */
+  readonly pasteCells = output<PasteEvent>();
   readonly turn = output<TurnEvent>();
   readonly recolor = output<RecolorEvent>();
   readonly remove = output<Spot>();
@@ -283,7 +284,7 @@ export class LevelView {
       removeSlab: this.removeSlab,
       raise: this.raise,
       moveRegion: this.moveRegion,
-      paste: this.paste,
+      pasteCells: this.pasteCells,
       turn: this.turn,
       recolor: this.recolor,
       remove: this.remove,
@@ -460,12 +461,17 @@ export class LevelView {
     this.placeButtonsAfterFrames();
     this.placeHandlesAfterFrames();
     // The editing reads the level again after each change, and speaks what waited for it.
+    // It points through the loop's model: the loop takes the new level first, so the
+    // hover and its marks are worked out against the level the next frame draws.
     effect(() => {
       this.slabs();
       this.area();
       this.empty();
       this.objects();
-      untracked(() => this.editing()?.inputsChanged());
+      untracked(() => {
+        this.feedLoop();
+        this.editing()?.inputsChanged();
+      });
     });
     effect(() => {
       this.pick();
@@ -478,12 +484,8 @@ export class LevelView {
     });
     // Every input the frame draws, folded into the loop; the loop compares them.
     effect(() => {
-      const inputs = this.frameInputs();
-      untracked(() => {
-        if (this.loop === null) return;
-        this.loop.set(inputs);
-        this.holdRipple(inputs.jumped);
-      });
+      this.frameInputs();
+      untracked(() => this.feedLoop());
     });
     // A change of the reduced-motion preference redraws.
     effect(() => {
@@ -492,6 +494,14 @@ export class LevelView {
     });
     afterNextRender(() => this.start());
     inject(DestroyRef).onDestroy(() => this.dispose());
+  }
+
+  /** Hands the loop the inputs as they now are. */
+  private feedLoop(): void {
+    if (this.loop === null) return;
+    const inputs = this.frameInputs();
+    this.loop.set(inputs);
+    this.holdRipple(inputs.jumped);
   }
 
   private frameInputs() {

@@ -107,22 +107,28 @@ const BUTTON_PATHS = [
       font: var(--mat-sys-body-small);
       color: var(--mat-sys-on-surface-variant);
     }
-    /* A backing like the hover panel's, so the texts read over any picture the view draws. */
+    /*
+     * A backing like the hover panel's, so the texts read over any picture
+     * the view draws. One column for the signs, as wide as the widest key
+     * cap ("Backspace"), so every text starts at the same place and no cap
+     * reaches over its text or out of the backing.
+     */
     .buttons {
       margin: 0;
       display: grid;
-      gap: 4px;
+      grid-template-columns: minmax(28px, max-content) auto;
+      gap: 4px 8px;
       padding: 6px 10px 6px 4px;
       border-radius: 12px;
       background: color-mix(in srgb, var(--mat-sys-surface-container) 90%, transparent);
     }
     .row {
-      display: flex;
+      grid-column: 1 / -1;
+      display: grid;
+      grid-template-columns: subgrid;
       align-items: center;
-      gap: 8px;
     }
     dt {
-      inline-size: 28px;
       display: flex;
       justify-content: center;
     }
@@ -142,6 +148,7 @@ const BUTTON_PATHS = [
       fill: var(--mat-sys-primary);
     }
     kbd {
+      white-space: nowrap;
       font: var(--mat-sys-label-small);
       padding: 0 4px;
       border: 1px solid var(--mat-sys-outline-variant);

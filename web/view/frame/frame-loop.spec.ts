@@ -490,7 +490,7 @@ describe('FrameLoop', () => {
 });
 
 describe('FrameLoop outlines', () => {
-  it('builds the guides from the hovered targets, else the selected, only when they or the level change', () => {
+  it('builds the guides from the ghost, else the selected, only when they or the level change', () => {
     const { loop, time, calls } = setup();
     const area = base.area;
     const section = {
@@ -516,8 +516,13 @@ describe('FrameLoop outlines', () => {
         [],
       ],
       [
-        'a hover over it',
+        'something else under the pointer',
         () => (loop.outlines = { selected: [section], hover: ghost }),
+        [],
+      ],
+      [
+        'a ghost over it',
+        () => (loop.outlines = { selected: [section], hover: ghost, ghost }),
         ['guides 0.5,-1.5,1 1.5,-0.5,2 skip 1'],
       ],
       ['the sun', () => loop.set({ ...base, sun: 8 }), []],
@@ -531,7 +536,11 @@ describe('FrameLoop outlines', () => {
         () => loop.set({ ...base, sun: 8, slabs: [...slabs], guides: false }),
         ['guides none'],
       ],
-      ['a new hover while off', () => (loop.outlines = { selected: null, hover: section }), []],
+      [
+        'a new ghost while off',
+        () => (loop.outlines = { selected: null, hover: section, ghost: section }),
+        [],
+      ],
       [
         'guides on',
         () => loop.set({ ...base, sun: 8, slabs: [...slabs], guides: true }),

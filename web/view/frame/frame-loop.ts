@@ -10,7 +10,8 @@
  * - Set `ghost`, `path`, `overlays` or `outlines`, then
  *   `mark('ghost' | 'belts' | 'overlays')` (or `invalidate()` for outlines).
  *   Outlines that follow what the frame moves come from `outlinesAt`, asked
- *   at step 12 when set; the guides run from those same targets (step 13).
+ *   at step 12 when set; the guides run from those same targets (step 13):
+ *   the ghost among them, else the selected ones.
  * - A `FrameMotion` passed in at construction: its `step(now, inputs, model)`
  *   runs as step 3 and says what became stale, whether it still moves, the
  *   level to draw without the blocks drawn apart, those blocks at their
@@ -23,7 +24,12 @@ import { PerspectiveCamera, Vector3 } from 'three';
 
 import type { EmptyLook, LevelObject, Slab } from '../../levels/rules';
 import type { LevelBounds, ViewArea } from '../level-bounds';
-import { guideTarget, sameGuideTarget, type GuideTarget } from '../marks/guide-target';
+import {
+  guideTarget,
+  sameGuideTarget,
+  type GuideSources,
+  type GuideTarget,
+} from '../marks/guide-target';
 import type { OutlineSelection } from '../marks/outline-pass';
 import type { OverlayMarks } from '../marks/overlay';
 import type { PlacedObject } from '../meshes/objects';
@@ -90,6 +96,9 @@ const CHANGES: Readonly<Record<keyof FrameInputs, readonly Dirty[]>> = {
   jumped: [],
   theme: ['theme'],
 };
+
+/** The outline targets of a frame, with the ghost among the hovered ones that the guides run from. */
+export type FrameOutlines = OutlineSelection & GuideSources;
 
 /** The placing ghost and the tile ghost, as the pointer tools make them. */
 export interface GhostMarks {
@@ -286,12 +295,12 @@ export class FrameLoop {
   ghost: GhostMarks | null = null;
   path: readonly PathCell[] = [];
   overlays: OverlayMarks | null = null;
-  outlines: OutlineSelection = { selected: null, hover: null };
+  outlines: FrameOutlines = { selected: null, hover: null };
   /** When set, step 12 takes the outline targets from it (and keeps them in `outlines`). */
-  outlinesAt: ((frame: OutlineFrame) => OutlineSelection) | null = null;
+  outlinesAt: ((frame: OutlineFrame) => FrameOutlines) | null = null;
   /** What the guides were last worked out from, and the target and level they were built for. */
   private guidesShown: {
-    readonly outlines: OutlineSelection | null;
+    readonly outlines: FrameOutlines | null;
     readonly drawn: SceneModel | null;
     readonly target: GuideTarget | null;
     readonly built: SceneModel | null;
@@ -509,7 +518,7 @@ export class FrameLoop {
     return changed;
   }
 
-  private stepGuides(outlines: OutlineSelection | null, drawn: SceneModel): void {
+  private stepGuides(outlines: FrameOutlines | null, drawn: SceneModel): void {
     const shown = this.guidesShown;
     if (outlines !== shown.outlines || drawn !== shown.drawn) {
       const target = outlines === null ? null : guideTarget(outlines);

@@ -175,7 +175,7 @@ function applyOutput(draft: Draft, output: ViewOutput): Draft {
       return clearSlabRect(draft, output.event.rect, output.event.z);
     case 'fillAt':
       return fillRect(draft, output.event.rect, output.event.tile, output.event.top);
-    case 'paste':
+    case 'pasteCells':
       return pasteClip(draft, output.event.clip, output.event.at);
     case 'groupEdit': {
       const { members, edit } = output.event;
@@ -544,7 +544,7 @@ describe('editKey', () => {
       context({ selection: cellsSel(2, 1, 2, 1, 0), clip: copied.clip, mac: true }),
     )!;
     expect(pasted.emit).toEqual({
-      name: 'paste',
+      name: 'pasteCells',
       event: { clip: copied.clip, at: { x: 2, y: 1, z: 0 } },
     });
     expect(pasted.selection).toEqual(cellsSel(2, 1, 3, 1, 0));

@@ -549,7 +549,7 @@ export function clipKey(ctx: KeyContext, press: KeyPress): KeyOutcome | null {
     const whole = { x: at.x, y: at.y, columns: clip.columns, rows: clip.rows };
     const pasted = clampToLimit(ctx.draft.area, whole) ?? whole;
     return {
-      emit: { name: 'paste', event: { clip, at } },
+      emit: { name: 'pasteCells', event: { clip, at } },
       selection: {
         kind: 'cells',
         anchor: { x: pasted.x, y: pasted.y },

@@ -30,7 +30,7 @@ export interface ViewEvents {
   removeSlab: RemoveSlabEvent;
   raise: RaiseEvent;
   moveRegion: MoveRegionEvent;
-  paste: PasteEvent;
+  pasteCells: PasteEvent;
   turn: TurnEvent;
   recolor: RecolorEvent;
   remove: Spot;

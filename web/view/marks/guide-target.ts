@@ -1,12 +1,12 @@
 /**
- * What the alignment guides run from: the box of the thing being placed or
- * pointed at, else of the selection, with the target's own blocks left out
- * so that its faces don't draw guides onto itself. Read off the outline
- * targets of the frame, which already say what is placed, hovered and
- * selected, and where the frame draws each of them.
+ * What the alignment guides run from: the box of the thing being placed,
+ * else of the selection, with the target's own blocks left out so that its
+ * faces don't draw guides onto itself. Read off the outline targets of the
+ * frame, which already say what is placed and selected, and where the
+ * frame draws each of them. What the pointer merely passes over draws no
+ * guides: they would jump from block to block as it crosses the level.
  */
-import type { OutlineSelection } from './outline-pass';
-import { isCellsTarget, targetList, type OutlineTarget } from './outline-mask';
+import { isCellsTarget, targetList, type OutlineTarget, type OutlineTargets } from './outline-mask';
 import {
   cellsGuideBox,
   objectGuideBox,
@@ -27,14 +27,20 @@ export interface GuideTarget {
   readonly skip: readonly GuideRing[];
 }
 
+/** The outline targets the guides choose from. */
+export interface GuideSources {
+  /** The placing ghost and the tile ghost's ring, while one is shown. */
+  readonly ghost?: OutlineTargets;
+  readonly selected: OutlineTargets;
+}
+
 /**
- * The guide target of the outline targets: the hovered ones (the placing
- * ghost, the tile ghost, or what the pointer is over), else the selected
- * ones; several join into the union of their boxes.
+ * The guide target of the outline targets: the ghost being placed, else
+ * the selected ones; several join into the union of their boxes.
  */
-export function guideTarget(outlines: OutlineSelection): GuideTarget | null {
-  const hover = targetList(outlines.hover);
-  const list: readonly OutlineTarget[] = hover.length > 0 ? hover : targetList(outlines.selected);
+export function guideTarget(outlines: GuideSources): GuideTarget | null {
+  const ghost = targetList(outlines.ghost);
+  const list: readonly OutlineTarget[] = ghost.length > 0 ? ghost : targetList(outlines.selected);
   const boxes: GuideBox[] = [];
   const skip: GuideRing[] = [];
   for (const target of list) {

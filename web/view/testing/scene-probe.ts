@@ -1,7 +1,9 @@
 /**
  * In the test build only, the page tests read what the view's scene holds:
  * `window.__viewScene__.mesh(name)` answers whether the mesh of that name is
- * shown and how many indices it draws, or null without one.
+ * shown, how many indices it draws and the sum of the squares of its
+ * vertices' values (to tell two geometries of as many indices apart, also
+ * mirror images), or null without one.
  */
 import type { BufferGeometry, Object3D } from 'three';
 
@@ -10,6 +12,7 @@ import { buildSettings } from '../../core/build-settings';
 export interface MeshProbe {
   readonly visible: boolean;
   readonly indices: number;
+  readonly squares: number;
 }
 
 interface ProbeWindow {
@@ -26,7 +29,11 @@ export function exposeScene(scene: Object3D, on = buildSettings.testSeams): () =
       if (found === undefined) return null;
       const geometry = found.geometry;
       const indices = geometry?.index?.count ?? geometry?.getAttribute('position')?.count ?? 0;
-      return { visible: found.visible, indices };
+      let squares = 0;
+      for (const attribute of Object.values(geometry?.attributes ?? {}))
+        for (const v of ('array' in attribute ? attribute.array : []) as Iterable<number>)
+          squares += v * v;
+      return { visible: found.visible, indices, squares };
     },
   };
   const w = window as unknown as ProbeWindow;
