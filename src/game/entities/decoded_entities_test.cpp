@@ -7,7 +7,9 @@
 
 #include "game/entities/game_entity.h"
 #include "testing/allocation_meter.h"
+#include "testing/game_fields.h"
 #include "testing/game_files.h"
+#include "testing/synthetic_game.h"
 
 namespace tessaloom::game {
 namespace {
@@ -371,6 +373,41 @@ TEST(ReadEntities, FieldsRecordsAndTypesAreHeldWithinAFixedMultipleOfTheFile) {
     }
     EXPECT_LE(peak.bytes(), 16 * c.bytes.size()) << c.what << ", file " << c.bytes.size();
   }
+}
+
+TEST(ReadEntities, TheGamesOwnLevelsStayWellWithinTheBudget) {
+  // Every level of the synthetic game in one file, over and over: entities
+  // as the game ships them, in a file far past the budget's floor.
+  const auto levels = testing::synthetic_game_levels();
+  std::vector<GameEntity> entities;
+  while (entities.size() < 20'000) {
+    for (const auto& level : levels) {
+      for (GameEntity entity : level.entities) {
+        entity.id = 0;
+        entities.push_back(std::move(entity));
+      }
+    }
+  }
+  const ByteVector bytes = testing::synthetic_entities_bytes(entities);
+  const EntitySchema& schema = testing::synthetic_entity_schema();
+  {
+    const testing::AllocationPeak peak;
+    auto document = read_entities(schema, bytes);
+    ASSERT_TRUE(document) << document.error().text;
+    EXPECT_EQ(document->entities.size(), entities.size());
+    EXPECT_LE(peak.bytes(), 16 * bytes.size()) << "file " << bytes.size();
+  }
+  // They would still be read with a budget a third smaller.
+  auto file = parse_entities(bytes);
+  ASSERT_TRUE(file) << file.error().text;
+  ValueBudget budget = value_budget(bytes.size());
+  budget.bytes_left -= budget.bytes_left / 3;
+  ASSERT_TRUE(take_held(budget, file->records.size() * sizeof(DecodedEntity)));
+  const TypeVersions versions = type_versions(file->types);
+  for (const auto& r : file->records) {
+    decode_entity_body(schema, entity_record_type_name(*file, r), r.id, entity_record_body(bytes, r), versions, budget);
+  }
+  EXPECT_FALSE(budget.ran_out);
 }
 
 TEST(ReadEntities, RunningOutOfMemoryMakesTheFileUnreadableInsteadOfThrowing) {
