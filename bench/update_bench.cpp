@@ -81,8 +81,9 @@ void BM_UpdateInstall(benchmark::State& state) {
     state.PauseTiming();
     f.fresh_target();
     testing::FakeApp app;
+    update::UpdateDownload download;
     state.ResumeTiming();
-    auto failure = update::install_update(app, f.settings, f.offered, Channel{"main", 1});
+    auto failure = update::install_update(app, f.settings, f.offered, Channel{"main", 1}, download);
     if (failure) state.SkipWithError(failure->text.c_str());
     state.PauseTiming();
     messages_per_install = app.channel_messages().size();

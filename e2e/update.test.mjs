@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -141,5 +141,96 @@ test(
 
     const downloads = (await (await fetch(`${apiUrl}/__fake/requests`)).json()).filter((r) => r.path === '/__fake/download/build');
     assert.equal(downloads.length, 2);
+  },
+);
+
+// The download files beside the program and their sizes.
+const downloadFiles = (folder) =>
+  readdirSync(folder)
+    .filter((name) => /^\.tessaloom-update-[A-Za-z0-9]{6}$/.test(name))
+    .map((name) => ({ name, size: statSync(join(folder, name)).size }));
+
+// The app's own process: the one started from `program`.
+const processOf = (program) =>
+  readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .find((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0] === program;
+      } catch {
+        return false;
+      }
+    });
+
+test(
+  'an update download that the app does not live to end leaves no file beside the program',
+  {
+    skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
+  },
+  async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const copy = join(folder, 'tessaloom');
+    copyFileSync(binary, copy);
+    chmodSync(copy, statSync(binary).mode & 0o7777);
+    const build = join(folder, 'build');
+    writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(4 * 1024 * 1024, 7)]));
+
+    const port = Number(new URL(apiUrl).port);
+    const service = await startFakeWebService({ port });
+    t.after(() => service.close());
+    // A download that stops sending after its first megabyte and stays open.
+    const offered = await fetch(`${apiUrl}/__fake/config`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({
+        update: {
+          body: {
+            version: '0.1.2',
+            notes: 'Brighter water.',
+            pub_date: '2026-12-01T00:00:00Z',
+            platforms: { 'linux-x86_64': { url: `${apiUrl}/__fake/download/build`, signature: sign(build) } },
+          },
+        },
+        downloads: { build: { path: build, stallAfter: 1024 * 1024 } },
+      }),
+    });
+    assert.equal(offered.status, 204);
+
+    const startDownload = async () => {
+      const app = await launch({ env: { TESSALOOM_BINARY: copy } });
+      t.after(() => app.close());
+      await waitFor(async () => (await app.exec('return !!window.__TESSALOOM_TEST__')) === true, { timeout: 20000 });
+      const found = await app.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
+      assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
+      assert.equal(await app.exec('return window.__TESSALOOM_TEST__.openUpdateDialog();'), true);
+      await waitFor(async () => /Tessaloom 0\.1\.2 is ready\./.test((await dialogText(app, '.summary')) ?? ''));
+      await app.exec(`document.querySelector('app-update-dialog .main').click();`);
+      await waitFor(() => downloadFiles(folder).some((f) => f.size > 0), { timeout: 20000 });
+      return app;
+    };
+
+    // Asked to quit during the download, the app takes its file with it.
+    const quitting = await startDownload();
+    await quitting.exec("window.__TESSALOOM__.invoke('app_exit', {}).catch(() => {}); return null;").catch(() => null);
+    assert.equal(await quitting.exitCode(20000), 0);
+    assert.deepEqual(downloadFiles(folder), []);
+
+    // Killed, it can't: the file stays until the next start's check.
+    const killed = await startDownload();
+    const pid = processOf(copy);
+    assert.ok(pid, 'the app is running from its copy');
+    process.kill(Number(pid), 'SIGKILL');
+    assert.notEqual(await killed.exitCode(20000), 0);
+    const left = downloadFiles(folder);
+    assert.equal(left.length, 1);
+
+    const next = await launch({ env: { TESSALOOM_BINARY: copy } });
+    t.after(() => next.close());
+    await waitFor(async () => (await next.exec('return !!window.__TESSALOOM_TEST__')) === true, { timeout: 20000 });
+    const found = await next.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
+    assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
+    await waitFor(() => downloadFiles(folder).length === 0, { timeout: 10000 });
+    assert.deepEqual(readdirSync(folder).sort(), ['build', 'tessaloom']);
   },
 );

@@ -14,6 +14,7 @@
 #include "lib/command_table.h"
 #include "logs/glib_records.h"
 #include "session_store/states.h"
+#include "update/download_file.h"
 
 namespace tessaloom {
 namespace {
@@ -71,6 +72,8 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
   states.manage(std::make_shared<PendingUpdate>());
   states.manage(std::make_shared<EditorWindows>());
   states.manage(std::make_shared<Game>());
+  auto download = std::make_shared<update::UpdateDownload>();
+  states.manage(download);
   shell.set_command_handler(dispatch_command);
   shell.add_window_event_listener(handle_window_event);
   shell.set_setup(setup);
@@ -79,7 +82,11 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
     std::fprintf(stderr, "error while building the application: %s\n", built.error().text.c_str());
     return kStartupFailure;
   }
-  return shell.run_loop();
+  const int code = shell.run_loop();
+  // The process ends without unwinding, so an update's download still under
+  // way would leave its file beside the program.
+  update::end_update_download(*download);
+  return code;
 }
 
 }  // namespace tessaloom

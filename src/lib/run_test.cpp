@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "game/mod.h"
 #include "level_editor/windows.h"
 #include "lib/command_table.h"
 #include "session_store/states.h"
+#include "testing/scratch_folder.h"
+#include "update/download_file.h"
 
 namespace tessaloom {
 namespace {
@@ -42,17 +47,20 @@ class RecordingShell final : public ShellBuilder {
   }
   int run_loop() override {
     steps.push_back("loop");
+    if (during_loop) during_loop();
     return loop_answer;
   }
+  std::function<void()> during_loop;
 
  private:
-  // Which of the four states exist by the time the handlers are installed.
+  // Which of the states exist by the time the handlers are installed.
   std::string managed() {
     std::string out;
     if (states_.get<SignInState>()) out += " SignInState";
     if (states_.get<PendingUpdate>()) out += " PendingUpdate";
     if (states_.get<EditorWindows>()) out += " EditorWindows";
     if (states_.get<Game>()) out += " Game";
+    if (states_.get<update::UpdateDownload>()) out += " UpdateDownload";
     return out;
   }
   ManagedStates states_;
@@ -64,7 +72,7 @@ TEST(Run, AssemblesTheApplicationInOrderAndAnswersTheLoopsExitCode) {
   AssetTable assets;
   EXPECT_EQ(run(shell, assets), 0);
   EXPECT_EQ(shell.steps, (std::vector<std::string>{"service opener", "service dialog", "service updater",
-                                                   "command handler SignInState PendingUpdate EditorWindows Game",
+                                                   "command handler SignInState PendingUpdate EditorWindows Game UpdateDownload",
                                                    "window listener", "setup", "build", "loop"}));
   EXPECT_EQ(shell.command_handler, &dispatch_command);
   EXPECT_EQ(shell.listener, &handle_window_event);
@@ -84,12 +92,29 @@ TEST(Run, AFailedBuildEndsWith101BeforeTheLoop) {
   RecordingShell shell;
   shell.build_answer = error("can't open the display");
   AssetTable assets;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(run(shell, assets), kStartupFailure);
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("can't open the display"), std::string::npos) << said;
   EXPECT_EQ(shell.steps.back(), "build");
   EXPECT_EQ(kStartupFailure, 101);
+}
+
+TEST(Run, TheQuitEndsAnUpdatesDownloadStillUnderWay) {
+  RecordingShell shell;
+  AssetTable assets;
+  tessaloom::testing::ScratchFolder folder{"tessaloom-run"};
+  std::optional<update::DownloadFile> download;
+  shell.during_loop = [&] {
+    download.emplace(*shell.states().get<update::UpdateDownload>());
+    ASSERT_TRUE(download->open(folder.path()));
+    ASSERT_EQ(tessaloom::testing::names_in(folder.path()).size(), 1u);
+  };
+  EXPECT_EQ(run(shell, assets), 0);
+  // The process ends here without unwinding: the download's own end never comes.
+  EXPECT_TRUE(tessaloom::testing::names_in(folder.path()).empty());
+  const std::uint8_t piece[] = {1};
+  EXPECT_FALSE(download->write(piece));
 }
 
 }  // namespace

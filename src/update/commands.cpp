@@ -29,6 +29,8 @@ std::optional<std::string> env_text(const char* name) {
 Result<Answer> check(Call& call, const update::UpdateSettings& settings) {
   auto pending = call.state<PendingUpdate>("pending");
   if (!pending) return pending.error();
+  // What a download that the app didn't live to end left beside the program.
+  if (auto target = update::install_target(settings)) update::sweep_download_leftovers(target->parent_path());
   // Overrides are not allowed: the variable is read, and has no effect.
   auto endpoint = update::update_endpoint(false, env_text("VQZ_UPDATE_ENDPOINT"), env_text("VQZ_UPDATE_PREVIEW"),
                                           settings.api_url);
@@ -55,6 +57,8 @@ Result<Answer> install(Call& call, const update::UpdateSettings& settings) {
   if (!pending) return pending.error();
   auto game = call.state<Game>("game");
   if (!game) return game.error();
+  auto download = call.state<update::UpdateDownload>("download");
+  if (!download) return download.error();
   auto progress = call.channel("progress");
   if (!progress) return progress.error();
 
@@ -75,7 +79,7 @@ Result<Answer> install(Call& call, const update::UpdateSettings& settings) {
     logs::error(kLog, fmt::format("couldn't install the update: {}", hold.error().text));
     return hold.error();
   }
-  auto failure = update::install_update(call.app(), settings, *update, *progress);
+  auto failure = update::install_update(call.app(), settings, *update, *progress, **download);
   // After a successful install the app is ending: the game stays held so
   // that nothing starts it in its last moments.
   if (!failure) {

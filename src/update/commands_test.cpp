@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "common/base64.h"
 #include "game/mod.h"
@@ -23,6 +24,7 @@
 #include "testing/recorded_log.h"
 #include "testing/scratch_folder.h"
 #include "testing/table_call.h"
+#include "update/download_file.h"
 
 namespace tessaloom {
 namespace {
@@ -73,6 +75,7 @@ class UpdateCommands : public ::testing::Test {
     add_update_commands(table_, settings_);
     app_.states().manage(pending_);
     app_.states().manage(game_);
+    app_.states().manage(download_state_);
   }
 
   void configure(const Json& config) {
@@ -146,6 +149,7 @@ class UpdateCommands : public ::testing::Test {
   testing::FakeApp app_{folder_ / "data"};
   std::shared_ptr<PendingUpdate> pending_ = std::make_shared<PendingUpdate>();
   std::shared_ptr<Game> game_ = std::make_shared<Game>();
+  std::shared_ptr<update::UpdateDownload> download_state_ = std::make_shared<update::UpdateDownload>();
   std::filesystem::path restarted_target_;
   std::atomic<int> restarters_{0}, gone_{0};
   std::atomic<bool> go_saw_new_build_{false};
@@ -217,6 +221,7 @@ TEST_F(UpdateCommands, RefusalsComeInTheirOrder) {
     testing::FakeApp app{folder_ / "data"};
     app.states().manage(pending_);
     app.states().manage(game_);
+    app.states().manage(download_state_);
     if (c.editor) app.add_window("level-editor-1");
     pending_->update = c.pending ? found : std::nullopt;
     game_->busy = c.busy;
@@ -238,6 +243,7 @@ TEST_F(UpdateCommands, InstallReplacesTheTargetAndRestarts) {
     testing::FakeApp app{folder_ / (with_length ? "data-1" : "data-2")};
     app.states().manage(pending_);
     app.states().manage(game_);
+    app.states().manage(download_state_);
     game_->busy = false;
     gone_ = 0;
     offer(Json{{"contentLength", with_length}, {"pieceSize", 256 * 1024}});
@@ -307,6 +313,7 @@ TEST_F(UpdateCommands, FailedDownloadsLeaveTheTargetAlone) {
     testing::FakeApp app{folder_ / "data"};
     app.states().manage(pending_);
     app.states().manage(game_);
+    app.states().manage(download_state_);
     testing::RecordedLog log;
     auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
     ASSERT_TRUE(answer && !*answer);
@@ -342,6 +349,60 @@ TEST_F(UpdateCommands, ADownloadEndsWhereItsAnnouncedLengthEnds) {
   auto sent = messages();
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent[sent.size() - 2]["downloaded"], size);
+}
+
+TEST_F(UpdateCommands, WhatAnInterruptedDownloadLeftGoesAtTheNextCheckOrInstall) {
+  const auto bin = target_.parent_path();
+  offer();
+  const struct {
+    const char* command;
+    const char* leftover;
+  } cases[] = {
+      {"update_check", ".tessaloom-update-check1"},
+      {"update_install", ".tessaloom-update-instal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::ofstream(bin / c.leftover, std::ios::binary) << std::string(64 * 1024, 'x');
+    std::ofstream(bin / "notes.txt", std::ios::binary) << "the user's";
+    testing::RecordedLog log;
+    auto answer = call(c.command, Json{{"progress", "__channel__:3"}});
+    ASSERT_TRUE(answer) << answer.error().text;
+    EXPECT_FALSE(std::filesystem::exists(bin / c.leftover));
+    EXPECT_TRUE(std::filesystem::exists(bin / "notes.txt"));
+    const testing::LogLine removed{logs::Level::info, "tessaloom_lib::update",
+                                   std::string("removed ") + c.leftover +
+                                       ", the file of a download that was interrupted"};
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), removed), lines.end());
+  }
+  EXPECT_EQ(read_file(target_), read_file(download_));
+}
+
+TEST_F(UpdateCommands, AQuitDuringTheDownloadEndsItsFile) {
+  offer(Json{{"pieceSize", 64 * 1024}, {"paceMs", 50}});
+  ASSERT_TRUE(call("update_check"));
+  std::optional<Result<Answer>> answer;
+  std::thread installing([&] { answer = install(); });
+  // The download's file beside the program, once bytes have come.
+  const auto downloading = [&] {
+    for (const auto& name : testing::names_in(target_.parent_path())) {
+      if (update::is_download_file_name(name) && std::filesystem::file_size(target_.parent_path() / name) > 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!downloading() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(downloading());
+
+  update::end_update_download(*download_state_);
+  EXPECT_EQ(testing::names_in(target_.parent_path()), std::set<std::string>{"tessaloom"});
+  installing.join();
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_EQ(answer->error().text, "the app is quitting");
+  expect_untouched();
 }
 
 TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {

@@ -36,18 +36,17 @@ void global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Refuses a piece that would take the body past the request's ceiling or
-// past the length the server announced.
+// Refuses a piece that would take the body past the request's ceiling, and
+// every piece of a body whose announced length is past it. A body never
+// grows past its Content-Length here: libcurl ends it there, and a body
+// with no length of its own (chunked, or ended by the connection's close)
+// announces none.
 std::optional<std::string> past_bounds(const Transfer& t, std::size_t size, curl_off_t length) {
   const std::uint64_t limit = t.request->max_body;
   if (length >= 0 && static_cast<std::uint64_t>(length) > limit) {
     return fmt::format("the download announces {} bytes, more than the {} allowed", length, limit);
   }
-  const std::uint64_t total = t.answer.received + size;
-  if (total > limit) return fmt::format("the answer grew past the {} bytes allowed", limit);
-  if (length >= 0 && total > static_cast<std::uint64_t>(length)) {
-    return fmt::format("the answer grew past the {} bytes it announced", length);
-  }
+  if (t.answer.received + size > limit) return fmt::format("the answer grew past the {} bytes allowed", limit);
   return std::nullopt;
 }
 

@@ -33,8 +33,7 @@ struct HttpGet {
   // answering false stops the transfer. Without it the body is collected.
   std::function<bool(std::span<const std::uint8_t>, std::optional<std::uint64_t>)> on_piece;
   // The most body either way: an announced Content-Length above it fails
-  // before the first piece, and so does a body that grows past it or past
-  // its announced length.
+  // before the first piece, and a body that grows past it fails there.
   std::uint64_t max_body = 1 << 20;
   std::size_t buffer_size = 0;  // zero: libcurl's own
 };

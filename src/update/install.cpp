@@ -28,32 +28,11 @@ Failure other(std::string text) { return Failure{FailureKind::other, std::move(t
 
 std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 std::size_t editor_count(AppHandle& app) {
   std::size_t n = 0;
   for (const auto& label : app.window_labels()) n += is_editor_label(label) ? 1 : 0;
   return n;
 }
-
-// The temporary file beside the target; removed unless it was renamed.
-struct TempFile {
-  std::string path;
-  int fd = -1;
-  bool keep = false;
-  ~TempFile() {
-    if (fd >= 0) close(fd);
-    if (!keep && !path.empty()) unlink(path.c_str());
-  }
-};
 
 Status fsync_folder(const std::filesystem::path& folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -65,6 +44,12 @@ Status fsync_folder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+void sweep_download_leftovers(const std::filesystem::path& folder) {
+  for (const auto& name : remove_download_leftovers(folder)) {
+    logs::info(kLog, fmt::format("removed {}, the file of a download that was interrupted", name));
+  }
+}
 
 Result<std::filesystem::path> install_target(const UpdateSettings& settings) {
   if (settings.target) return *settings.target;
@@ -85,19 +70,15 @@ bool is_native_executable(std::span<const std::uint8_t> h) {
 }
 
 std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& settings, const Update& update,
-                                      const Channel& progress) {
+                                      const Channel& progress, UpdateDownload& download) {
   auto target = install_target(settings);
   if (!target) return other(target.error().text);
   struct stat old {};
   if (stat(target->c_str(), &old) != 0) return other(errno_text("couldn't read the program's file"));
 
-  TempFile temp;
-  temp.path = (target->parent_path() / ".tessaloom-update-XXXXXX").string();
-  temp.fd = mkostemp(temp.path.data(), O_CLOEXEC);
-  if (temp.fd < 0) {
-    temp.path.clear();
-    return other(errno_text("couldn't write beside the program"));
-  }
+  sweep_download_leftovers(target->parent_path());
+  DownloadFile temp(download);
+  if (auto opened = temp.open(target->parent_path()); !opened) return other(opened.error().text);
 
   auto verifier = begin_verify(settings.pubkey, update.signature, update.version);
   if (!verifier) return Failure{FailureKind::signature, verifier.error().text};
@@ -118,8 +99,8 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
   get.loopback_http = settings.loopback_http;
   get.buffer_size = kPieceSize;
   get.on_piece = [&](std::span<const std::uint8_t> piece, std::optional<std::uint64_t> total) {
-    if (!write_all(temp.fd, piece)) {
-      write_failure = errno_text("couldn't write the download");
+    if (auto written = temp.write(piece); !written) {
+      write_failure = written.error().text;
       return false;
     }
     auto take = std::min(piece.size(), header.size() - header_size);
@@ -137,16 +118,13 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
   if (write_failure) return other(*write_failure);
   if (!got) return Failure{FailureKind::download, got.error().text};
 
-  if (fsync(temp.fd) != 0) return other(errno_text("couldn't flush the download"));
   if (auto verified = finish_verify(*verifier); !verified) {
     return Failure{FailureKind::signature, verified.error().text};
   }
   if (!is_native_executable(std::span(header.data(), header_size))) {
     return other("the download isn't a program for this machine");
   }
-  if (fchmod(temp.fd, old.st_mode & 07777) != 0) return other(errno_text("couldn't set the download's mode"));
-  close(temp.fd);
-  temp.fd = -1;
+  if (auto finished = temp.finish(old.st_mode & 07777); !finished) return other(finished.error().text);
 
   (void)app.channel_send(progress, Json{{"step", "installing"}});
   logs::info(kLog, fmt::format("downloaded the update ({} bytes): installing", downloaded));
@@ -157,8 +135,7 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
   if (!settings.start_restarter) return other("no restarter is configured");
   auto restarter = settings.start_restarter(*target);
   if (!restarter) return other(restarter.error().text);
-  if (rename(temp.path.c_str(), target->c_str()) != 0) return other(errno_text("couldn't put the update in place"));
-  temp.keep = true;
+  if (auto placed = temp.put_in_place(*target); !placed) return other(placed.error().text);
   if (auto flushed = fsync_folder(target->parent_path()); !flushed) {
     logs::warn(kLog, flushed.error().text);
   }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lib/app_handle.h"
+#include "update/download_file.h"
 #include "update/failure.h"
 #include "update/release.h"
 #include "update/settings.h"
@@ -16,13 +17,17 @@ namespace tessaloom::update {
 // error when the running file has been removed.
 Result<std::filesystem::path> install_target(const UpdateSettings& settings);
 
+// Removes and logs what interrupted downloads left in the program's folder.
+void sweep_download_leftovers(const std::filesystem::path& folder);
+
 // Whether `header` starts an ELF executable for this machine.
 bool is_native_executable(std::span<const std::uint8_t> header);
 
 // Runs the install after its refusals: download with a message per piece on
 // `progress`, verify, replace `target`, start the restarter and end the
-// app with 0. None means the app was told to exit.
+// app with 0. None means the app was told to exit. The download's file is
+// `download`'s while it exists.
 std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& settings, const Update& update,
-                                      const Channel& progress);
+                                      const Channel& progress, UpdateDownload& download);
 
 }  // namespace tessaloom::update

@@ -69,10 +69,12 @@ Result<DecodedEntities> decode_file(const EntitySchema& schema, std::span<const 
   names.reserve(file->types.size());
   for (const auto& type : file->types) names.emplace_back(type.name);
   // One budget for the whole file: its lists together make at most a fixed
-  // share of its size in elements, so what the document holds follows the
-  // file. A file past it is one this reader can't hold, as when memory runs
-  // out.
+  // share of its size in elements, and its entities, fields and list
+  // elements hold at most a fixed multiple of its size, so what the document
+  // holds follows the file. A file past it is one this reader can't hold, as
+  // when memory runs out.
   ValueBudget budget = value_budget(bytes.size());
+  if (!take_held(budget, file->records.size() * sizeof(DecodedEntity))) return unreadable(at);
   document.entities.reserve(file->records.size());
   for (const auto& record : file->records) {
     at = Decoding{names[record.type_index], record.id, true};

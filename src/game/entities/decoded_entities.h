@@ -21,9 +21,10 @@ struct DecodedEntities {
 };
 
 // Parses the file and decodes every body; fails with parse_entities' text,
-// or with "{type} {id}: data that can't be read" for the entity whose lists
-// take the file past its budget of list elements (see ValueBudget) or during
-// which memory ran out.
+// or with "{type} {id}: data that can't be read" for the entity that takes
+// the file past its budget (see ValueBudget) or during which memory ran
+// out, and "data that can't be read" for a file whose records alone are
+// past it.
 Result<DecodedEntities> read_entities(const EntitySchema& schema, std::span<const std::uint8_t> bytes);
 
 // One record of a parsed file, decoded against the file's type versions,

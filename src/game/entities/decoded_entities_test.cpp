@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "game/entities/game_entity.h"
 #include "testing/allocation_meter.h"
+#include "testing/game_fields.h"
 #include "testing/game_files.h"
+#include "testing/synthetic_game.h"
 
 namespace tessaloom::game {
 namespace {
@@ -214,6 +219,8 @@ constexpr std::uint16_t kCounts = 0x1001;  // Array(Num(U8))
 constexpr std::uint16_t kColors = 0x1002;  // Array(Enum(U8, "Color"))
 constexpr std::uint16_t kNests = 0x1003;   // Array(Array(Num(U8)))
 constexpr std::uint16_t kNote = 0x1004;    // Str
+constexpr std::uint16_t kOn = 0x1005;      // Bool
+constexpr std::uint16_t kNothing = 0x1006;  // Raw(0)
 
 EntitySchema hoard_schema() {
   EntitySchema schema = sample_entity_schema();
@@ -222,7 +229,8 @@ EntitySchema hoard_schema() {
                    entity_member("counts", array_kind(num_kind(NumberKind::U8))),
                    entity_member("colors", array_kind(enum_kind(NumberKind::U8, "Color"))),
                    entity_member("nests", array_kind(array_kind(num_kind(NumberKind::U8)))),
-                   entity_member("note", str_kind())};
+                   entity_member("note", str_kind()), entity_member("on", bool_kind()),
+                   entity_member("nothing", raw_kind(0))};
   schema.types["Hoard"] = hoard;
   return schema;
 }
@@ -312,6 +320,94 @@ TEST(ReadEntities, AFileWhoseListsNeedMoreThanItsBudgetIsUnreadable) {
     EXPECT_LE(peak.bytes(), 16 * c.bytes.size()) << c.what << ", file " << c.bytes.size();
   }
   EXPECT_EQ(decode_entity_body(schema, "Hoard", 1, many[0], {}).fields.size(), 1u);
+}
+
+// A body of `count` fields, each as `write` puts it.
+ByteVector body_of(std::size_t count, const std::function<void(BodyWriter&)>& write) {
+  BodyWriter body;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) body.separator();
+    write(body);
+  }
+  return body.bytes();
+}
+
+// A file listing `count` types of short distinct names, without records.
+ByteVector many_types(std::size_t count) {
+  TestEntities file;
+  for (std::size_t i = 0; i < count; ++i) file.types.push_back(type(std::to_string(i), 1));
+  return entities_bytes(file);
+}
+
+TEST(ReadEntities, FieldsRecordsAndTypesAreHeldWithinAFixedMultipleOfTheFile) {
+  // Each takes a few bytes in the file and a whole object in memory: a
+  // field of two Bool values five with its separator, a field of two
+  // zero-length values three, an empty record ten, a type entry some
+  // twenty. Past the file's budget a file is refused, and whether read or
+  // refused, what it held stays within the bound.
+  const EntitySchema schema = hoard_schema();
+  const auto on = [](BodyWriter& b) { b.index(kOn).u8(0).u8(1); };
+  const auto nothing = [](BodyWriter& b) { b.index(kNothing); };
+  // Counts just past a power of two: a list grown by doubling would hold
+  // almost twice what it needs.
+  std::vector<ByteVector> one_field_each(33'000, body_of(1, on));
+  std::vector<ByteVector> a_few_fields_each(33'000, body_of(3, on));
+  const struct {
+    const char* what;
+    ByteVector bytes;
+    bool readable;
+  } cases[] = {
+      {"one body of Bool fields", hoards({body_of(256 * 1024, on)}), false},
+      {"one body of zero-length fields", hoards({body_of(256 * 1024, nothing)}), false},
+      {"bodies of one Bool field", hoards(one_field_each), false},
+      {"bodies of three Bool fields", hoards(a_few_fields_each), false},
+      {"empty records", hoards(std::vector<ByteVector>(66'000)), true},
+      {"type entries", many_types(66'000), true},
+  };
+  for (const auto& c : cases) {
+    const testing::AllocationPeak peak;
+    auto document = read_entities(schema, c.bytes);
+    EXPECT_EQ(bool(document), c.readable) << c.what;
+    if (!document) {
+      EXPECT_TRUE(document.error().text.ends_with("data that can't be read")) << document.error().text;
+    }
+    EXPECT_LE(peak.bytes(), 16 * c.bytes.size()) << c.what << ", file " << c.bytes.size();
+  }
+}
+
+TEST(ReadEntities, TheGamesOwnLevelsStayWellWithinTheBudget) {
+  // Every level of the synthetic game in one file, over and over: entities
+  // as the game ships them, in a file far past the budget's floor.
+  const auto levels = testing::synthetic_game_levels();
+  std::vector<GameEntity> entities;
+  while (entities.size() < 20'000) {
+    for (const auto& level : levels) {
+      for (GameEntity entity : level.entities) {
+        entity.id = 0;
+        entities.push_back(std::move(entity));
+      }
+    }
+  }
+  const ByteVector bytes = testing::synthetic_entities_bytes(entities);
+  const EntitySchema& schema = testing::synthetic_entity_schema();
+  {
+    const testing::AllocationPeak peak;
+    auto document = read_entities(schema, bytes);
+    ASSERT_TRUE(document) << document.error().text;
+    EXPECT_EQ(document->entities.size(), entities.size());
+    EXPECT_LE(peak.bytes(), 16 * bytes.size()) << "file " << bytes.size();
+  }
+  // They would still be read with a budget a third smaller.
+  auto file = parse_entities(bytes);
+  ASSERT_TRUE(file) << file.error().text;
+  ValueBudget budget = value_budget(bytes.size());
+  budget.bytes_left -= budget.bytes_left / 3;
+  ASSERT_TRUE(take_held(budget, file->records.size() * sizeof(DecodedEntity)));
+  const TypeVersions versions = type_versions(file->types);
+  for (const auto& r : file->records) {
+    decode_entity_body(schema, entity_record_type_name(*file, r), r.id, entity_record_body(bytes, r), versions, budget);
+  }
+  EXPECT_FALSE(budget.ran_out);
 }
 
 TEST(ReadEntities, RunningOutOfMemoryMakesTheFileUnreadableInsteadOfThrowing) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/little_endian.h"
@@ -12,6 +13,8 @@ namespace tessaloom::game {
 namespace {
 
 constexpr const char* kCutShort = "the file is cut short";
+// A type entry's name length and version, with an empty name.
+constexpr std::uint64_t kSmallestTypeEntry = 16;
 
 }  // namespace
 
@@ -27,10 +30,13 @@ Result<EntitiesFile> parse_entities(std::span<const std::uint8_t> bytes) {
   const std::uint64_t type_count = load_u64_le(bytes.data() + kEntitiesTypeCountAt);
 
   // Every bound below compares against what is left, never a sum that could
-  // wrap. Neither count sizes a reservation: a count larger than the file
-  // simply runs out of bytes.
+  // wrap. A count sizes a reservation only as far as the bytes left could
+  // hold its entries; a count larger than the file simply runs out of bytes.
+  // Reserved, the lists hold what they need rather than up to twice that
+  // (and three times while they grow).
   std::size_t at = kEntitiesTypesAt;
   const auto left = [&] { return len - at; };
+  file.types.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(type_count, left() / kSmallestTypeEntry)));
   for (std::uint64_t i = 0; i < type_count; ++i) {
     if (left() < 8) return error(kCutShort);
     const std::uint64_t name_len = load_u64_le(bytes.data() + at);
@@ -52,6 +58,7 @@ Result<EntitiesFile> parse_entities(std::span<const std::uint8_t> bytes) {
   const std::uint32_t entity_count = load_u32_le(bytes.data() + at);
   at += 4;
 
+  file.records.reserve(std::min<std::size_t>(entity_count, left() / kEntityRecordFixedSize));
   for (std::uint32_t i = 0; i < entity_count; ++i) {
     if (left() < kEntityRecordFixedSize) return error(kCutShort);
     EntityRecord record;

@@ -43,9 +43,10 @@ struct DecodedEntity {
   bool trailing_separator = false;
 };
 
-// Never fails: at worst the whole body is one undecoded field. A field whose
-// lists need more elements than the budget has left stays undecoded, with the
-// rest of the body, and marks the budget as run out.
+// Never fails: at worst the whole body is one undecoded field. A field that
+// the budget can't hold (its lists, or its place among the fields) stays
+// undecoded, with the rest of the body, and marks the budget as run out;
+// the fields' room beyond what they use is given back at the end.
 DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type_name, std::uint32_t id,
                                  std::span<const std::uint8_t> body, const TypeVersions& versions,
                                  ValueBudget& budget);

@@ -94,6 +94,45 @@ TEST(EntityBody, DecodesFieldsAndKeepsWhatDoesNotDecodeThenEncodesTheSameBytes) 
   }
 }
 
+TEST(EntityBody, AFieldKeptUndecodedGivesBackWhatItsListsTook) {
+  const EntitySchema schema = sample_entity_schema();
+  const TypeVersions versions = {{"Guy", 12}};
+  // Guy's tags, Array(Str): a default of two tags that decodes, then a
+  // value that doesn't, or no separator after it.
+  const auto two_tags = [] {
+    BodyWriter body;
+    body.index(0x1004).u64(2).str("a").str("b");
+    return body;
+  };
+  const struct {
+    const char* what;
+    ByteVector body;
+    std::uint64_t elements;  // the budget's list elements
+  } cases[] = {
+      {"a value that runs past the body", two_tags().u64(1).bytes(), 100},
+      {"a value whose element isn't text", two_tags().u64(1).u64(1).u8(0xFF).bytes(), 100},
+      {"a value not followed by a separator", two_tags().u64(0).u8(0x42).bytes(), 100},
+      {"a value whose list the budget can't hold", two_tags().u64(3).str("c").str("d").str("e").bytes(), 4},
+  };
+  for (const auto& c : cases) {
+    // The same bytes behind an index that names no member: undecoded from
+    // the start, without a list.
+    ByteVector unknown = c.body;
+    unknown[0] = 0xFF;
+    unknown[1] = 0x1F;
+    ValueBudget reference = value_budget(c.body.size());
+    reference.left = c.elements;
+    decode_entity_body(schema, "Guy", 1, unknown, versions, reference);
+
+    ValueBudget budget = value_budget(c.body.size());
+    budget.left = c.elements;
+    const DecodedEntity entity = decode_entity_body(schema, "Guy", 1, c.body, versions, budget);
+    EXPECT_EQ(describe(entity), "rest " + hex(c.body)) << c.what;
+    EXPECT_EQ(budget.left, c.elements) << c.what;
+    EXPECT_EQ(budget.bytes_left, reference.bytes_left) << c.what;
+  }
+}
+
 TEST(EntityBody, DecodesByTheFileVersionOfTheType) {
   const EntitySchema schema = sample_entity_schema();
   // At version 4, Guy's third own member is path; at 12 it is since_12.

@@ -65,6 +65,12 @@ std::optional<DecodedValue> decode_number(std::span<const std::uint8_t> body, st
   return std::nullopt;
 }
 
+// What decoding may hold per byte of the input, and at least. Well above
+// what the game's own files need, whose fields take several bytes each, and
+// well below what a file of one-byte fields could make it hold.
+constexpr std::uint64_t kHeldPerInputByte = 12;
+constexpr std::uint64_t kLeastHeldBytes = 256 * 1024;
+
 // Past any body's length: element sizes saturate here rather than overflow.
 constexpr std::uint64_t kPastAnyBody = std::numeric_limits<std::uint32_t>::max();
 
@@ -122,23 +128,29 @@ struct Decoder {
     const std::uint64_t count = load_u64_le(body.data() + pos);
     // Refused before anything is reserved for it.
     if (count > left() - 8) return std::nullopt;
-    if (count > budget.left) {
+    // count is below the body's length, so its bytes can't wrap.
+    if (count > budget.left || !take_held(budget, count * sizeof(PropertyValue))) {
       budget.ran_out = true;
       return std::nullopt;
     }
+    // What the list takes, the lists inside it included, is given back if
+    // it fails.
     const std::uint64_t before = budget.left;
+    const std::uint64_t held_before = budget.bytes_left + count * sizeof(PropertyValue);
     budget.left -= count;
     PropertyList elements;
     // A list element is far larger in memory than its smallest encoding, so
     // the count alone would reserve many times the body; reserve only what
-    // the bytes left could hold, and nothing for elements that take none.
+    // the bytes left could hold. Elements that take none are bounded by the
+    // budget alone, which the count has passed.
     const std::size_t least = smallest_encoding(*k.element);
-    if (least > 0) elements.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, (left() - 8) / least)));
+    elements.reserve(static_cast<std::size_t>(least > 0 ? std::min<std::uint64_t>(count, (left() - 8) / least) : count));
     std::size_t at = pos + 8;
     for (std::uint64_t i = 0; i < count; ++i) {
       auto element = decode_value(body, at, *k.element, budget);
       if (!element) {
         budget.left = before;
+        budget.bytes_left = held_before;
         return std::nullopt;
       }
       at = element->next;
@@ -243,8 +255,21 @@ std::uint32_t narrow_to_f32(double value) {
 }
 
 ValueBudget value_budget(std::size_t input_bytes) {
-  return ValueBudget{std::max<std::uint64_t>(kLeastListElements, input_bytes / kBytesPerListElement)};
+  const std::uint64_t bytes = input_bytes;
+  return ValueBudget{std::max<std::uint64_t>(kLeastListElements, bytes / kBytesPerListElement),
+                     std::max<std::uint64_t>(kLeastHeldBytes, bytes * kHeldPerInputByte)};
 }
+
+bool take_held(ValueBudget& budget, std::uint64_t bytes) {
+  if (bytes > budget.bytes_left) {
+    budget.ran_out = true;
+    return false;
+  }
+  budget.bytes_left -= bytes;
+  return true;
+}
+
+void give_back_held(ValueBudget& budget, std::uint64_t bytes) { budget.bytes_left += bytes; }
 
 std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind,
                                          ValueBudget& budget) {

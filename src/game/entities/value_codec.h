@@ -21,26 +21,37 @@ struct DecodedValue {
   std::size_t next = 0;  // the position right after the value
 };
 
-// The list elements that one input's decoding may still make. An element is
-// a whole PropertyValue in memory however few bytes it took (a Bool takes
-// one, an element of a zero-length kind none), so the elements are counted
+// What one input's decoding may still make. A list element, a decoded field
+// and an entity are each a whole object in memory however few bytes they
+// took in the input (a Bool element takes one, a field of two zero-length
+// values two and its separator, an empty record ten), so they are counted
 // against the input's size: what decoding holds follows the bytes it was
-// given, not the counts they claim.
+// given, not the counts they claim. Two counts: list elements, which the
+// property maps copy once more, and the bytes that the elements, fields and
+// entities hold together.
 struct ValueBudget {
-  std::uint64_t left = 0;
-  bool ran_out = false;  // a list needed more elements than were left
+  std::uint64_t left = 0;  // list elements
+  std::uint64_t bytes_left = 0;
+  bool ran_out = false;  // a list, a field or an entity needed more than was left
 };
 
 // One element per kBytesPerListElement bytes of the input, and never fewer
 // than kLeastListElements, so that a small file's short lists always fit.
 inline constexpr std::size_t kBytesPerListElement = 8;
 inline constexpr std::uint64_t kLeastListElements = 4096;
+// And a fixed multiple of the input's size in bytes held, with a floor of
+// its own.
 ValueBudget value_budget(std::size_t input_bytes);
+
+// Takes `bytes` of what the budget may hold; false, marking the budget as
+// run out, when fewer are left.
+bool take_held(ValueBudget& budget, std::uint64_t bytes);
+void give_back_held(ValueBudget& budget, std::uint64_t bytes);
 
 // None when the value runs past the end of the body, a Bool byte is neither 0
 // nor 1, a Str isn't UTF-8, an Array count exceeds the bytes left after it or
-// the budget's elements (which marks the budget as run out), or an element
-// fails. A list that fails gives back the elements it took.
+// what the budget has left (which marks the budget as run out), or an
+// element fails. A list that fails gives back what it took.
 std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind,
                                          ValueBudget& budget);
 // The same with a budget of the body's own size.

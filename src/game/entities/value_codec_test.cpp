@@ -143,11 +143,18 @@ TEST(ValueCodec, ListElementsComeOutOfTheBudgetAndAFailedListGivesThemBack) {
       {"empty lists take nothing", array_kind(raw_kind(0)), BodyWriter().u64(0).bytes(), true, 5, false},
   };
   for (const auto& c : cases) {
-    ValueBudget budget{5};
+    ValueBudget budget{5, 64 * sizeof(PropertyValue)};
     EXPECT_EQ(static_cast<bool>(decode_value(c.bytes, 0, c.kind, budget)), c.decodes) << c.what;
     EXPECT_EQ(budget.left, c.left) << c.what;
     EXPECT_EQ(budget.ran_out, c.ran_out) << c.what;
+    EXPECT_EQ(budget.bytes_left, (64 - 5 + c.left) * sizeof(PropertyValue)) << c.what;
   }
+  // The elements are held bytes too: three elements where two fit.
+  ValueBudget two{5, 2 * sizeof(PropertyValue)};
+  EXPECT_FALSE(decode_value(BodyWriter().u64(3).u8(1).u8(0).u8(1).bytes(), 0, bools, two));
+  EXPECT_TRUE(two.ran_out);
+  EXPECT_EQ(two.left, 5u);
+  EXPECT_EQ(two.bytes_left, 2 * sizeof(PropertyValue));
   // Without a budget of its own, a body's lists may make one element per
   // eight of its bytes, and never fewer than a small file's share.
   EXPECT_EQ(value_budget(0).left, kLeastListElements);

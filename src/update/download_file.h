@@ -1,0 +1,68 @@
+// The download's temporary file beside the program. A build can be hundreds
+// of MB, so none may outlive the download: the file is known to the
+// UpdateDownload state while it exists, so that the app's quit can end it
+// while the download still runs on another thread, and it is locked, so
+// that what is swept at the next check or install (what a killed app left)
+// is never a file that a running download still holds.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace tessaloom::update {
+
+// A download file's name: this prefix and six letters or digits.
+inline constexpr std::string_view kDownloadFilePrefix = ".tessaloom-update-";
+
+bool is_download_file_name(std::string_view name);
+
+// The managed state: the download file of this process, if one is open.
+struct UpdateDownload {
+  std::mutex mutex;
+  int fd = -1;
+  std::string path;  // empty once the file is removed or put in place
+  bool ended = false;  // the app is quitting: no file may be written or made
+};
+
+// Closes and removes the download's file, and refuses every later use of
+// it; for the app's quit.
+void end_update_download(UpdateDownload& state);
+
+// One download's file, made in `folder` by `open`; every use holds the
+// state's lock, so it never touches a descriptor that the quit has closed.
+// Removed when dropped unless it was put in place.
+class DownloadFile {
+ public:
+  explicit DownloadFile(UpdateDownload& state) : state_(state) {}
+  ~DownloadFile();
+  DownloadFile(const DownloadFile&) = delete;
+  DownloadFile& operator=(const DownloadFile&) = delete;
+
+  Status open(const std::filesystem::path& folder);
+  Status write(std::span<const std::uint8_t> bytes);
+  // Flushes the file, gives it `mode` and closes it.
+  Status finish(mode_t mode);
+  // Renames the finished file to `target`.
+  Status put_in_place(const std::filesystem::path& target);
+
+ private:
+  UpdateDownload& state_;
+};
+
+// Removes from `folder` what interrupted downloads left: regular files of
+// this user with a download file's name that no download holds. Links are
+// not followed; other names, other kinds of file and other users' files
+// stay. Answers the names removed; a folder that can't be read removes
+// nothing.
+std::vector<std::string> remove_download_leftovers(const std::filesystem::path& folder);
+
+}  // namespace tessaloom::update
