@@ -9,18 +9,25 @@ TEST_UPDATER_PUBKEY := $(shell cat testing/update-key/test-update-key.pub.b64)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-build unit-test web-test e2e-test bench clean fuzz
+.PHONY: all deps run-deps configure build run test test-build unit-test web-test e2e-test bench clean fuzz
 
 all: build
 
+# Everything: what the program needs and what its tests need.
 deps:
 	scripts/install-deps
 
-configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF $(CMAKE_FLAGS)
+# Only what building and running the program need.
+run-deps:
+	scripts/install-deps --run
+
+# The release build holds the program alone: no tests, benchmarks, fuzz
+# replays or test fakes are configured, and only the executable is built.
+configure: run-deps
+	scripts/configure $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF -DTESSALOOM_TESTS=OFF $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target tessaloom
 
 run: build
 	$(BUILD)/tessaloom
@@ -31,7 +38,7 @@ run: build
 TEST_DEBUG_FLAGS := -O2 -g1 -DNDEBUG
 
 test-build: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=ON \
+	scripts/configure $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=ON -DTESSALOOM_TESTS=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TEST_DEBUG_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TEST_DEBUG_FLAGS)" \
 	  -DTESSALOOM_API_URL=$(TEST_API_URL) -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
@@ -47,7 +54,11 @@ e2e-test: test-build
 
 test: unit-test web-test e2e-test
 
-bench: build
+# The benchmarks are programs of the release build's folder, so they need
+# its tests and fakes configured: after them `make run` configures it back.
+bench: deps
+	scripts/configure $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF -DTESSALOOM_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/run-bench $(BUILD)
 
 clean:

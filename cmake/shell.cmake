@@ -60,6 +60,11 @@ target_link_libraries(tessaloom_shell PUBLIC tessaloom_core PkgConfig::SHELL_DEP
 add_executable(tessaloom src/main.cpp ${ASSET_TABLE})
 target_link_libraries(tessaloom PRIVATE tessaloom_shell)
 
+# Everything below is for tests and measurements only.
+if(NOT TESSALOOM_TESTS)
+  return()
+endif()
+
 # The picture library and what it links cost the program megabytes from its
 # start; it is loaded when the first picture is made, never linked.
 add_test(NAME Memory.ProgramDoesNotLinkThePictureLibrary
