@@ -47,7 +47,7 @@ unit-test: test-build
 	scripts/run-unit-tests $(TEST_BUILD)
 
 web-test: test-build
-	cd web && npm test
+	cd web && ../scripts/with-node npm test
 
 e2e-test: test-build
 	TESSALOOM_API_URL=$(TEST_API_URL) scripts/run-e2e $(TEST_BUILD)
@@ -59,7 +59,7 @@ test: unit-test web-test e2e-test
 bench: deps
 	scripts/configure $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF -DTESSALOOM_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	scripts/run-bench $(BUILD)
+	scripts/with-node scripts/run-bench $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)

@@ -17,7 +17,7 @@ set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${WEB_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
-  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-node npx ng build --output-path ${WEB_DIST} --progress=false
     --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
     --define "TESSALOOM_STORE_PAGE_URL='${TESSALOOM_STORE_PAGE_URL}'"
     --define "TESSALOOM_DONATION_PAGE_URL='${TESSALOOM_DONATION_PAGE_URL}'"
@@ -25,7 +25,7 @@ add_custom_command(
     --define "TESSALOOM_TEST_SEAMS=$<IF:$<BOOL:${TESSALOOM_TEST_SEAMS}>,true,false>"
   # The symbol font holds thousands of icons and the pages use a few dozen:
   # the whole of it costs the web process megabytes for nothing.
-  COMMAND node icons/subset-icons.mjs ${WEB_DIST}/browser/fonts/material-symbols-rounded.woff2
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-node node icons/subset-icons.mjs ${WEB_DIST}/browser/fonts/material-symbols-rounded.woff2
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${WEB_SOURCES}
