@@ -8,8 +8,11 @@ TEST_API_URL ?= http://127.0.0.1:18765
 TEST_UPDATER_PUBKEY := $(shell cat testing/update-key/test-update-key.pub.b64)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Where `make install` puts the program, its desktop entry and its icons: the
+# user's own folders unless told otherwise.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps run-deps configure build run test test-build unit-test web-test e2e-test bench clean fuzz
+.PHONY: all deps run-deps configure build run install uninstall test test-build unit-test web-test e2e-test bench clean fuzz
 
 all: build
 
@@ -31,6 +34,12 @@ build: configure
 
 run: build
 	$(BUILD)/tessaloom
+
+install: build
+	scripts/install-app install "$(PREFIX)" $(BUILD)/tessaloom
+
+uninstall:
+	scripts/install-app uninstall "$(PREFIX)"
 
 # The test build keeps line tables (enough for a backtrace) rather than full
 # debug information, which takes some 40% of its compile time: on a

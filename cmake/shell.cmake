@@ -72,6 +72,11 @@ add_test(NAME Memory.ProgramDoesNotLinkThePictureLibrary
 set_tests_properties(Memory.ProgramDoesNotLinkThePictureLibrary PROPERTIES
   FAIL_REGULAR_EXPRESSION "libvips" PASS_REGULAR_EXPRESSION "libwebkit2gtk")
 
+# `make install` and `make uninstall`: the program, its desktop entry and its
+# icons into temporary prefixes, and exactly those away again.
+add_test(NAME Install.DesktopEntryAndIcons
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/install-app_test.sh $<TARGET_FILE:tessaloom>)
+
 # --- shell tests: real web views under a virtual display ----------------------
 file(GLOB SHELL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*_test.cpp)
 if(SHELL_TESTS)
