@@ -69,7 +69,7 @@ for row in "${cases[@]}"; do
   if ! desktop-file-validate "$entry" > "$scratch/validate" 2>&1 || grep -Eq "error|warning" "$scratch/validate"; then
     fail "desktop-file-validate: $(<"$scratch/validate")"
   fi
-  for line in "${exec_line//PREFIX/$prefix}" "Name=Tessaloom" "Icon=tessaloom" "Categories=Game;" \
+  for line in "${exec_line//PREFIX/$prefix}" "Name=Tessaloom" "Icon=tessaloom" "Categories=Game;" "StartupWMClass=tessaloom" \
               "Comment=Create, enjoy and share custom levels for Gloamreach"; do
     grep -qxF -- "$line" "$entry" || fail "the entry has no line $line"
   done
