@@ -8,22 +8,38 @@ TEST_API_URL ?= http://127.0.0.1:18765
 TEST_UPDATER_PUBKEY := $(shell cat testing/update-key/test-update-key.pub.b64)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Where `make install` puts the program, its desktop entry and its icons: the
+# user's own folders unless told otherwise.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build run test test-build unit-test web-test e2e-test bench clean fuzz
+.PHONY: all deps run-deps configure build run install uninstall test test-build unit-test web-test e2e-test bench clean fuzz
 
 all: build
 
+# Everything: what the program needs and what its tests need.
 deps:
 	scripts/install-deps
 
-configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF $(CMAKE_FLAGS)
+# Only what building and running the program need.
+run-deps:
+	scripts/install-deps --run
+
+# The release build holds the program alone: no tests, benchmarks, fuzz
+# replays or test fakes are configured, and only the executable is built.
+configure: run-deps
+	scripts/configure $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF -DTESSALOOM_TESTS=OFF $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target tessaloom
 
 run: build
 	$(BUILD)/tessaloom
+
+install: build
+	scripts/install-app install "$(PREFIX)" $(BUILD)/tessaloom
+
+uninstall:
+	scripts/install-app uninstall "$(PREFIX)"
 
 # The test build keeps line tables (enough for a backtrace) rather than full
 # debug information, which takes some 40% of its compile time: on a
@@ -31,7 +47,7 @@ run: build
 TEST_DEBUG_FLAGS := -O2 -g1 -DNDEBUG
 
 test-build: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=ON \
+	scripts/configure $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=ON -DTESSALOOM_TESTS=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TEST_DEBUG_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TEST_DEBUG_FLAGS)" \
 	  -DTESSALOOM_API_URL=$(TEST_API_URL) -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
@@ -40,15 +56,19 @@ unit-test: test-build
 	scripts/run-unit-tests $(TEST_BUILD)
 
 web-test: test-build
-	cd web && npm test
+	cd web && ../scripts/with-node npm test
 
 e2e-test: test-build
 	TESSALOOM_API_URL=$(TEST_API_URL) scripts/run-e2e $(TEST_BUILD)
 
 test: unit-test web-test e2e-test
 
-bench: build
-	scripts/run-bench $(BUILD)
+# The benchmarks are programs of the release build's folder, so they need
+# its tests and fakes configured: after them `make run` configures it back.
+bench: deps
+	scripts/configure $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_TEST_SEAMS=OFF -DTESSALOOM_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	scripts/with-node scripts/run-bench $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)

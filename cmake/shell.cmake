@@ -17,7 +17,7 @@ set(WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${WEB_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
-  COMMAND npx ng build --output-path ${WEB_DIST} --progress=false
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-node npx ng build --output-path ${WEB_DIST} --progress=false
     --define "TESSALOOM_API_URL='${TESSALOOM_API_URL}'"
     --define "TESSALOOM_STORE_PAGE_URL='${TESSALOOM_STORE_PAGE_URL}'"
     --define "TESSALOOM_DONATION_PAGE_URL='${TESSALOOM_DONATION_PAGE_URL}'"
@@ -25,7 +25,7 @@ add_custom_command(
     --define "TESSALOOM_TEST_SEAMS=$<IF:$<BOOL:${TESSALOOM_TEST_SEAMS}>,true,false>"
   # The symbol font holds thousands of icons and the pages use a few dozen:
   # the whole of it costs the web process megabytes for nothing.
-  COMMAND node icons/subset-icons.mjs ${WEB_DIST}/browser/fonts/material-symbols-rounded.woff2
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-node node icons/subset-icons.mjs ${WEB_DIST}/browser/fonts/material-symbols-rounded.woff2
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${WEB_SOURCES}
@@ -75,12 +75,22 @@ target_link_libraries(tessaloom_shell PUBLIC tessaloom_core PkgConfig::SHELL_DEP
 add_executable(tessaloom src/main.cpp ${ASSET_TABLE})
 target_link_libraries(tessaloom PRIVATE tessaloom_shell)
 
+# Everything below is for tests and measurements only.
+if(NOT TESSALOOM_TESTS)
+  return()
+endif()
+
 # The picture library and what it links cost the program megabytes from its
 # start; it is loaded when the first picture is made, never linked.
 add_test(NAME Memory.ProgramDoesNotLinkThePictureLibrary
   COMMAND sh -c "readelf -d \"$1\" | grep NEEDED" - $<TARGET_FILE:tessaloom>)
 set_tests_properties(Memory.ProgramDoesNotLinkThePictureLibrary PROPERTIES
   FAIL_REGULAR_EXPRESSION "libvips" PASS_REGULAR_EXPRESSION "libwebkit2gtk")
+
+# `make install` and `make uninstall`: the program, its desktop entry and its
+# icons into temporary prefixes, and exactly those away again.
+add_test(NAME Install.DesktopEntryAndIcons
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/install-app_test.sh $<TARGET_FILE:tessaloom>)
 
 # --- shell tests: real web views under a virtual display ----------------------
 file(GLOB SHELL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*_test.cpp)
