@@ -7,11 +7,12 @@
 //
 // The main thread's frames are the browser's long animation frames: an
 // edit's span runs from its event (the Delete's keydown, the paint's
-// pointerdown) through the tasks and frames that follow it without a pause
-// to the end of the last of them that draws a frame of the view; the
-// main thread's whole busy stretch (a save queued after the frame included)
-// is printed beside it. Each edit waits for its save to reach the page's
-// store before the next one starts. Rounds of a Delete and a paint run
+// pointerdown) to the end of the browser's frame holding the view's first
+// frame after the edit reached the view's buttons; the main thread's long
+// frames from the event on (a save queued after the frame included) are
+// summed beside it. Each edit waits for its save to reach the page's
+// store, and has a page of its own (web storage holds the largest level with
+// two steps of history, not three). Rounds of a Delete and a paint run
 // until EDITOR_BENCH_BUDGET_S (default 60) is spent, at least one, and the
 // medians are compared with the median of at least three orbit frames.
 // Usage: node view-edits.mjs <pages folder built with the test seams>
@@ -25,8 +26,6 @@ const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'buil
 const budgetMs = 1000 * Number(process.env.EDITOR_BENCH_BUDGET_S ?? 60);
 const ORBIT_STEPS = 3;
 const STEPS = 8;
-// Tasks closer than this belong to one stretch of work.
-const GAP_MS = 100;
 // The view has drawn what it was asked to once no frame of it came for this long.
 const QUIET_MS = 1000;
 const SAVED_WITHIN_MS = 300_000;
@@ -35,13 +34,17 @@ const level = { ...maximumLevel(false), id: '01920000-0000-7000-8000-00000000fff
 const began = Date.now();
 const progress = (what) => process.stderr.write(`view-edits: ${((Date.now() - began) / 1000).toFixed(0)} s: ${what}\n`);
 
-/** Collects the page's long animation frames from its start. */
+/** Collects the page's long animation frames from its start, and when the buttons' groups change. */
 async function watchFrames(page) {
   await page.evaluate(() => {
     window.__frames__ = [];
+    window.__changed__ = [];
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) window.__frames__.push({ start: e.startTime, end: e.startTime + e.duration });
     }).observe({ type: 'long-animation-frame', buffered: true });
+    const seen = new MutationObserver(() => window.__changed__.push(performance.now()));
+    for (const group of document.querySelectorAll('app-level-view [role="group"]'))
+      seen.observe(group, { childList: true, attributes: true, attributeFilter: ['data-cells', 'aria-label'] });
   });
 }
 
@@ -61,12 +64,21 @@ async function quiet(page) {
 const storedText = (page) => page.evaluate(() => localStorage.getItem('vqz.levels'));
 
 async function savedAfter(page, before, what) {
-  await page.waitForFunction((text) => localStorage.getItem('vqz.levels') !== text, before, {
-    polling: 200,
-    timeout: SAVED_WITHIN_MS,
-  }).catch(() => {
-    throw new Error(`${what} never reached the store`);
-  });
+  const outcome = await page
+    .waitForFunction(
+      (text) =>
+        localStorage.getItem('vqz.levels') !== text
+          ? 'saved'
+          : document.body.textContent.includes("Couldn't save the level.")
+            ? 'failed'
+            : null,
+      before,
+      { polling: 200, timeout: SAVED_WITHIN_MS },
+    )
+    .then((h) => h.jsonValue())
+    .catch(() => 'never');
+  if (outcome === 'failed') throw new Error(`the page couldn't save ${what}`);
+  if (outcome === 'never') throw new Error(`${what} never reached the store`);
 }
 
 /** Marks the time of the next `type` event on the window, before the page's own handlers see it. */
@@ -77,44 +89,24 @@ const markNext = (page, type) =>
   }, type);
 
 /**
- * From the marked event: the end of the last frame of the view drawn in the
- * stretch of work it started, and the end of that stretch.
+ * From the marked event: the end of the frame that draws the edit (the
+ * view's first frame after the edit reached the buttons, with the browser's
+ * frame that holds it), and the main thread's long frames since the event.
  */
 function spans(page) {
-  return page.evaluate(
-    ([name, gap]) => {
-      const t0 = window.__event__;
-      if (t0 === null) throw new Error('the event never came');
-      const frames = window.__frames__.filter((f) => f.end > t0).sort((a, b) => a.start - b.start);
-      const drawn = performance.getEntriesByName(name).filter((m) => m.startTime >= t0);
-      let end = t0;
-      let drawnEnd = null;
-      const take = (start, stop) => {
-        if (start - end > gap) return false;
-        end = Math.max(end, stop);
-        return true;
-      };
-      let i = 0;
-      let j = 0;
-      for (;;) {
-        const f = frames[i];
-        const d = drawn[j];
-        if (f !== undefined && (d === undefined || f.start <= d.startTime)) {
-          if (!take(f.start, f.end)) break;
-          i++;
-        } else if (d !== undefined) {
-          if (!take(d.startTime, d.startTime + d.duration)) break;
-          const holder = frames.find((x) => x.start <= d.startTime && x.end >= d.startTime + d.duration);
-          drawnEnd = Math.max(drawnEnd ?? 0, holder?.end ?? d.startTime + d.duration);
-          end = Math.max(end, drawnEnd);
-          j++;
-        } else break;
-      }
-      if (drawnEnd === null) throw new Error('no frame of the view was drawn after the event');
-      return { drawnMs: drawnEnd - t0, busyMs: end - t0, frames: drawn.filter((m) => m.startTime < end).length };
-    },
-    [FRAME_MEASURE, GAP_MS],
-  );
+  return page.evaluate((name) => {
+    const t0 = window.__event__;
+    if (t0 === null) throw new Error('the event never came');
+    const changed = window.__changed__.find((t) => t >= t0);
+    if (changed === undefined) throw new Error("the edit never reached the view's buttons");
+    const drawn = performance.getEntriesByName(name).filter((m) => m.startTime >= t0);
+    const frame = drawn.find((m) => m.startTime >= changed);
+    if (frame === undefined) throw new Error('no frame of the view was drawn after the edit');
+    const end = frame.startTime + frame.duration;
+    const holder = window.__frames__.find((f) => f.start <= frame.startTime && f.end >= end);
+    const busy = window.__frames__.filter((f) => f.end > t0).reduce((sum, f) => sum + f.end - Math.max(f.start, t0), 0);
+    return { drawnMs: (holder?.end ?? end) - t0, busyMs: busy, frames: drawn.filter((m) => m.startTime <= end).length };
+  }, FRAME_MEASURE);
 }
 
 /** The plain frames: the camera orbiting, each step's frame's script. */
@@ -232,41 +224,56 @@ let status = 0;
 try {
   const probe = await fetch(`${site.url}/index.html`);
   if (!probe.ok) throw new Error(`no pages at ${pages}`);
-  const browser = await openedEditor(site, level, 'tessaloom-editor-edits-');
-  const { page, problems } = browser;
-  try {
-    progress('opened');
-    await watchFrames(page);
-    const buttons = await page.evaluate(() => document.querySelectorAll('app-level-view [data-key]').length);
-    await quiet(page);
-    const plain = await orbitFrames(page);
-    progress(`orbit frames: ${plain.scriptMs.toFixed(0)} ms`);
-    const deletes = [];
-    const paints = [];
-    const started = Date.now();
-    do {
-      await page.keyboard.press('Escape');
-      deletes.push(await deleteOnce(page));
-      progress(`a Delete: ${JSON.stringify(deletes.at(-1))}`);
-      await page.keyboard.press('Escape');
-      await pickTile(page, 'Cobblestone');
-      paints.push(await paintOnce(page));
-      progress(`a paint: ${JSON.stringify(paints.at(-1))}`);
-      await page.keyboard.press('Escape');
-    } while (Date.now() - started < budgetMs);
-    if (problems.length > 0) throw new Error(`page errors: ${problems.join('; ')}`);
-    const say = (what, runs) => {
-      const drawn = median(runs.map((r) => r.drawnMs));
-      const busy = median(runs.map((r) => r.busyMs));
-      const frames = median(runs.map((r) => r.frames));
-      return `${what} ${drawn.toFixed(0)} ms from its event to its frame's end, ratio ${(drawn / plain.scriptMs).toFixed(2)} (${frames} frame${frames === 1 ? '' : 's'} of the view; the main thread busy ${busy.toFixed(0)} ms in all, ratio ${(busy / plain.scriptMs).toFixed(2)})`;
-    };
-    console.log(
-      `editor page: editing the largest level (${buttons} buttons), against a plain frame's script of ${plain.scriptMs.toFixed(0)} ms (its whole frame ${plain.wholeMs.toFixed(0)} ms): ${say('a Delete', deletes)}; ${say('a paint', paints)}; ${deletes.length} round${deletes.length === 1 ? '' : 's'} timed`,
+  // Web storage holds the largest level and two steps of its history, not three:
+  // each edit gets a page of its own on the level as it was first stored.
+  const opened = async (run) => {
+    const browser = await openedEditor(site, level, 'tessaloom-editor-edits-');
+    try {
+      await watchFrames(browser.page);
+      await quiet(browser.page);
+      const result = await run(browser.page);
+      if (browser.problems.length > 0) throw new Error(`page errors: ${browser.problems.join('; ')}`);
+      return result;
+    } finally {
+      await browser.close();
+    }
+  };
+  let buttons = 0;
+  let plain = null;
+  const deletes = [];
+  const paints = [];
+  const started = Date.now();
+  do {
+    deletes.push(
+      await opened(async (p) => {
+        progress('opened for a Delete');
+        buttons = await p.evaluate(() => document.querySelectorAll('app-level-view [data-key]').length);
+        if (plain === null) {
+          plain = await orbitFrames(p);
+          progress(`orbit frames: ${JSON.stringify(plain)}`);
+        }
+        return deleteOnce(p);
+      }),
     );
-  } finally {
-    await browser.close();
-  }
+    progress(`a Delete: ${JSON.stringify(deletes.at(-1))}`);
+    paints.push(
+      await opened(async (p) => {
+        progress('opened for a paint');
+        await pickTile(p, 'Cobblestone');
+        return paintOnce(p);
+      }),
+    );
+    progress(`a paint: ${JSON.stringify(paints.at(-1))}`);
+  } while (Date.now() - started < budgetMs);
+  const say = (what, runs) => {
+    const drawn = median(runs.map((r) => r.drawnMs));
+    const busy = median(runs.map((r) => r.busyMs));
+    const frames = median(runs.map((r) => r.frames));
+    return `${what} ${drawn.toFixed(0)} ms from its event to its frame's end, ratio ${(drawn / plain.scriptMs).toFixed(2)} (${frames} frame${frames === 1 ? '' : 's'} of the view; the main thread's long frames from the event on ${busy.toFixed(0)} ms, ratio ${(busy / plain.scriptMs).toFixed(2)})`;
+  };
+  console.log(
+    `editor page: editing the largest level (${buttons} buttons), against a plain frame's script of ${plain.scriptMs.toFixed(0)} ms (its whole frame ${plain.wholeMs.toFixed(0)} ms): ${say('a Delete', deletes)}; ${say('a paint', paints)}; ${deletes.length} round${deletes.length === 1 ? '' : 's'} timed`,
+  );
 } catch (e) {
   console.log(`editor page: editing the largest level: failed: ${e.message}`);
   status = 1;
