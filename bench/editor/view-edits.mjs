@@ -2,7 +2,7 @@
 // level (99 × 99 × 37 with objects, a button per section and per object),
 // each from its event to the end of the frame that draws it on the page's
 // main thread, against a plain frame's script: the view's own frame while
-// the camera orbits (the middle button dragged by an eighth of the view's
+// the camera orbits (the middle button dragged by a sixteenth of the view's
 // width). Headless Chromium at 960 × 600, reduced motion.
 //
 // The main thread's frames are the browser's long animation frames: an
@@ -14,7 +14,7 @@
 // store, and has a page of its own (web storage holds the largest level with
 // two steps of history, not three). Rounds of a Delete and a paint run
 // until EDITOR_BENCH_BUDGET_S (default 60) is spent, at least one, and the
-// medians are compared with the median of at least three orbit frames.
+// medians are compared with the median of three orbit frames.
 // Usage: node view-edits.mjs <pages folder built with the test seams>
 import { resolve } from 'node:path';
 
