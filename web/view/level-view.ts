@@ -382,24 +382,21 @@ export class LevelView {
   /** The keys of the buttons marked selected. */
   protected readonly selectedKeys = computed(() => selectedButtons(this.draft(), this.selection()));
 
-  private readonly sectionGroup = viewChild.required<ElementRef<HTMLElement>>('sectionGroup');
-  private readonly objectGroup = viewChild.required<ElementRef<HTMLElement>>('objectGroup');
+  private readonly sectionGroup = viewChild<ElementRef<HTMLElement>>('sectionGroup');
+  private readonly objectGroup = viewChild<ElementRef<HTMLElement>>('objectGroup');
   private buttonGroups: {
     sections: ButtonElements<SectionButton>;
     objects: ButtonElements<ObjectButton>;
   } | null = null;
 
-  /** The two groups' elements, made with their listeners once the template is there. */
-  private groups(): NonNullable<typeof this.buttonGroups> {
+  /** The two groups' elements, made with their listeners once the template holds the groups. */
+  private groups(): typeof this.buttonGroups {
     if (this.buttonGroups !== null) return this.buttonGroups;
-    const sections = new ButtonElements<SectionButton>(
-      this.sectionGroup().nativeElement,
-      writeSectionButton,
-    );
-    const objects = new ButtonElements<ObjectButton>(
-      this.objectGroup().nativeElement,
-      writeObjectButton,
-    );
+    const sectionGroup = this.sectionGroup()?.nativeElement;
+    const objectGroup = this.objectGroup()?.nativeElement;
+    if (sectionGroup === undefined || objectGroup === undefined) return null;
+    const sections = new ButtonElements<SectionButton>(sectionGroup, writeSectionButton);
+    const objects = new ButtonElements<ObjectButton>(objectGroup, writeObjectButton);
     const memberOf = (target: EventTarget | null): GroupMember | null => {
       const section = sections.recordOf(target);
       if (section !== null) return { kind: 'section', cell: section.cell, top: section.top };
@@ -414,7 +411,7 @@ export class LevelView {
       const member = memberOf(e.target);
       if (member !== null) this.buttonClicked(e, member);
     };
-    for (const group of [this.sectionGroup().nativeElement, this.objectGroup().nativeElement]) {
+    for (const group of [sectionGroup, objectGroup]) {
       group.addEventListener('focusin', focused);
       group.addEventListener('click', clicked);
       this.undoing.push(() => {
@@ -470,8 +467,8 @@ export class LevelView {
   /** Both groups in the order of their elements, one list while neither changes. */
   private readonly allButtons = computed(() => [...this.sectionButtons(), ...this.objectButtons()]);
   private readonly buttonPlacer = new ViewButtonPlacer(this.host.nativeElement, () => {
-    const { sections, objects } = this.groups();
-    return [...sections.elements, ...objects.elements];
+    const groups = this.groups();
+    return groups === null ? [] : [...groups.sections.elements, ...groups.objects.elements];
   });
 
   /** One batched pass over both groups, after a frame that moved the camera or something carried. */
@@ -479,12 +476,15 @@ export class LevelView {
     // The buttons' elements follow their records, and their pressed marks the selection.
     afterRenderEffect({
       write: () => {
-        const { sections, objects } = this.groups();
-        sections.show(this.sectionButtons());
-        objects.show(this.objectButtons());
+        const sectionButtons = this.sectionButtons();
+        const objectButtons = this.objectButtons();
         const keys = this.selectedKeys();
-        sections.press(keys);
-        objects.press(keys);
+        const groups = this.groups();
+        if (groups === null) return;
+        groups.sections.show(sectionButtons);
+        groups.objects.show(objectButtons);
+        groups.sections.press(keys);
+        groups.objects.press(keys);
       },
     });
     // After the render that made the buttons: it sees their elements and the frame's camera.
