@@ -21,6 +21,7 @@ import { SCREENSHOTS } from '../view/screenshots';
 import { blankRenderer } from '../view/testing/blank-renderer';
 import { ASK_CONFIRMATION } from './autosave/ask-discard';
 import { EditorSave, UNTITLED } from './autosave/editor-save';
+import { SAVE_TASK } from './autosave/save-task';
 import { levelFromDraft, spotOf, type Draft } from './document/public-api';
 import * as edits from './edits/public-api';
 import { Editor } from './editor';
@@ -177,6 +178,8 @@ async function setUp({
       // The page's own view, drawing nothing: software WebGL would take seconds a frame.
       { provide: LEVEL_RENDERER, useValue: () => blankRenderer() },
       { provide: UsageStats, useValue: { levelMade: vi.fn() } },
+      // A save's round works a microtask later here, not after a frame: the page's edits are what these tests follow.
+      { provide: SAVE_TASK, useValue: (run: () => void) => queueMicrotask(run) },
       { provide: Location, useValue: location },
       { provide: CLOSE_GUARD, useValue: { install: () => () => {}, close: vi.fn(async () => {}) } },
       { provide: ActivatedRoute, useValue: { snapshot: { paramMap: convertToParamMap({ id }) } } },

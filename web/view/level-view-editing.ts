@@ -224,7 +224,13 @@ export class ViewButtonPlacer {
   private places = new Float64Array(0);
   private readonly matrix = new Matrix4();
 
-  constructor(private readonly host: HTMLElement) {}
+  /** `elements` answers the buttons' elements in the order of the buttons, by default as the host holds them. */
+  constructor(
+    host: HTMLElement,
+    private readonly elements: () => readonly HTMLElement[] = () => [
+      ...host.querySelectorAll<HTMLElement>('[data-key]'),
+    ],
+  ) {}
 
   /** Answers how many buttons were written. */
   place(
@@ -234,7 +240,7 @@ export class ViewButtonPlacer {
   ): number {
     let placed = this.placed;
     if (placed === null || placed.buttons !== buttons) {
-      const elements = [...this.host.querySelectorAll<HTMLElement>('[data-key]')];
+      const elements = this.elements();
       // Not rendered yet: the render that makes them places them.
       if (elements.length !== buttons.length) return 0;
       placed = this.placed = placedButtons(buttons, elements, placed);

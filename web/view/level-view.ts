@@ -16,6 +16,7 @@ import {
   effect,
   inject,
   input,
+  linkedSignal,
   model,
   output,
   signal,
@@ -30,7 +31,7 @@ import type { WebGLRenderer } from 'three';
 
 import { AriaDisabled } from '../core/aria-disabled';
 import { Appearance } from '../core/appearance';
-import type { Rect, Spot } from '../editor/document/public-api';
+import type { Draft, Rect, Spot } from '../editor/document/public-api';
 import {
   interactiveSelector,
   inOverlay,
@@ -93,14 +94,28 @@ import {
   placedSections,
   selectedButtons,
   viewDraft,
+  type ObjectButton,
+  type SectionButton,
   type ViewEvents,
 } from './keys';
+import { ButtonElements } from './keys/button-elements';
 import type { GroupMember } from '../editor/edits/public-api';
 import { ViewButtonPlacer, ViewEditing } from './level-view-editing';
 import { NO_HANDLES, drawHandles } from './level-view-handles';
 import { NO_LEGEND_POINTER, mouseLegend } from './mouse-legend';
 
 export type ViewProblem = 'unavailable' | 'lost';
+
+function writeSectionButton(element: HTMLElement, b: SectionButton, before: SectionButton | null) {
+  if (before?.top !== b.top) element.dataset['top'] = String(b.top);
+  if (before?.cells !== b.cells) element.dataset['cells'] = b.cells;
+  if (before?.label !== b.label) element.setAttribute('aria-label', b.label);
+}
+
+function writeObjectButton(element: HTMLElement, b: ObjectButton, before: ObjectButton | null) {
+  if (before === null) element.dataset['spot'] = b.key;
+  if (before?.label !== b.label) element.setAttribute('aria-label', b.label);
+}
 
 const MAX_PIXEL_RATIO = 3;
 const PIXEL_RATIO_BOOST = 1.5;
@@ -353,11 +368,61 @@ export class LevelView {
   private readonly selection = computed(() =>
     (this.editing() ?? { selection: this.noSelection }).selection(),
   );
-  /** The accessible buttons of "Objects" and "Blocks". */
-  protected readonly objectButtons = computed(() => placedObjects(this.draft()));
-  protected readonly sectionButtons = computed(() => placedSections(this.draft()));
+  /**
+   * The accessible buttons of "Objects" and "Blocks". Each list is made from
+   * the one before, so an edit remakes only the records of what it changed.
+   */
+  protected readonly objectButtons = linkedSignal<Draft, readonly ObjectButton[]>({
+    source: this.draft,
+    computation: (draft, before) => placedObjects(draft, undefined, before?.value ?? null),
+  }).asReadonly();
+  protected readonly sectionButtons = linkedSignal<Draft, readonly SectionButton[]>({
+    source: this.draft,
+    computation: (draft, before) => placedSections(draft, before?.value ?? null),
+  }).asReadonly();
   /** The keys of the buttons marked selected. */
   protected readonly selectedKeys = computed(() => selectedButtons(this.draft(), this.selection()));
+
+  private readonly sectionGroup = viewChild<ElementRef<HTMLElement>>('sectionGroup');
+  private readonly objectGroup = viewChild<ElementRef<HTMLElement>>('objectGroup');
+  private buttonGroups: {
+    sections: ButtonElements<SectionButton>;
+    objects: ButtonElements<ObjectButton>;
+  } | null = null;
+
+  /** The two groups' elements, made with their listeners once the template holds the groups. */
+  private groups(): typeof this.buttonGroups {
+    if (this.buttonGroups !== null) return this.buttonGroups;
+    const sectionGroup = this.sectionGroup()?.nativeElement;
+    const objectGroup = this.objectGroup()?.nativeElement;
+    if (sectionGroup === undefined || objectGroup === undefined) return null;
+    const sections = new ButtonElements<SectionButton>(sectionGroup, writeSectionButton);
+    const objects = new ButtonElements<ObjectButton>(objectGroup, writeObjectButton);
+    const memberOf = (target: EventTarget | null): GroupMember | null => {
+      const section = sections.recordOf(target);
+      if (section !== null) return { kind: 'section', cell: section.cell, top: section.top };
+      const object = objects.recordOf(target);
+      return object === null ? null : { kind: 'object', spot: object.spot };
+    };
+    const focused = (e: FocusEvent) => {
+      const member = memberOf(e.target);
+      if (member !== null) this.buttonFocused(member);
+    };
+    const clicked = (e: MouseEvent) => {
+      const member = memberOf(e.target);
+      if (member !== null) this.buttonClicked(e, member);
+    };
+    for (const group of [sectionGroup, objectGroup]) {
+      group.addEventListener('focusin', focused);
+      group.addEventListener('click', clicked);
+      this.undoing.push(() => {
+        group.removeEventListener('focusin', focused);
+        group.removeEventListener('click', clicked);
+      });
+    }
+    this.buttonGroups = { sections, objects };
+    return this.buttonGroups;
+  }
 
   /** The item menu's events act on the selection. */
   protected menuTurned(by: -1 | 1): void {
@@ -402,10 +467,27 @@ export class LevelView {
 
   /** Both groups in the order of their elements, one list while neither changes. */
   private readonly allButtons = computed(() => [...this.sectionButtons(), ...this.objectButtons()]);
-  private readonly buttonPlacer = new ViewButtonPlacer(this.host.nativeElement);
+  private readonly buttonPlacer = new ViewButtonPlacer(this.host.nativeElement, () => {
+    const groups = this.groups();
+    return groups === null ? [] : [...groups.sections.elements, ...groups.objects.elements];
+  });
 
   /** One batched pass over both groups, after a frame that moved the camera or something carried. */
   private placeButtonsAfterFrames(): void {
+    // The buttons' elements follow their records, and their pressed marks the selection.
+    afterRenderEffect({
+      write: () => {
+        const sectionButtons = this.sectionButtons();
+        const objectButtons = this.objectButtons();
+        const keys = this.selectedKeys();
+        const groups = this.groups();
+        if (groups === null) return;
+        groups.sections.show(sectionButtons);
+        groups.objects.show(objectButtons);
+        groups.sections.press(keys);
+        groups.objects.press(keys);
+      },
+    });
     // After the render that made the buttons: it sees their elements and the frame's camera.
     afterRenderEffect({
       write: () => {

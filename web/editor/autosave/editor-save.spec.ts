@@ -13,6 +13,7 @@ import { draftFromLevel, type Draft } from '../document/draft';
 import { EDITOR_HOLDS_LEVEL } from '../editor-windows';
 import { ASK_CONFIRMATION } from './ask-discard';
 import { EditorSave } from './editor-save';
+import { SAVE_TASK, type SaveTask } from './save-task';
 import { SCREENSHOT_TIMING } from './screenshot-timing';
 
 const level = sampleLevel();
@@ -86,7 +87,10 @@ function fakeStore() {
   return store;
 }
 
-function setUp(path = '/editor') {
+/** Save rounds' work runs a microtask later, unless a test holds it in its own queue. */
+const soon: SaveTask = (run) => queueMicrotask(run);
+
+function setUp(path = '/editor', saveTask: SaveTask = soon) {
   const store = fakeStore();
   const holds = vi.fn(async (_id: string, _name: string) => {});
   const levelMade = vi.fn();
@@ -115,6 +119,7 @@ function setUp(path = '/editor') {
       { provide: ASK_CONFIRMATION, useValue: ask },
       { provide: CLOSE_GUARD, useValue: guard },
       { provide: SCREENSHOT_TIMING, useValue: screenshots },
+      { provide: SAVE_TASK, useValue: saveTask },
     ],
   });
   const page = TestBed.inject(EditorSave);
@@ -163,6 +168,8 @@ describe('saving a new level', () => {
       screenshot: shot,
     });
     page.change(renamed(page.draft(), '  '), 'name');
+    // The round takes the level in a task after the change's; the pick comes after that.
+    await flushPromises();
     page.setScreenshot(shot, true);
     await store.answer();
     const next = await store.answer();
@@ -176,6 +183,7 @@ describe('save rounds', () => {
     const { page, store } = setUp();
     page.start(null);
     page.change(renamed(page.draft(), 'a'));
+    await flushPromises();
     page.change(renamed(page.draft(), 'b'));
     page.change(renamed(page.draft(), 'c'));
     await flushPromises();
@@ -237,6 +245,30 @@ describe('save rounds', () => {
       TestBed.resetTestingModule();
       error.mockRestore();
     }
+  });
+});
+
+describe('the task a round works in', () => {
+  it('should start a round at once but take and store the level only in its own task, once for changes made before it', async () => {
+    const queued: (() => void)[] = [];
+    const { page, store } = setUp('/editor', (run) => queued.push(run));
+    page.start(null);
+    page.change(renamed(page.draft(), 'a'));
+    page.change(renamed(page.draft(), 'ab'));
+    await flushPromises();
+    // The round is under way (a deletion check waits for it) but nothing is serialised yet.
+    expect([queued.length, store.save.mock.calls.length]).toEqual([1, 0]);
+    void page.checkStillThere();
+    await flushPromises();
+    expect(store.get).not.toHaveBeenCalled();
+    queued.shift()!();
+    const saved = await store.answer();
+    expect(saved.content.name).toBe('ab');
+    expect(steps(saved.change)).toEqual([0, 1, 2]);
+    await flushPromises();
+    expect([queued.length, store.save.mock.calls.length, page.unsaved()]).toEqual([0, 1, false]);
+    // The put-off check ran once the round ended.
+    expect(store.get).toHaveBeenCalledTimes(1);
   });
 });
 

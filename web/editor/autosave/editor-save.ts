@@ -21,6 +21,7 @@ import { EDITOR_HOLDS_LEVEL } from '../editor-windows';
 import { EditHistory, historyDelta, type HistorySnapshot } from '../history/edit-history';
 import { historyFromStored } from '../history/readers';
 import { ASK_CONFIRMATION, discardQuestion } from './ask-discard';
+import { SAVE_TASK } from './save-task';
 import { SCREENSHOT_TIMING } from './screenshot-timing';
 
 export type EditorStatus = 'loading' | 'ready' | 'missing';
@@ -37,6 +38,7 @@ export class EditorSave {
   private readonly ask = inject(ASK_CONFIRMATION);
   private readonly screenshots = inject(SCREENSHOT_TIMING);
   private readonly guard = inject(CLOSE_GUARD);
+  private readonly saveTask = inject(SAVE_TASK);
 
   private readonly history = new EditHistory<Draft>(newDraft(UNTITLED), sameDraft);
   private readonly present = signal(this.history.snapshot);
@@ -178,12 +180,17 @@ export class EditorSave {
     }
   }
 
-  /** Saves what is unsaved: a round now, or one more after the running one. */
+  /**
+   * Saves what is unsaved: a round now, or one more after the running one.
+   * A round starts at once, and takes and serialises the level in a task of
+   * its own after the change's frame.
+   */
   save(): Promise<void> {
     if (this.statusNow() !== 'ready') return Promise.resolve();
     this.saveAgain = true;
     if (this.saving) return this.saving;
     const round = (async () => {
+      await new Promise<void>((queued) => this.saveTask(queued));
       await this.saveAll();
     })().finally(() => {
       this.saving = null;

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
+import type { Draft } from '../../editor/document/public-api';
+import { fillRect, removeObjectAt, removeSectionAt } from '../../editor/edits/public-api';
 import type { LevelObject } from '../../levels/rules';
 import {
   drawnHeight,
@@ -91,6 +93,75 @@ describe('the buttons', () => {
     ];
     for (const [name, selection, keys] of cases)
       expect([...selectedButtons(DRAFT, selection)], name).toEqual(keys);
+  });
+});
+
+describe('the buttons after an edit', () => {
+  // Each edit, and the sections and objects whose records it must keep: the same objects as before.
+  const cases: [string, (d: Draft) => Draft, string[], string[]][] = [
+    [
+      'nothing changed',
+      (d) => ({ ...d }),
+      ['0,0,0', '1,0,0', '0,0,1'],
+      ['2,0,0,standing', '0,1,0,current'],
+    ],
+    [
+      'a section removed from a slab that keeps another',
+      (d) => removeSectionAt(d, { x: 1, y: 0 }, 0),
+      ['0,0,0', '0,0,1'],
+      ['2,0,0,standing', '0,1,0,current'],
+    ],
+    [
+      'a block painted beside a section of another look',
+      (d) => fillRect(d, { x: 2, y: 1, columns: 1, rows: 1 }, 'cobblestone', 1),
+      ['0,0,0', '1,0,0', '0,0,1'],
+      ['2,0,0,standing', '0,1,0,current'],
+    ],
+    [
+      'a block painted onto a section of its look',
+      (d) => fillRect(d, { x: 2, y: 1, columns: 1, rows: 1 }, 'planter', 1),
+      ['0,0,0', '1,0,0'],
+      ['2,0,0,standing', '0,1,0,current'],
+    ],
+    [
+      'an object removed',
+      (d) => removeObjectAt(d, { x: 2, y: 0, z: 0, layer: 'standing' }),
+      ['0,0,0', '1,0,0', '0,0,1'],
+      ['0,1,0,current'],
+    ],
+    ['the area moved', (d) => ({ ...d, area: { ...d.area, x: 11 } }), [], []],
+  ];
+
+  it.each(cases)(
+    'should keep the records of what the edit left alone: %s',
+    (_, edit, sections, objects) => {
+      const sectionsBefore = placedSections(DRAFT);
+      const objectsBefore = placedObjects(DRAFT);
+      const next = edit(DRAFT);
+      const sectionsAfter = placedSections(next, sectionsBefore);
+      const objectsAfter = placedObjects(next, undefined, objectsBefore);
+      // What a level without a list before would get.
+      expect(sectionsAfter).toEqual(placedSections(next));
+      expect(objectsAfter).toEqual(placedObjects(next));
+      const kept = <T extends { key: string }>(after: readonly T[], before: readonly T[]) =>
+        after.filter((b) => before.includes(b)).map((b) => b.key);
+      expect(kept(sectionsAfter, sectionsBefore)).toEqual(sections);
+      expect(kept(objectsAfter, objectsBefore)).toEqual(objects);
+      // A list whose records are all kept is the list before.
+      expect(sectionsAfter === sectionsBefore).toBe(
+        sections.length === sectionsBefore.length && sectionsAfter.length === sectionsBefore.length,
+      );
+      expect(objectsAfter === objectsBefore).toBe(
+        objects.length === objectsBefore.length && objectsAfter.length === objectsBefore.length,
+      );
+    },
+  );
+
+  it('should make the records of a list again for another drawn height', () => {
+    const before = placedObjects(DRAFT);
+    const after = placedObjects(DRAFT, () => 2, before);
+    expect(after.some((b) => before.includes(b))).toBe(false);
+    expect(after[0].box.max[2]).toBe(2);
   });
 });
 

@@ -40,7 +40,7 @@ export function tileOfLook(look: LookName): { tile: string; color: string | null
  * Every section of the level, by top, then by first cell. A full level of
  * one-cell sections has 362,637 of them, so this walks the slab rows
  * directly, with its own stack of cell numbers (a 99 × 99 section is too deep
- * to recurse).
+ * to recurse). Of several slabs at one top the first is taken.
  */
 export function levelSections(
   slabs: readonly Slab[],
@@ -48,45 +48,52 @@ export function levelSections(
   rows: number,
 ): ViewSection[] {
   const out: ViewSection[] = [];
+  for (const slab of slabsByTop(slabs)) out.push(...slabSections(slab, columns, rows));
+  return out;
+}
+
+/** The slabs by top, the first of several at one top only. */
+export function slabsByTop(slabs: readonly Slab[]): Slab[] {
+  const byTop = [...slabs].sort((a, b) => a.top - b.top);
+  return byTop.filter((slab, i) => i === 0 || byTop[i - 1].top !== slab.top);
+}
+
+/** The sections of one slab, by first cell: they depend on its rows only. */
+export function slabSections(slab: Slab, columns: number, rows: number): ViewSection[] {
+  const out: ViewSection[] = [];
   const size = columns * rows;
   const seen = new Uint8Array(size);
   const stack = new Int32Array(size);
   const found = new Int32Array(size);
-  const byTop = [...slabs].sort((a, b) => a.top - b.top);
-  for (let i = 0; i < byTop.length; i++) {
-    const slab = byTop[i];
-    if (i > 0 && byTop[i - 1].top === slab.top) continue;
-    const codes = new Uint16Array(size);
-    for (let y = 0; y < rows; y++) {
-      const row = slab.rows[y] ?? '';
-      const n = Math.min(row.length, columns);
-      for (let x = 0; x < n; x++) codes[y * columns + x] = row.charCodeAt(x);
+  const codes = new Uint16Array(size);
+  for (let y = 0; y < rows; y++) {
+    const row = slab.rows[y] ?? '';
+    const n = Math.min(row.length, columns);
+    for (let x = 0; x < n; x++) codes[y * columns + x] = row.charCodeAt(x);
+  }
+  for (let start = 0; start < size; start++) {
+    const code = codes[start];
+    if (seen[start] === 1 || code === 0 || code === SPACE) continue;
+    seen[start] = 1;
+    let top = 0;
+    let count = 0;
+    stack[top++] = start;
+    while (top > 0) {
+      const c = stack[--top];
+      found[count++] = c;
+      const x = c % columns;
+      if (c >= columns) top = visit(c - columns, code, codes, seen, stack, top);
+      if (x > 0) top = visit(c - 1, code, codes, seen, stack, top);
+      if (x < columns - 1) top = visit(c + 1, code, codes, seen, stack, top);
+      if (c + columns < size) top = visit(c + columns, code, codes, seen, stack, top);
     }
-    seen.fill(0);
-    for (let start = 0; start < size; start++) {
-      const code = codes[start];
-      if (seen[start] === 1 || code === 0 || code === SPACE) continue;
-      seen[start] = 1;
-      let top = 0;
-      let count = 0;
-      stack[top++] = start;
-      while (top > 0) {
-        const c = stack[--top];
-        found[count++] = c;
-        const x = c % columns;
-        if (c >= columns) top = visit(c - columns, code, codes, seen, stack, top);
-        if (x > 0) top = visit(c - 1, code, codes, seen, stack, top);
-        if (x < columns - 1) top = visit(c + 1, code, codes, seen, stack, top);
-        if (c + columns < size) top = visit(c + columns, code, codes, seen, stack, top);
-      }
-      const look = lookNameOfCode(String.fromCharCode(code));
-      if (look === null) continue;
-      // Cell numbers run row by row, so numeric order is by row, then column.
-      const numbers =
-        count === 1 ? [found[0]] : Array.from(found.subarray(0, count)).sort((a, b) => a - b);
-      const cells = numbers.map((n) => ({ x: n % columns, y: (n - (n % columns)) / columns }));
-      out.push({ top: slab.top, look, cells });
-    }
+    const look = lookNameOfCode(String.fromCharCode(code));
+    if (look === null) continue;
+    // Cell numbers run row by row, so numeric order is by row, then column.
+    const numbers =
+      count === 1 ? [found[0]] : Array.from(found.subarray(0, count)).sort((a, b) => a - b);
+    const cells = numbers.map((n) => ({ x: n % columns, y: (n - (n % columns)) / columns }));
+    out.push({ top: slab.top, look, cells });
   }
   return out;
 }

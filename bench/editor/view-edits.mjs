@@ -1,0 +1,283 @@
+// One Delete and one paint on the built editor page holding the largest
+// level (99 × 99 × 37 with objects, a button per section and per object),
+// each from its event to the end of the frame that draws it on the page's
+// main thread, against a plain frame's script: the view's own frame while
+// the camera orbits (the middle button dragged by a sixteenth of the view's
+// width). Headless Chromium at 960 × 600, reduced motion.
+//
+// The main thread's frames are the browser's long animation frames: an
+// edit's span runs from its event (the Delete's keydown, the paint's
+// pointerdown) to the end of the browser's frame holding the view's first
+// frame after the edit reached the view's buttons; the main thread's long
+// frames from the event on (a save queued after the frame included) are
+// summed beside it. Each edit waits for its save to reach the page's
+// store, and has a page of its own (web storage holds the largest level with
+// two steps of history, not three). Rounds of a Delete and a paint run
+// until EDITOR_BENCH_BUDGET_S (default 60) is spent, at least one, and the
+// medians are compared with the median of three orbit frames.
+// Usage: node view-edits.mjs <pages folder built with the test seams>
+import { resolve } from 'node:path';
+
+import { FRAME_MEASURE, openedEditor } from './editor-page.mjs';
+import { maximumLevel, median } from './levels.mjs';
+import { serveFolder } from '../../e2e/static-server.mjs';
+
+const pages = resolve(process.argv[2] ?? process.env.TESSALOOM_WEB_DIST ?? 'build/web-dist/browser');
+const budgetMs = 1000 * Number(process.env.EDITOR_BENCH_BUDGET_S ?? 60);
+const ORBIT_STEPS = 3;
+const STEPS = 8;
+// The view has drawn what it was asked to once no frame of it came for this long.
+const QUIET_MS = 1000;
+const SAVED_WITHIN_MS = 300_000;
+
+const level = { ...maximumLevel(false), id: '01920000-0000-7000-8000-00000000ffff' };
+const began = Date.now();
+const progress = (what) => process.stderr.write(`view-edits: ${((Date.now() - began) / 1000).toFixed(0)} s: ${what}\n`);
+
+/** Collects the page's long animation frames from its start, and when the buttons' groups change. */
+async function watchFrames(page) {
+  await page.evaluate(() => {
+    window.__frames__ = [];
+    window.__changed__ = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.__frames__.push({ start: e.startTime, end: e.startTime + e.duration });
+    }).observe({ type: 'long-animation-frame', buffered: true });
+    const seen = new MutationObserver(() => window.__changed__.push(performance.now()));
+    for (const group of document.querySelectorAll('app-level-view [role="group"]'))
+      seen.observe(group, { childList: true, attributes: true, attributeFilter: ['data-cells', 'aria-label'] });
+  });
+}
+
+/** Resolves once no frame of the view was drawn for `QUIET_MS`. */
+async function quiet(page) {
+  await page.waitForFunction(
+    ([name, ms]) => {
+      const last = performance.getEntriesByName(name).at(-1);
+      return last === undefined || performance.now() - (last.startTime + last.duration) > ms;
+    },
+    [FRAME_MEASURE, QUIET_MS],
+    { polling: 200 },
+  );
+}
+
+/** The stored level's text, to tell when a save reached the store. */
+const storedText = (page) => page.evaluate(() => localStorage.getItem('vqz.levels'));
+
+async function savedAfter(page, before, what) {
+  const outcome = await page
+    .waitForFunction(
+      (text) =>
+        localStorage.getItem('vqz.levels') !== text
+          ? 'saved'
+          : document.body.textContent.includes("Couldn't save the level.")
+            ? 'failed'
+            : null,
+      before,
+      { polling: 200, timeout: SAVED_WITHIN_MS },
+    )
+    .then((h) => h.jsonValue())
+    .catch(() => 'never');
+  if (outcome === 'failed') throw new Error(`the page couldn't save ${what}`);
+  if (outcome === 'never') throw new Error(`${what} never reached the store`);
+}
+
+/** Marks the time of the next `type` event on the window, before the page's own handlers see it. */
+const markNext = (page, type) =>
+  page.evaluate((t) => {
+    window.__event__ = null;
+    window.addEventListener(t, (e) => (window.__event__ = e.timeStamp), { capture: true, once: true });
+  }, type);
+
+/**
+ * From the marked event: the end of the frame that draws the edit (the
+ * view's first frame after the edit reached the buttons, with the browser's
+ * frame that holds it), and the main thread's long frames since the event.
+ */
+function spans(page) {
+  return page.evaluate((name) => {
+    const t0 = window.__event__;
+    if (t0 === null) throw new Error('the event never came');
+    const changed = window.__changed__.find((t) => t >= t0);
+    if (changed === undefined) throw new Error("the edit never reached the view's buttons");
+    const drawn = performance.getEntriesByName(name).filter((m) => m.startTime >= t0);
+    const frame = drawn.find((m) => m.startTime >= changed);
+    if (frame === undefined) throw new Error('no frame of the view was drawn after the edit');
+    const end = frame.startTime + frame.duration;
+    const holder = window.__frames__.find((f) => f.start <= frame.startTime && f.end >= end);
+    const busy = window.__frames__.filter((f) => f.end > t0).reduce((sum, f) => sum + f.end - Math.max(f.start, t0), 0);
+    return { drawnMs: (holder?.end ?? end) - t0, busyMs: busy, frames: drawn.filter((m) => m.startTime <= end).length };
+  }, FRAME_MEASURE);
+}
+
+/** The plain frames: the camera orbiting, each step's frame's script. */
+async function orbitFrames(page) {
+  const box = await page.locator('app-level-view canvas').boundingBox();
+  const cx = box.x + box.width / 2;
+  const cy = box.y + box.height / 2;
+  const stride = box.width / STEPS;
+  await page.mouse.move(cx, cy);
+  await page.mouse.down({ button: 'middle' });
+  const scripts = [];
+  const whole = [];
+  let x = cx;
+  for (let i = 0; i < ORBIT_STEPS; i++) {
+    await quiet(page);
+    await markNext(page, 'pointermove');
+    x += stride / 2;
+    await page.mouse.move(x, cy);
+    await quiet(page);
+    const step = await page.evaluate((name) => {
+      const t0 = window.__event__;
+      const frame = performance.getEntriesByName(name).find((m) => t0 !== null && m.startTime >= t0);
+      if (frame === undefined) return null;
+      const end = frame.startTime + frame.duration;
+      const holder = window.__frames__.find((f) => f.start <= frame.startTime && f.end >= end);
+      return { script: frame.duration, whole: (holder?.end ?? end) - (holder?.start ?? frame.startTime) };
+    }, FRAME_MEASURE);
+    if (step === null) throw new Error('an orbit step drew no frame');
+    scripts.push(step.script);
+    whole.push(step.whole);
+  }
+  await page.mouse.up({ button: 'middle' });
+  await quiet(page);
+  return { scriptMs: median(scripts), wholeMs: median(whole) };
+}
+
+/**
+ * Sections' buttons shown over the canvas, chosen in the page, the likeliest
+ * first: the highest tops (nothing stands in front of them), then the
+ * nearest to the middle; with `paintable` only one-cell sections of the
+ * largest level's cells without objects, with room above. Their keys and
+ * screen boxes.
+ */
+function shownSections(page, paintable, count) {
+  return page.evaluate(
+    ([onlyEmptyTops, n]) => {
+      const canvas = document.querySelector('app-level-view canvas').getBoundingClientRect();
+      const middle = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
+      const found = [];
+      for (const b of document.querySelectorAll('app-level-view [role="group"][aria-label="Blocks"] [data-key]')) {
+        if (b.style.display === 'none') continue;
+        const top = Number(b.dataset.top);
+        const [x, y] = b.dataset.cells.split(' ')[0].split(',').map(Number);
+        // The largest level's cells without objects: (3x + y) mod 5 = 4.
+        if (onlyEmptyTops && ((3 * x + y) % 5 !== 4 || top > 34 || b.dataset.cells.includes(' '))) continue;
+        const r = b.getBoundingClientRect();
+        if (r.width < 4 || r.height < 4) continue;
+        const far = Math.hypot(r.x + r.width / 2 - middle.x, r.y + r.height / 2 - middle.y);
+        found.push({ key: b.dataset.key, score: top * 1000 - far, box: r.toJSON() });
+      }
+      return found.sort((a, b) => b.score - a.score).slice(0, n);
+    },
+    [paintable, count],
+  );
+}
+
+async function deleteOnce(page) {
+  const [section] = await shownSections(page, false, 1);
+  if (section === undefined) throw new Error('no section button is shown');
+  await page.evaluate((key) => document.querySelector(`app-level-view [data-key="${key}"]`).focus(), section.key);
+  await page.waitForFunction(
+    (key) => document.querySelector(`app-level-view [data-key="${key}"]`)?.getAttribute('aria-pressed') === 'true',
+    section.key,
+    { polling: 200 },
+  );
+  await quiet(page);
+  const before = await storedText(page);
+  await markNext(page, 'keydown');
+  await page.keyboard.press('Delete');
+  await savedAfter(page, before, 'the Delete');
+  await quiet(page);
+  return spans(page);
+}
+
+async function paintOnce(page) {
+  // A point where a click would paint: the canvas shows the painting cursor there.
+  let at = null;
+  for (const section of await shownSections(page, true, 20)) {
+    const point = { x: section.box.x + section.box.width / 2, y: section.box.y + section.box.height * 0.25 };
+    await page.mouse.move(point.x, point.y);
+    await quiet(page);
+    if ((await page.evaluate(() => document.querySelector('app-level-view canvas').style.cursor)) === 'crosshair') {
+      at = point;
+      break;
+    }
+  }
+  if (at === null) throw new Error('no shown section takes a paint');
+  const before = await storedText(page);
+  await markNext(page, 'pointerdown');
+  await page.mouse.down();
+  await page.mouse.up();
+  await savedAfter(page, before, 'the paint');
+  await quiet(page);
+  return spans(page);
+}
+
+async function pickTile(page, name) {
+  await page.getByRole('button', { name, exact: true }).focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name, exact: true, pressed: true }).waitFor();
+}
+
+const site = await serveFolder(pages);
+let status = 0;
+try {
+  const probe = await fetch(`${site.url}/index.html`);
+  if (!probe.ok) throw new Error(`no pages at ${pages}`);
+  // Web storage holds the largest level and two steps of its history, not three:
+  // each edit gets a page of its own on the level as it was first stored.
+  const opened = async (run) => {
+    const browser = await openedEditor(site, level, 'tessaloom-editor-edits-');
+    try {
+      await watchFrames(browser.page);
+      await quiet(browser.page);
+      const result = await run(browser.page);
+      if (browser.problems.length > 0) throw new Error(`page errors: ${browser.problems.join('; ')}`);
+      return result;
+    } finally {
+      await browser.close();
+    }
+  };
+  let buttons = 0;
+  let plain = null;
+  const deletes = [];
+  const paints = [];
+  const started = Date.now();
+  do {
+    deletes.push(
+      await opened(async (p) => {
+        progress('opened for a Delete');
+        buttons = await p.evaluate(() => document.querySelectorAll('app-level-view [data-key]').length);
+        if (plain === null) {
+          plain = await orbitFrames(p);
+          progress(`orbit frames: ${JSON.stringify(plain)}`);
+        }
+        return deleteOnce(p);
+      }),
+    );
+    progress(`a Delete: ${JSON.stringify(deletes.at(-1))}`);
+    paints.push(
+      await opened(async (p) => {
+        progress('opened for a paint');
+        await pickTile(p, 'Cobblestone');
+        return paintOnce(p);
+      }),
+    );
+    progress(`a paint: ${JSON.stringify(paints.at(-1))}`);
+  } while (Date.now() - started < budgetMs);
+  const say = (what, runs) => {
+    const drawn = median(runs.map((r) => r.drawnMs));
+    const busy = median(runs.map((r) => r.busyMs));
+    const frames = median(runs.map((r) => r.frames));
+    return `${what} ${drawn.toFixed(0)} ms from its event to its frame's end, ratio ${(drawn / plain.scriptMs).toFixed(2)} (${frames} frame${frames === 1 ? '' : 's'} of the view; the main thread's long frames from the event on ${busy.toFixed(0)} ms, ratio ${(busy / plain.scriptMs).toFixed(2)})`;
+  };
+  console.log(
+    `editor page: editing the largest level (${buttons} buttons), against a plain frame's script of ${plain.scriptMs.toFixed(0)} ms (its whole frame ${plain.wholeMs.toFixed(0)} ms): ${say('a Delete', deletes)}; ${say('a paint', paints)}; ${deletes.length} round${deletes.length === 1 ? '' : 's'} timed`,
+  );
+} catch (e) {
+  console.log(`editor page: editing the largest level: failed: ${e.message}`);
+  status = 1;
+} finally {
+  site.close();
+}
+process.exit(status);
