@@ -80,17 +80,20 @@ fuzz:
 # them; not part of `make test`. Undefined behaviour ends the test that
 # meets it, so a finding fails the run rather than scrolling past in its log.
 # The system's libraries aren't built for the sanitizers: what they keep
-# until exit on their own is listed in testing/sanitizers/leaks.supp, and
-# the one check a test defeats on purpose in testing/sanitizers/undefined.supp.
+# until exit on their own is listed in testing/sanitizers/leaks.supp. One
+# test stays out: it uses up every file descriptor to make the sign-in
+# wait's accept fail, and the dynamic type check, which reads memory through
+# a pipe it opens, then takes the failure's error category for a broken
+# object.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_FLAGS := -O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
 SANITIZE_OPTIONS := ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/testing/sanitizers/leaks.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/testing/sanitizers/undefined.supp
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitize: deps
 	CC=gcc CXX=g++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_CORE_ONLY=OFF -DTESSALOOM_TEST_SEAMS=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SANITIZE_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
 	  -DTESSALOOM_API_URL=$(TEST_API_URL) -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
 	$(SANITIZE_OPTIONS) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(SANITIZE_OPTIONS) scripts/run-unit-tests $(SANITIZE_BUILD)
+	$(SANITIZE_OPTIONS) scripts/run-unit-tests $(SANITIZE_BUILD) -E '^BrowserSignIn\.AFailingAcceptPausesInsteadOfSpinning$$'
