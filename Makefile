@@ -12,7 +12,7 @@ CMAKE_FLAGS ?=
 # user's own folders unless told otherwise.
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps run-deps configure build run install uninstall test test-build unit-test web-test e2e-test bench clean fuzz
+.PHONY: all deps run-deps configure build run install uninstall test test-build unit-test web-test e2e-test bench clean fuzz sanitize
 
 all: build
 
@@ -71,7 +71,7 @@ bench: deps
 	scripts/with-node scripts/run-bench $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(SANITIZE_BUILD)
 
 # Fuzz targets run for a bounded time each, from the seeds in fuzz/corpus/
 # (which `make test` replays once); not part of `make test`. What a run
@@ -94,3 +94,26 @@ fuzz:
 	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -max_len=$$len \
 	    build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# The core library, the shell and their C++ tests under AddressSanitizer
+# (leaks included) and UndefinedBehaviorSanitizer, run as `make test` runs
+# them; not part of `make test`. Undefined behaviour ends the test that
+# meets it, so a finding fails the run rather than scrolling past in its log.
+# The system's libraries aren't built for the sanitizers: what they keep
+# until exit on their own is listed in testing/sanitizers/leaks.supp. One
+# test stays out: it uses up every file descriptor to make the sign-in
+# wait's accept fail, and the dynamic type check, which reads memory through
+# a pipe it opens, then takes the failure's error category for a broken
+# object.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS := -O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
+SANITIZE_OPTIONS := ASAN_OPTIONS=detect_leaks=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/testing/sanitizers/leaks.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize: deps
+	CC=gcc CXX=g++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALOOM_CORE_ONLY=OFF -DTESSALOOM_TEST_SEAMS=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DTESSALOOM_API_URL=$(TEST_API_URL) -DTESSALOOM_UPDATER_PUBKEY=$(TEST_UPDATER_PUBKEY) $(CMAKE_FLAGS)
+	$(SANITIZE_OPTIONS) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZE_OPTIONS) scripts/run-unit-tests $(SANITIZE_BUILD) -E '^BrowserSignIn\.AFailingAcceptPausesInsteadOfSpinning$$'

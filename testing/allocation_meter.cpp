@@ -33,16 +33,23 @@ void uncounted(void* p) {
 
 }  // namespace
 
-// The library's array, sized and nothrow forms all end in these four.
+// The library's array and sized forms end in these. Its nothrow forms do
+// too, but a sanitizer's runtime brings nothrow forms of its own that don't
+// (the sorts' temporary buffers take them), so those are replaced as well:
+// every block is then taken and given back by the same pair.
 void* operator new(std::size_t size) {
   if (void* p = counted(size)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
 void operator delete(void* p) noexcept { uncounted(p); }
 void operator delete[](void* p) noexcept { uncounted(p); }
 void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
 void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { uncounted(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { uncounted(p); }
 
 namespace tessaloom::testing {
 

@@ -89,6 +89,21 @@ describe('a name over the limit cut at the caret', () => {
       at: 101,
     },
     { case: 'a name within the limit', value: 'Yard', caret: 2, kept: 'Yard', at: 2 },
+    // The whole of what stands before the caret is the excess: all of it goes.
+    {
+      case: 'as much excess as before the caret',
+      value: 'xy' + 'b'.repeat(100),
+      caret: 2,
+      kept: 'b'.repeat(100),
+      at: 0,
+    },
+    {
+      case: 'a composed pair as the excess before the caret',
+      value: astral + 'b'.repeat(100),
+      caret: 2,
+      kept: 'b'.repeat(100),
+      at: 0,
+    },
     {
       case: 'more excess than before the caret',
       value: 'a'.repeat(102),

@@ -219,7 +219,9 @@ TEST(GardenPieces, FloorCellsComeOutInOneOrderWhateverTheWallSetOrder) {
     sets.push_back(parquet);
     sets.push_back(border);
     std::vector<std::string> out;
-    for (const GardenCell& c : garden_pieces(sets, {}, {})->floor_cells)
+    // Held first: a range over a member of a temporary would outlive it.
+    const auto pieces = garden_pieces(sets, {}, {});
+    for (const GardenCell& c : pieces->floor_cells)
       out.push_back(fmt::format("{},{}:{}/{}", c.x, c.y, c.walled_sides, c.inner_corners));
     return out;
   };

@@ -111,7 +111,8 @@ TEST(SaveDigest, FailsOnAFileThatCantBeReadOrChangesWhileRead) {
     testing::FaultyFiles files;
     // After the first piece is read, as the game would while it saves.
     files.add({.op = FileOp::read, .path_ends_with = "a/grows.bin", .skip = 1, .times = 1,
-               .action = [&](const fs::path&) { change(); }});
+               // Named in its own capture: clang 14 can't capture a structured binding.
+               .action = [&change = change](const fs::path&) { change(); }});
     auto digest = save_digest(files, save.path(), list);
     ASSERT_FALSE(digest) << what;
     EXPECT_EQ(digest.error().text, "the save's a/grows.bin changed while read") << what;

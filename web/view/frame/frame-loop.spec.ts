@@ -233,6 +233,8 @@ describe('FrameLoop', () => {
     ['objects', { objects: [] as LevelObject[] }, ['objects', 'belts'], 1],
     ['empty', { empty: 'water' }, ['blocks', 'objects', 'belts', 'lights'], 1],
     ['slabs', { slabs: [...slabs] }, ['blocks', 'objects', 'belts', 'lights'], 1],
+    // The area alone, the slabs kept: a level grown or cropped at its edge.
+    ['area', { area: { ...base.area, columns: 3 } }, ['blocks', 'objects', 'belts', 'lights'], 1],
     ['theme', { theme: 'dark' }, ['theme #1e1f20', 'blocks', 'overlays'], 0],
   ];
   it.each(rows)('a change of %s rebuilds only its parts', (_name, change, expected, places) => {

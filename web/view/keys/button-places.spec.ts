@@ -100,3 +100,83 @@ describe('the buttons placing pass', () => {
     expect(moved).toBeLessThanOrEqual(more.length - 3);
   });
 });
+
+describe('the buttons placing pass at the canvas edges', () => {
+  // The identity as the camera's matrix: x and y of -1 … 1 span the canvas,
+  // x from its left, y from its bottom; every corner is in front (w = 1).
+  const flat = new Matrix4().elements;
+  const across = (x: [number, number], y: [number, number]): WorldBox => ({
+    min: [x[0], y[0], 0],
+    max: [x[1], y[1], 1],
+  });
+  it.each([
+    {
+      case: 'a box across the left edge',
+      box: across([-1.5, -0.5], [-0.2, 0.2]),
+      place: [-100, 120, 200, 60],
+    },
+    {
+      case: 'a box across the top edge',
+      box: across([-0.2, 0.2], [0.5, 1.5]),
+      place: [160, -75, 80, 150],
+    },
+    {
+      case: 'a box across the right edge',
+      box: across([0.5, 1.5], [-0.2, 0.2]),
+      place: [300, 120, 200, 60],
+    },
+    {
+      case: 'a box across the bottom edge',
+      box: across([-0.2, 0.2], [-1.5, -0.5]),
+      place: [160, 225, 80, 150],
+    },
+    {
+      case: 'a box over the whole canvas',
+      box: across([-2, 2], [-2, 2]),
+      place: [-200, -150, 800, 600],
+    },
+    { case: 'a box wholly left of the canvas', box: across([-3, -2], [-0.2, 0.2]), place: null },
+    { case: 'a box wholly above the canvas', box: across([-0.2, 0.2], [2, 3]), place: null },
+    { case: 'a box wholly right of the canvas', box: across([2, 3], [-0.2, 0.2]), place: null },
+    { case: 'a box wholly below the canvas', box: across([-0.2, 0.2], [-3, -2]), place: null },
+  ])('should place $case where it shows, else hide it', ({ box, place }) => {
+    const out = new Float64Array(4);
+    projectBoxes(placedButtons([{ box }], [], null).boxes, flat, size.width, size.height, out);
+    if (place === null) expect(out[0]).toBe(HIDDEN);
+    else expect([...out]).toEqual(place);
+  });
+});
+
+describe('the buttons list made again', () => {
+  it('should keep what each element shows wherever the element now stands', () => {
+    const c = camera();
+    const shown = boxes.filter((_b, i) => i < 3);
+    const elements = buttons(shown.length);
+    const before = placedButtons(shown, elements, null);
+    expect(writePlaces(before, placesOf(c, shown))).toBe(shown.length);
+
+    // The list turned round and its first button gone, as a keyed list keeps its elements.
+    const order = [2, 1];
+    const again = placedButtons(
+      order.map((i) => shown[i]),
+      order.map((i) => elements[i]),
+      before,
+    );
+    order.forEach((j, i) =>
+      expect([...again.shown.subarray(i * 4, i * 4 + 4)]).toEqual([
+        ...before.shown.subarray(j * 4, j * 4 + 4),
+      ]),
+    );
+    const transforms = elements.map((e) => e.style.transform);
+    expect(
+      writePlaces(
+        again,
+        placesOf(
+          c,
+          order.map((i) => shown[i]),
+        ),
+      ),
+    ).toBe(0);
+    expect(elements.map((e) => e.style.transform)).toEqual(transforms);
+  });
+});
