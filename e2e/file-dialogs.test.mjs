@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { promisify } from 'node:util';
 
-import { dialogUntil } from './gtk-dialog.mjs';
+import { dialogUntil, focusedText } from './gtk-dialog.mjs';
 import { launch } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -32,6 +32,12 @@ async function cancel(app, title) {
   await run('xdotool', ['windowfocus', stdout.trim().split('\n')[0]]);
   await run('xdotool', ['key', 'Escape']);
   await waitFor(() => app.exec('return window.__dialogDone === true'), { timeout: 20000, interval: 250 });
+}
+
+// The lines of the app's log in which GTK complains about a file list.
+function treeModelComplaints(home) {
+  const log = readFileSync(join(home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log'), 'utf8');
+  return log.split('\n').filter((line) => line.includes('gtk_tree_model_'));
 }
 
 const cases = [
@@ -74,7 +80,32 @@ for (const { name, prepare } of cases) {
     // The file chooser asserts on its file list when it is driven in an order
     // it does not expect. (Other GTK and ATK complaints can come from the
     // accessibility bridge answering this test's own reads.)
-    const log = readFileSync(join(home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log'), 'utf8');
-    assert.deepEqual(log.split('\n').filter((line) => line.includes('gtk_tree_model_')), []);
+    assert.deepEqual(treeModelComplaints(home), []);
   });
 }
+
+// A person types a path into the dialog's location field, and the folder it
+// names isn't there: each key after it used to leave an assertion in the log.
+test('typing a path into a missing folder in a file dialog leaves the log clean', async (t) => {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-dialogs-'));
+  const app = await launch({ home, env: { GSETTINGS_BACKEND: 'keyfile' } });
+  t.after(() => app.close());
+  const [{ title, call }] = dialogs;
+  await app.exec(`window.__dialogDone = false;
+    window.__TESSALOOM__.invoke(arguments[0], arguments[1]).finally(() => { window.__dialogDone = true; });
+    return null;`, ...call);
+  await dialogUntil(title, (d) => d.buttons.includes('Cancel') && shownFolder(d) !== null, 'a folder');
+  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
+  const window = stdout.trim().split('\n')[0];
+  await run('xdotool', ['windowfocus', window]);
+  await run('xdotool', ['key', 'ctrl+l']);
+  await dialogUntil(title, (d) => focusedText(d) !== null, 'a location field with the focus');
+  const typed = join(home, 'Gone', 'deeper', 'level.json');
+  await run('xdotool', ['key', 'ctrl+a']);
+  await run('xdotool', ['type', '--delay', '20', typed]);
+  await dialogUntil(title, (d) => focusedText(d) === typed, `the typed path ${typed}`);
+  // Escape doesn't close the dialog while its location field holds a path; the Cancel button's mnemonic does.
+  await run('xdotool', ['key', 'alt+c']);
+  await waitFor(() => app.exec('return window.__dialogDone === true'), { timeout: 20000, interval: 250 });
+  assert.deepEqual(treeModelComplaints(home), []);
+});

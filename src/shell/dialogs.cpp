@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "platform/known_folders.h"
 
 namespace tessaloom::shell {
@@ -30,6 +32,33 @@ void start_in_own_folder(GtkFileChooser* chooser) {
   if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
 }
 
+// The file chooser's location field completes a typed path inline from the
+// folder it names. When that folder can't be read (a path to a folder that
+// isn't there), GTK drops the field's list of names but leaves inline
+// completion on, and each further key has it look for a name in no list: one
+// "gtk_tree_model_get_iter_first" assertion a key. Inline completion without
+// a list can complete nothing, so it is turned off before the key reaches it;
+// GTK turns it on again when a folder loads.
+gboolean no_inline_completion_without_names(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  GObject* target = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (!GTK_IS_ENTRY(target)) return TRUE;
+  GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(target));
+  if (completion && gtk_entry_completion_get_inline_completion(completion) &&
+      !gtk_entry_completion_get_model(completion))
+    gtk_entry_completion_set_inline_completion(completion, FALSE);
+  return TRUE;  // stay installed
+}
+
+// The hook runs before the completion's own handler of each insertion.
+void guard_location_field() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_type_default_interface_ref(GTK_TYPE_EDITABLE);
+    g_signal_add_emission_hook(g_signal_lookup("insert-text", GTK_TYPE_EDITABLE), 0,
+                               no_inline_completion_without_names, nullptr, nullptr);
+  });
+}
+
 std::optional<std::filesystem::path> single_path(GtkFileChooser* chooser) {
   char* name = gtk_file_chooser_get_filename(chooser);
   if (!name) return std::nullopt;
@@ -41,6 +70,7 @@ std::optional<std::filesystem::path> single_path(GtkFileChooser* chooser) {
 }  // namespace
 
 std::optional<std::vector<std::filesystem::path>> run_open_dialog(GtkWindow* parent, const OpenFilesDialog& dialog) {
+  guard_location_field();
   GtkFileChooserNative* native = gtk_file_chooser_native_new(dialog.title.c_str(), parent,
                                                              GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(native);
@@ -62,6 +92,7 @@ std::optional<std::vector<std::filesystem::path>> run_open_dialog(GtkWindow* par
 }
 
 std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const SaveFileDialog& dialog) {
+  guard_location_field();
   GtkFileChooserNative* native = gtk_file_chooser_native_new(dialog.title.c_str(), parent,
                                                              GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(native);
@@ -76,6 +107,7 @@ std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const Sa
 }
 
 Result<std::optional<std::filesystem::path>> run_folder_dialog(GtkWindow* parent, const FolderDialog& dialog) {
+  guard_location_field();
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
       dialog.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
   start_in_own_folder(GTK_FILE_CHOOSER(native));
