@@ -77,9 +77,9 @@ for (const { name, prepare } of cases) {
       assert.equal(shownFolder(shown), folder, title);
       await cancel(app, title);
     }
-    // The file chooser asserts on its file list when it is driven in an order
-    // it does not expect. (Other GTK and ATK complaints can come from the
-    // accessibility bridge answering this test's own reads.)
+    // Opening and closing the dialogs leaves no file chooser assertion in the
+    // log. (Other GTK and ATK complaints can come from the accessibility
+    // bridge answering this test's own reads.)
     assert.deepEqual(treeModelComplaints(home), []);
   });
 }
