@@ -33,6 +33,17 @@ const level = {
   objects: [{ kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' }],
 };
 
+// The build tree's executable is never replaced: the app runs from a copy,
+// in a folder of the test's own.
+function programCopy(t) {
+  const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const copy = join(folder, 'tessaloom');
+  copyFileSync(binary, copy);
+  chmodSync(copy, statSync(binary).mode & 0o7777);
+  return { folder, copy };
+}
+
 const dialogText = (app, selector) =>
   app.exec(`const e = document.querySelector('app-update-dialog ${selector}'); return e ? e.textContent.trim() : null;`);
 
@@ -42,12 +53,7 @@ test(
     skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
   },
   async (t) => {
-    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
-    t.after(() => rmSync(folder, { recursive: true, force: true }));
-    // The build tree's executable is never replaced: the app runs from a copy.
-    const copy = join(folder, 'tessaloom');
-    copyFileSync(binary, copy);
-    chmodSync(copy, statSync(binary).mode & 0o7777);
+    const { folder, copy } = programCopy(t);
     const original = sha256(copy);
     // A program still runs with bytes after its end; these make the
     // download long enough to be seen climbing.
@@ -168,11 +174,7 @@ test(
     skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
   },
   async (t) => {
-    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
-    t.after(() => rmSync(folder, { recursive: true, force: true }));
-    const copy = join(folder, 'tessaloom');
-    copyFileSync(binary, copy);
-    chmodSync(copy, statSync(binary).mode & 0o7777);
+    const { folder, copy } = programCopy(t);
     const build = join(folder, 'build');
     writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(4 * 1024 * 1024, 7)]));
 
