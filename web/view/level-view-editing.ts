@@ -106,6 +106,7 @@ import {
   cursorFor,
   hitAt,
   pickScene,
+  pickSceneOn,
   placingGhost,
   pointerMarks,
   pointerDown,
@@ -280,7 +281,7 @@ export class ViewEditing {
   }
   private held: HeldSpeech[] = [];
   private cache: LevelCache | null = null;
-  private scene: { model: SceneModel; placed: unknown; scene: PickScene } | null = null;
+  private scene: { model: SceneModel; placed: unknown; area: ViewArea; scene: PickScene } | null = null;
   private lastEvent: PointerEvent | null = null;
   private clip: Clip | null = null;
   /** Carries from start to drop: every way of starting one goes through it. */
@@ -473,9 +474,16 @@ export class ViewEditing {
     const model = this.parts.loop.model;
     if (model === null) return null;
     const placed = this.parts.loop.placedObjects;
-    if (this.scene === null || this.scene.model !== model || this.scene.placed !== placed)
-      this.scene = { model, placed, scene: pickScene(model, placed, this.parts.inputs().area) };
-    return this.scene.scene;
+    const area = this.parts.inputs().area;
+    const s = this.scene;
+    if (s !== null && s.placed === placed && s.model === model && s.area === area) return s.scene;
+    // The objects' boxes stay while the objects do: a change of blocks only swaps the model.
+    const scene =
+      s !== null && s.placed === placed
+        ? pickSceneOn(s.scene, model, area)
+        : pickScene(model, placed, area);
+    this.scene = { model, placed, area, scene };
+    return scene;
   }
 
   /** What lies under a canvas point now. */

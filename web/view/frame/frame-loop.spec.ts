@@ -1,6 +1,7 @@
 import type { PerspectiveCamera } from 'three';
 
 import type { LevelObject, Slab } from '../../levels/rules';
+import { placeObjects } from '../meshes/objects';
 import type { SceneModel } from '../meshes/scene-model';
 import {
   FrameLoop,
@@ -232,7 +233,8 @@ describe('FrameLoop', () => {
     ['guides', { guides: false }, [], 0],
     ['objects', { objects: [] as LevelObject[] }, ['objects', 'belts'], 1],
     ['empty', { empty: 'water' }, ['blocks', 'objects', 'belts', 'lights'], 1],
-    ['slabs', { slabs: [...slabs] }, ['blocks', 'objects', 'belts', 'lights'], 1],
+    // Nothing stands on the blocks: the objects stay as they were placed.
+    ['slabs', { slabs: [...slabs] }, ['blocks', 'lights'], 1],
     // The area alone, the slabs kept: a level grown or cropped at its edge.
     ['area', { area: { ...base.area, columns: 3 } }, ['blocks', 'objects', 'belts', 'lights'], 1],
     ['theme', { theme: 'dark' }, ['theme #1e1f20', 'blocks', 'overlays'], 0],
@@ -277,6 +279,34 @@ describe('FrameLoop', () => {
     loop.set({ ...base, area: { ...base.area } });
     time.flush();
     expect(loop.model).not.toBe(water);
+  });
+
+  it('places the objects again after a change of blocks only when it moves one of them', () => {
+    // A water level: a rock at the ground sinks unless a block holds it; the skip-stone
+    // stands on its block, or without one on the rock below.
+    const objects: LevelObject[] = [
+      { kind: 'boulder', x: 0, y: 0, z: 0, facing: 'north' },
+      { kind: 'boulder', x: 1, y: 1, z: 0, facing: 'north' },
+      { kind: 'skip-stone', x: 1, y: 1, z: 1, facing: 'north' },
+    ];
+    const before: FrameInputs = { ...base, empty: 'water', objects };
+    const cases: { what: string; slabs: Slab[]; placed: boolean }[] = [
+      { what: 'the same blocks in another list', slabs: [...slabs], placed: false },
+      { what: 'a block beside the objects', slabs: [{ top: 0, rows: ['.c', '..'] }, ...slabs], placed: false },
+      { what: 'a block under the rock', slabs: [{ top: 0, rows: ['c.', '..'] }, ...slabs], placed: true },
+      { what: 'the skip-stone’s block taken away', slabs: [{ top: 1, rows: ['cc', 'c.'] }], placed: true },
+    ];
+    for (const c of cases) {
+      const { loop, time, calls } = setup({ inputs: before });
+      const old = loop.model!;
+      loop.set({ ...before, slabs: c.slabs });
+      time.flush();
+      expect(built(calls).includes('blocks'), c.what).toBe(true);
+      expect(built(calls).includes('objects'), c.what).toBe(c.placed);
+      // Kept only where a fresh placing would put every object where it stood.
+      const moved = JSON.stringify(placeObjects(objects, loop.model!)) !== JSON.stringify(placeObjects(objects, old));
+      expect(moved, c.what).toBe(c.placed);
+    }
   });
 
   it('draws nothing for the same inputs, and one frame for ten changes', () => {

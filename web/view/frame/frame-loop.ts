@@ -32,7 +32,7 @@ import {
 } from '../marks/guide-target';
 import type { OutlineSelection } from '../marks/outline-pass';
 import type { OverlayMarks } from '../marks/overlay';
-import type { PlacedObject } from '../meshes/objects';
+import { objectGround, sameObjectGround, type PlacedObject } from '../meshes/objects';
 import type { Ring } from '../motion/motion';
 import type { Vec3 } from '../sun';
 import { sceneModel, type SceneModel } from '../meshes/scene-model';
@@ -43,6 +43,8 @@ import { themeLook, type ReadVariable, type Theme, type ThemeLook } from './them
 export type Dirty =
   | 'blocks'
   | 'objects'
+  /** The blocks under the objects, which may move them: they are placed again only if so. */
+  | 'ground'
   | 'ghost'
   | 'belts'
   | 'overlays'
@@ -55,6 +57,7 @@ export type Dirty =
 const EVERYTHING: readonly Dirty[] = [
   'blocks',
   'objects',
+  'ground',
   'ghost',
   'belts',
   'overlays',
@@ -83,7 +86,7 @@ export interface FrameInputs {
 
 /** What the change of each input marks stale (besides a redraw). */
 const CHANGES: Readonly<Record<keyof FrameInputs, readonly Dirty[]>> = {
-  slabs: ['blocks', 'objects', 'lights', 'camera'],
+  slabs: ['blocks', 'ground', 'lights', 'camera'],
   area: ['blocks', 'objects', 'lights', 'camera'],
   empty: ['blocks', 'objects', 'lights', 'camera'],
   objects: ['objects', 'camera'],
@@ -283,6 +286,8 @@ export class FrameLoop {
   private drawnCarried: SceneModel | null = null;
   private drawnObjectsShown: ObjectsShown | null = null;
   private placed: readonly PlacedObject[] = [];
+  /** What the objects drawn were placed on (`objectGround`). */
+  private drawnGround: readonly number[] = [];
   private beltsShown = false;
   private look: ThemeLook | null = null;
   private cancelFrame: (() => void) | null = null;
@@ -436,9 +441,16 @@ export class FrameLoop {
     // 5. Objects, placed on the whole level; while something moves, every frame.
     let objectsBuilt = false;
     const objectsShown = motion.objectsShown ?? null;
-    if (dirty.has('objects') || motion.running || objectsShown !== this.drawnObjectsShown) {
+    const ground = dirty.has('ground') ? objectGround(inputs.objects, model) : this.drawnGround;
+    if (
+      dirty.has('objects') ||
+      motion.running ||
+      objectsShown !== this.drawnObjectsShown ||
+      !sameObjectGround(ground, this.drawnGround)
+    ) {
       this.placed = scene.setObjects(inputs.objects, model, objectsShown);
       this.drawnObjectsShown = objectsShown;
+      this.drawnGround = dirty.has('ground') ? ground : objectGround(inputs.objects, model);
       objectsBuilt = true;
     }
     // 6. Ghost.

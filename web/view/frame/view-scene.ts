@@ -45,7 +45,7 @@ import {
 import { UndoRipple } from '../marks/undo-ripple';
 import { instanceBatch, lineBatch } from '../meshes/batches';
 import { beltBends, beltGeometry, beltMaterial, setBeltTime } from '../meshes/belts';
-import { blockEdgeLines, blockInstances, topGridLines } from '../meshes/blocks';
+import { blockEdgeLines, blockInstances, topGridLines, type EdgeRuns } from '../meshes/blocks';
 import { InstancedShapes } from '../meshes/instanced-shapes';
 import { LineShapes } from '../meshes/line-shapes';
 import {
@@ -271,10 +271,13 @@ export class ViewScene implements FrameScene {
     setBaseColors(look.background, look.grid, this.water.visible ? 0 : look.gridStrength);
   }
 
+  /** The level's edge outlines by layer, for the next build to keep those an edit left alone. */
+  private readonly edgeRuns: EdgeRuns = new Map();
+
   setBlocks(drawn: SceneModel, carried: SceneModel | null, waterEffect: boolean): void {
     const gridColor = toLinear(this.look?.grid ?? '#1f1f1f');
     this.blocks.set(blockInstances(drawn));
-    this.edges.set(blockEdgeLines(drawn));
+    this.edges.set(blockEdgeLines(drawn, this.edgeRuns));
     this.grid.set(topGridLines(drawn, gridColor));
     this.carriedBlocks.set(carried ? blockInstances(carried) : instanceBatch());
     this.carriedEdges.set(carried ? blockEdgeLines(carried) : lineBatch());

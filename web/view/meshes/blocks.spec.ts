@@ -1,7 +1,7 @@
-import type { Slab } from '../../levels/rules';
+import { LOOKS, type Slab } from '../../levels/rules';
 import { toLinear } from '../colors';
 import type { LineBatch } from './batches';
-import { blockEdgeLines, blockInstances, outlineRuns, topGridLines } from './blocks';
+import { blockEdgeLines, blockInstances, outlineRuns, topGridLines, type EdgeRuns } from './blocks';
 import { sceneLookColors, sceneModel } from './scene-model';
 
 const area = (columns: number, rows: number, x = 0, y = 0) => ({ x, y, columns, rows });
@@ -80,6 +80,49 @@ describe('blockEdgeLines', () => {
     expect(sceneLookColors.tech.edgeColor).not.toBeNull();
     const lines = blockEdgeLines(sceneModel([{ top: 1, rows: ['TJ'] }], area(2, 1), 'void'));
     expect(unitEdges(lines)).toContain('0.5,0.5,1>0.5,-0.5,1');
+  });
+
+  it('should build from kept outlines the same lines as afresh, tracing only the layers that changed', () => {
+    const before: Slab[] = [
+      { top: 1, rows: ['CCT', 'C T'] },
+      { top: 2, rows: ['T  ', ' JJ'] },
+    ];
+    const cases: { what: string; slabs: Slab[]; at?: ReturnType<typeof area>; kept: string[] }[] = [
+      { what: 'the same level', slabs: before, kept: ['1 C', '1 T', '2 T', '2 J'] },
+      {
+        what: 'a block added in the upper layer',
+        slabs: [before[0], { top: 2, rows: ['TT ', ' JJ'] }],
+        kept: ['1 C', '1 T', '2 J'],
+      },
+      {
+        what: 'a block repainted in the lower layer',
+        slabs: [{ top: 1, rows: ['CTT', 'C T'] }, before[1]],
+        kept: ['2 T', '2 J'],
+      },
+      { what: 'the upper layer taken away', slabs: [before[0]], kept: ['1 C', '1 T'] },
+      { what: 'another area', slabs: before, at: { x: 1, y: 0, columns: 3, rows: 2 }, kept: [] },
+    ];
+    const keyOf = (k: string) => {
+      const [t, i] = k.split(' ');
+      return `${t} ${LOOKS[Number(i)].code}`;
+    };
+    for (const c of cases) {
+      const kept: EdgeRuns = new Map();
+      blockEdgeLines(sceneModel(before, area(3, 2), 'void'), kept);
+      const old = new Map(kept);
+      const model = sceneModel(c.slabs, c.at ?? area(3, 2), 'void');
+      const lines = blockEdgeLines(model, kept);
+      const fresh = blockEdgeLines(model);
+      expect(lines.count, c.what).toBe(fresh.count);
+      expect(Array.from(lines.positions.subarray(0, lines.count * 6)), c.what).toEqual(
+        Array.from(fresh.positions.subarray(0, fresh.count * 6)),
+      );
+      expect(Array.from(lines.colors.subarray(0, lines.count * 6)), c.what).toEqual(
+        Array.from(fresh.colors.subarray(0, fresh.count * 6)),
+      );
+      const reused = [...kept].filter(([k, run]) => old.get(k) === run).map(([k]) => keyOf(k));
+      expect(reused.sort(), c.what).toEqual([...c.kept].sort());
+    }
   });
 
   it('should find runs along row and column lines', () => {

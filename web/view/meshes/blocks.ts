@@ -194,39 +194,92 @@ function pushOutline(
   return count;
 }
 
-/** The wall edges: per layer and wall look, the outline of its cells at both heights and its turning corners. */
-export function blockEdgeLines(model: SceneModel): LineBatch {
-  const { columns, rows } = model.area;
+/** One layer's outline of one wall look, kept for the next build of the same level's edges. */
+interface EdgeRun {
+  readonly columns: number;
+  readonly rows: number;
+  readonly x: number;
+  readonly y: number;
+  readonly mask: Uint8Array;
+  readonly lines: LineBatch;
+}
+
+/**
+ * The outlines a build of a level's edges made, by layer and look: the next
+ * build copies those whose cells and area stayed the same instead of tracing
+ * them again, so an edit traces only the layers it changed.
+ */
+export type EdgeRuns = Map<string, EdgeRun>;
+
+function sameMask(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let n = 0; n < a.length; n++) if (a[n] !== b[n]) return false;
+  return true;
+}
+
+/**
+ * The wall edges: per layer and wall look, the outline of its cells at both
+ * heights and its turning corners. With `kept`, the outlines of the last
+ * build on it are reused where their cells are the same, and it is left
+ * holding this build's.
+ */
+export function blockEdgeLines(model: SceneModel, kept?: EdgeRuns): LineBatch {
+  const { columns, rows, x: ax, y: ay } = model.area;
   const masks = LOOKS.map(() => new Uint8Array(columns * rows));
   const wall = LOOKS.map((look) => sceneLookColors[look.name].wall);
-  const layers: { t: number; masks: Uint8Array[]; looks: number[] }[] = [];
+  const colorOf = (i: number) => sceneLookColors[LOOKS[i].name].edgeColor ?? DEFAULT_EDGE;
+  const runs: LineBatch[] = [];
+  const made: EdgeRuns = new Map();
   for (const t of model.voxels.tops) {
     const present = new Set<number>();
-    for (const mask of masks) mask.fill(0);
     for (let y = 0; y < rows; y++)
       for (let x = 0; x < columns; x++) {
         const look = model.voxels.lookAt(x, y, t);
         if (look === null) continue;
         const i = LOOK_INDEX.get(look)!;
         if (!wall[i]) continue;
+        if (!present.has(i)) {
+          masks[i].fill(0);
+          present.add(i);
+        }
         masks[i][y * columns + x] = 1;
-        present.add(i);
       }
-    const looks = [...present].sort((a, b) => a - b);
-    layers.push({ t, masks: looks.map((i) => masks[i].slice()), looks });
+    for (const i of [...present].sort((a, b) => a - b)) {
+      const mask = masks[i];
+      const key = `${t} ${i}`;
+      const before = kept?.get(key);
+      let run: EdgeRun;
+      if (
+        before !== undefined &&
+        before.columns === columns &&
+        before.rows === rows &&
+        before.x === ax &&
+        before.y === ay &&
+        sameMask(before.mask, mask)
+      )
+        run = before;
+      else {
+        // Counted first: one list of the full size costs less than growing it by doubling.
+        const lines = lineBatch(pushOutline(null, mask, model.area, t, colorOf(i)));
+        pushOutline(lines, mask, model.area, t, colorOf(i));
+        run = { columns, rows, x: ax, y: ay, mask: mask.slice(), lines };
+      }
+      made.set(key, run);
+      runs.push(run.lines);
+    }
   }
-  const colorOf = (i: number) => sceneLookColors[LOOKS[i].name].edgeColor ?? DEFAULT_EDGE;
-  // Counted first: one list of the full size costs less than growing it by doubling.
   let total = 0;
-  for (const layer of layers)
-    layer.looks.forEach(
-      (i, k) => (total += pushOutline(null, layer.masks[k], model.area, layer.t, colorOf(i))),
-    );
+  for (const r of runs) total += r.count;
   const lines = lineBatch(total);
-  for (const layer of layers)
-    layer.looks.forEach((i, k) =>
-      pushOutline(lines, layer.masks[k], model.area, layer.t, colorOf(i)),
-    );
+  for (const r of runs) {
+    lines.positions.set(r.positions.subarray(0, r.count * 6), lines.count * 6);
+    lines.colors.set(r.colors.subarray(0, r.count * 6), lines.count * 6);
+    lines.count += r.count;
+  }
+  if (kept !== undefined) {
+    kept.clear();
+    for (const [key, run] of made) kept.set(key, run);
+  }
   return lines;
 }
 

@@ -47,6 +47,26 @@ function squash(parts: readonly Part[], factor: number): Part[] {
   }));
 }
 
+/**
+ * What placing `objects` reads of the level's blocks: the area's corner, the
+ * water, and the cells that sink a rock or hold up a skip-stone. The same
+ * objects placed on two models with equal facts stand in the same places.
+ */
+export function objectGround(objects: readonly LevelObject[], model: SceneModel): readonly number[] {
+  const facts = [model.area.x, model.area.y, model.water === null ? NaN : model.water.z];
+  for (const o of objects) {
+    if (o.kind === 'skip-stone') facts.push(model.voxels.has(o.x, o.y, o.z) ? 1 : 0);
+    if (model.water !== null && o.z === 0 && SINKING.has(o.kind))
+      facts.push(model.voxels.has(o.x, o.y, 0) ? 1 : 0);
+  }
+  return facts;
+}
+
+/** Whether two lists of `objectGround` facts are the same. */
+export function sameObjectGround(a: readonly number[], b: readonly number[]): boolean {
+  return a.length === b.length && a.every((v, i) => Object.is(v, b[i]));
+}
+
 export function placeObjects(objects: readonly LevelObject[], model: SceneModel): PlacedObject[] {
   const fixtures = new Set<string>();
   for (const o of objects) if (layerOf(o.kind) === 'fixture') fixtures.add(spotKey(o.x, o.y, o.z));

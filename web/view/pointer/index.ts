@@ -4,7 +4,8 @@
  * What the component wires:
  * - Per scene build: `pickScene(model, placed, levelArea)` from the drawn
  *   scene model (whose area is the shown area), the placed objects the
- *   meshes were built from and the level's own area; a `ToolLevel` from the
+ *   meshes were built from and the level's own area, or `pickSceneOn` for
+ *   another model with the same placed objects; a `ToolLevel` from the
  *   inputs with `toolLevel({slabs, area, empty, objects}, model.voxels)` so
  *   the block index is shared; `standingRules(toolLevel.standing)` is what
  *   the carrying module takes as its rules.

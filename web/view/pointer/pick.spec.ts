@@ -9,7 +9,7 @@ import { sceneModel } from '../meshes/scene-model';
 import type { Vec3 } from '../sun';
 import { objectBoxes } from './part-boxes';
 import { boxGrid, gridHit } from './box-grid';
-import { hitAt, hitByRay, objectHit, WALK_CELLS, type PickScene } from './pick';
+import { hitAt, hitByRay, objectHit, pickScene, pickSceneOn, WALK_CELLS, type PickScene } from './pick';
 import { castRay, planePoint, type Ray } from './ray';
 
 /** Slabs from blocks given as [x, y, top], all cobblestone. */
@@ -52,6 +52,29 @@ function ray(origin: Vec3, direction: Vec3): Ray {
   const l = Math.hypot(...direction);
   return { origin, direction: [direction[0] / l, direction[1] / l, direction[2] / l] };
 }
+
+describe('a pick scene moved onto another model', () => {
+  it('should answer as one built afresh on it, its objects kept', () => {
+    const objects = [obj('goblin', 1, 1, 1), obj('boulder', 3, 3, 0)];
+    const area: ViewArea = { x: 0, y: 0, columns: 5, rows: 5 };
+    const before = sceneModel(slabsOf([[1, 1, 1], [3, 3, 0]]), area, 'void');
+    // A block raised beside the goblin, in front of it from the east.
+    const after = sceneModel(slabsOf([[1, 1, 1], [3, 3, 0], [2, 1, 2]]), area, 'void');
+    const placed = placeObjects(objects, before);
+    const built = pickScene(before, placed);
+    const moved = pickSceneOn(built, after);
+    const fresh = pickScene(after, placed);
+    expect(moved.boxes).toBe(built.boxes);
+    expect(moved.grid).toBe(built.grid);
+    const rays: Ray[] = [
+      ray([1, -1, 5], [0, 0, -1]),
+      ray([8, -1, 1.5], [-1, 0, 0]),
+      ray([2, -1, 5], [0, 0, -1]),
+      ray([3, -3, 5], [0.1, 0, -1]),
+    ];
+    for (const r of rays) expect(hitByRay(moved, r)).toEqual(hitByRay(fresh, r));
+  });
+});
 
 describe('the block walk', () => {
   // The target at cell (1, 1), top 2 (heights 1 to 2, world (1, −1)); a far block widens the box.

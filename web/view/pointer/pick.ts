@@ -229,6 +229,18 @@ export function pickScene(
   return { model, boxes, grid: boxGrid(boxes), levelArea };
 }
 
+/**
+ * A pick scene of another drawn model, its objects' boxes and grid kept: they
+ * depend on the placed objects only, which a change of blocks often leaves.
+ */
+export function pickSceneOn(
+  scene: PickScene,
+  model: SceneModel,
+  levelArea: ViewArea = model.area,
+): PickScene {
+  return { ...scene, model, levelArea };
+}
+
 /** What lies under a canvas point. */
 export function hitAt(scene: PickScene, camera: Camera, point: CanvasPoint, size: ViewSize): Hit {
   return hitByRay(scene, castRay(camera, point, size));
