@@ -89,13 +89,20 @@ test('Start game backs up the save, puts the slotted levels in and starts the ga
     'apply done unchanged', 'start running', 'start done']);
 });
 
-test('Start game over a running game closes it as its close button would, not by a signal', async (t) => {
+// The app in a home of its own with the synthetic game and a fake Steam,
+// both ended with the test.
+async function appOverSyntheticGame(t) {
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-launch-'));
   const { exe } = installSyntheticGame(home);
   const steam = installFakeSteam(home, exe);
   const app = await launch({ home, env: { ...steam.env, TESSALOOM_TEST_OPENER_LOG: '' } });
   t.after(() => app.close());
   t.after(() => endGame(steam));
+  return { home, exe, steam, app };
+}
+
+test('Start game over a running game closes it as its close button would, not by a signal', async (t) => {
+  const { home, exe, app } = await appOverSyntheticGame(t);
   // The game as the compatibility layer runs it: a window that takes the
   // close request, and no SIGTERM handler.
   const game = startFakeGame(exe, home, 'window');
@@ -110,12 +117,7 @@ test('Start game over a running game closes it as its close button would, not by
 });
 
 test('Start game on the home page ends with the dialog closed, and names a slotted level without a hero', async (t) => {
-  const home = mkdtempSync(join(tmpdir(), 'tessaloom-launch-'));
-  const { exe } = installSyntheticGame(home);
-  const steam = installFakeSteam(home, exe);
-  const app = await launch({ home, env: { ...steam.env, TESSALOOM_TEST_OPENER_LOG: '' } });
-  t.after(() => app.close());
-  t.after(() => endGame(steam));
+  const { steam, app } = await appOverSyntheticGame(t);
   await app.exec("localStorage.setItem('vqz.gameHelp', 'done'); return null;");
   const heroless = { ...level(3, 'Empty yard'), objects: [] };
   for (const content of [level(1, 'Yard'), heroless]) assert.ok((await app.invoke('level_save', { content, history: null })).ok);
