@@ -47,6 +47,17 @@ function programCopy(t) {
 const dialogText = (app, selector) =>
   app.exec(`const e = document.querySelector('app-update-dialog ${selector}'); return e ? e.textContent.trim() : null;`);
 
+// Checks for an update, finds 0.1.2 and opens its dialog.
+async function openOfferedUpdate(app) {
+  // The hook is there once the main page has started.
+  await waitFor(async () => (await app.exec('return !!window.__TESSALOOM_TEST__')) === true, { timeout: 20000 });
+  const found = await app.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
+  assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
+  assert.equal(await app.exec('return window.__TESSALOOM_TEST__.openUpdateDialog();'), true);
+  // The dialog's texts fill in at its first render, after its elements are on the page.
+  await waitFor(async () => /Tessaloom 0\.1\.2 is ready\./.test((await dialogText(app, '.summary')) ?? ''));
+}
+
 test(
   'the app offers 0.1.2, refuses a tampered download, gets the editors closed, installs and starts the new build',
   {
@@ -86,13 +97,7 @@ test(
     const app = await launch({ env: { TESSALOOM_BINARY: copy, TESSALOOM_FAKE_UPDATE_MARKER: marker } });
     t.after(() => app.close());
 
-    // The hook is there once the main page has started.
-    await waitFor(async () => (await app.exec('return !!window.__TESSALOOM_TEST__')) === true, { timeout: 20000 });
-    const found = await app.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
-    assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
-    assert.equal(await app.exec('return window.__TESSALOOM_TEST__.openUpdateDialog();'), true);
-    // The dialog's texts fill in at its first render, after its elements are on the page.
-    await waitFor(async () => /Tessaloom 0\.1\.2 is ready\./.test((await dialogText(app, '.summary')) ?? ''));
+    await openOfferedUpdate(app);
     await waitFor(async () => (await dialogText(app, '.body')) === 'Brighter water.');
 
     await app.exec(`document.querySelector('app-update-dialog .main').click();`);
@@ -202,11 +207,7 @@ test(
     const startDownload = async () => {
       const app = await launch({ env: { TESSALOOM_BINARY: copy } });
       t.after(() => app.close());
-      await waitFor(async () => (await app.exec('return !!window.__TESSALOOM_TEST__')) === true, { timeout: 20000 });
-      const found = await app.execAsync('return await window.__TESSALOOM_TEST__.updateCheck();');
-      assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
-      assert.equal(await app.exec('return window.__TESSALOOM_TEST__.openUpdateDialog();'), true);
-      await waitFor(async () => /Tessaloom 0\.1\.2 is ready\./.test((await dialogText(app, '.summary')) ?? ''));
+      await openOfferedUpdate(app);
       await app.exec(`document.querySelector('app-update-dialog .main').click();`);
       await waitFor(() => downloadFiles(folder).some((f) => f.size > 0), { timeout: 20000 });
       return app;
