@@ -2,7 +2,8 @@
 // counted by the test build's measures of each drawn frame and of each
 // placing pass of the accessible buttons: a pointer that moves without
 // changing what is shown draws nothing, and one edit draws once and places
-// the buttons once, also after the sent edit's record has run out.
+// the buttons once, also after the sent edit's record has run out, in the
+// animation frame that changed its buttons.
 import { after, it } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -27,6 +28,32 @@ const level = {
 
 /** How long after an edit its record runs out, with room to spare (web/view/motion/timing.ts). */
 const RECORD_MS = 4 * 120 + 20 + 200;
+
+/**
+ * From now on, the animation frame's time (the document timeline's, which
+ * stays put from one frame to the next) of each frame the view draws and of
+ * each change among its buttons.
+ */
+const watchFrameTimes = (page) =>
+  page.evaluate(() => {
+    window.__times__ = { drawn: [], buttons: [] };
+    const measure = performance.measure.bind(performance);
+    performance.measure = (name, ...rest) => {
+      if (name === 'view-frame') window.__times__.drawn.push(document.timeline.currentTime);
+      return measure(name, ...rest);
+    };
+    const seen = new MutationObserver(() => window.__times__.buttons.push(document.timeline.currentTime));
+    for (const group of document.querySelectorAll('app-level-view [role="group"]'))
+      seen.observe(group, { childList: true, subtree: true, attributes: true, attributeFilter: ['data-cells', 'data-key', 'aria-label'] });
+  });
+
+/** The edit was drawn in the animation frame that changed its buttons, not one later. */
+async function drawnWithItsButtons(page) {
+  const { drawn, buttons } = await page.evaluate(() => window.__times__);
+  assert.equal(drawn.length, 1, 'one frame drawn');
+  assert.ok(buttons.length > 0, 'the buttons changed');
+  assert.equal(drawn[0], buttons[0], 'drawn in the animation frame its buttons changed in');
+}
 
 const { openEditor, close } = await editorSite();
 after(close);
@@ -64,6 +91,7 @@ it('draws one frame and places the buttons once for one edit', async (t) => {
   await page.locator('app-level-view [data-spot^="4,1,0"]').focus();
   await idle(page);
   const before = await counts(page);
+  await watchFrameTimes(page);
   const sent = await page.evaluate(() => performance.now());
   await page.keyboard.press('Delete');
   await storedUntil(page, (c) => c.objects.length === 0, 'the boulder removed');
@@ -72,6 +100,7 @@ it('draws one frame and places the buttons once for one edit', async (t) => {
   await idle(page);
   const now = await counts(page);
   assert.deepEqual({ frames: now.frames - before.frames, passes: now.passes - before.passes }, { frames: 1, passes: 1 });
+  await drawnWithItsButtons(page);
   assert.deepEqual(e.problems, []);
 });
 
@@ -85,16 +114,17 @@ it('draws one frame and places the buttons once for a paint click, and says it a
   await page.mouse.move(floor.x + floor.width / 2, floor.y + floor.height / 2);
   await idle(page);
   // The announcer empties its region when it is given a text and fills it a moment later:
-  // with a text in it, the emptying tells when the view spoke, and the frames drawn by then.
+  // with a text in it, the emptying tells when the view spoke, and in which animation frame.
   await page.evaluate(() => {
     const live = document.querySelector('.cdk-live-announcer-element');
     live.textContent = 'before';
     window.__spoken__ = [];
     new MutationObserver(() =>
-      window.__spoken__.push({ text: live.textContent.trim(), frames: performance.getEntriesByName('view-frame').length }),
+      window.__spoken__.push({ text: live.textContent.trim(), at: document.timeline.currentTime }),
     ).observe(live, { childList: true, characterData: true, subtree: true });
   });
   const before = await counts(page);
+  await watchFrameTimes(page);
   const sent = await page.evaluate(() => performance.now());
   await page.mouse.down();
   await page.mouse.up();
@@ -107,11 +137,14 @@ it('draws one frame and places the buttons once for a paint click, and says it a
   await idle(page);
   const now = await counts(page);
   assert.deepEqual({ frames: now.frames - before.frames, passes: now.passes - before.passes }, { frames: 1, passes: 1 });
-  // Spoken once, before the edit's frame: when the edit came back, not when its record ran out.
+  await drawnWithItsButtons(page);
+  // Spoken once, in the animation frame that drew the edit: when the edit came back, not when its record ran out.
   const spoken = await page.evaluate(() => window.__spoken__);
-  assert.deepEqual(spoken, [
-    { text: '', frames: before.frames },
-    { text, frames: spoken[1]?.frames },
-  ]);
+  assert.deepEqual(
+    spoken.map((s) => s.text),
+    ['', text],
+  );
+  const { drawn } = await page.evaluate(() => window.__times__);
+  assert.equal(spoken[0].at, drawn[0], 'spoken as the edit was drawn');
   assert.deepEqual(e.problems, []);
 });

@@ -1,9 +1,17 @@
 // One Delete and one paint on the built editor page holding the largest
 // level (99 × 99 × 37 with objects, a button per section and per object),
 // each from its event to the end of the frame that draws it on the page's
-// main thread, against a plain frame's script: the view's own frame while
-// the camera orbits (the middle button dragged by a sixteenth of the view's
-// width). Headless Chromium at 960 × 600, reduced motion.
+// main thread, against a plain frame's script: all the script the main
+// thread runs from a pointer move of a camera orbit (the middle button
+// dragged by a sixteenth of the view's width) to the end of the frame that
+// draws it, the view's own frame and the pass that moves every button over
+// the canvas. Headless Chromium at 960 × 600, reduced motion.
+//
+// A script is what the browser's long animation frames name as one (5 ms
+// and more). The edits' own script is given beside their spans, counted
+// the same way: the spans also hold the browser's work for what the script
+// changed (styles, hit tests, the canvas's pixels), which a plain frame
+// has in its own measure.
 //
 // The main thread's frames are the browser's long animation frames: an
 // edit's span runs from its event (the Delete's keydown, the paint's
@@ -39,8 +47,19 @@ async function watchFrames(page) {
   await page.evaluate(() => {
     window.__frames__ = [];
     window.__changed__ = [];
+    // The script the main thread ran from `from` to `to`: the long frames' scripts (of 5 ms and more) that started in it.
+    window.__scriptsIn__ = (from, to) =>
+      window.__frames__
+        .flatMap((f) => f.scripts)
+        .filter((x) => x.start >= from && x.start <= to)
+        .reduce((sum, x) => sum + x.duration, 0);
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) window.__frames__.push({ start: e.startTime, end: e.startTime + e.duration });
+      for (const e of list.getEntries())
+        window.__frames__.push({
+          start: e.startTime,
+          end: e.startTime + e.duration,
+          scripts: e.scripts.map((x) => ({ start: x.startTime, duration: x.duration })),
+        });
     }).observe({ type: 'long-animation-frame', buffered: true });
     const seen = new MutationObserver(() => window.__changed__.push(performance.now()));
     for (const group of document.querySelectorAll('app-level-view [role="group"]'))
@@ -105,7 +124,13 @@ function spans(page) {
     const end = frame.startTime + frame.duration;
     const holder = window.__frames__.find((f) => f.start <= frame.startTime && f.end >= end);
     const busy = window.__frames__.filter((f) => f.end > t0).reduce((sum, f) => sum + f.end - Math.max(f.start, t0), 0);
-    return { drawnMs: (holder?.end ?? end) - t0, busyMs: busy, frames: drawn.filter((m) => m.startTime <= end).length };
+    const until = holder?.end ?? end;
+    return {
+      drawnMs: until - t0,
+      scriptMs: window.__scriptsIn__(t0, until),
+      busyMs: busy,
+      frames: drawn.filter((m) => m.startTime <= end).length,
+    };
   }, FRAME_MEASURE);
 }
 
@@ -118,6 +143,7 @@ async function orbitFrames(page) {
   await page.mouse.move(cx, cy);
   await page.mouse.down({ button: 'middle' });
   const scripts = [];
+  const views = [];
   const whole = [];
   let x = cx;
   for (let i = 0; i < ORBIT_STEPS; i++) {
@@ -132,15 +158,17 @@ async function orbitFrames(page) {
       if (frame === undefined) return null;
       const end = frame.startTime + frame.duration;
       const holder = window.__frames__.find((f) => f.start <= frame.startTime && f.end >= end);
-      return { script: frame.duration, whole: (holder?.end ?? end) - (holder?.start ?? frame.startTime) };
+      const until = holder?.end ?? end;
+      return { view: frame.duration, script: window.__scriptsIn__(t0, until), whole: until - (holder?.start ?? frame.startTime) };
     }, FRAME_MEASURE);
     if (step === null) throw new Error('an orbit step drew no frame');
     scripts.push(step.script);
+    views.push(step.view);
     whole.push(step.whole);
   }
   await page.mouse.up({ button: 'middle' });
   await quiet(page);
-  return { scriptMs: median(scripts), wholeMs: median(whole) };
+  return { scriptMs: median(scripts), viewMs: median(views), wholeMs: median(whole) };
 }
 
 /**
@@ -267,12 +295,14 @@ try {
   } while (Date.now() - started < budgetMs);
   const say = (what, runs) => {
     const drawn = median(runs.map((r) => r.drawnMs));
+    const script = median(runs.map((r) => r.scriptMs));
     const busy = median(runs.map((r) => r.busyMs));
     const frames = median(runs.map((r) => r.frames));
-    return `${what} ${drawn.toFixed(0)} ms from its event to its frame's end, ratio ${(drawn / plain.scriptMs).toFixed(2)} (${frames} frame${frames === 1 ? '' : 's'} of the view; the main thread's long frames from the event on ${busy.toFixed(0)} ms, ratio ${(busy / plain.scriptMs).toFixed(2)})`;
+    const ratio = (ms) => (ms / plain.scriptMs).toFixed(2);
+    return `${what} ${drawn.toFixed(0)} ms from its event to its frame's end, ratio ${ratio(drawn)} (its script ${script.toFixed(0)} ms, ratio ${ratio(script)}; ${frames} frame${frames === 1 ? '' : 's'} of the view; the main thread's long frames from the event on ${busy.toFixed(0)} ms, ratio ${ratio(busy)})`;
   };
   console.log(
-    `editor page: editing the largest level (${buttons} buttons), against a plain frame's script of ${plain.scriptMs.toFixed(0)} ms (its whole frame ${plain.wholeMs.toFixed(0)} ms): ${say('a Delete', deletes)}; ${say('a paint', paints)}; ${deletes.length} round${deletes.length === 1 ? '' : 's'} timed`,
+    `editor page: editing the largest level (${buttons} buttons), against a plain frame's script of ${plain.scriptMs.toFixed(0)} ms (the view's own frame ${plain.viewMs.toFixed(0)} ms of it; the whole frame ${plain.wholeMs.toFixed(0)} ms): ${say('a Delete', deletes)}; ${say('a paint', paints)}; ${deletes.length} round${deletes.length === 1 ? '' : 's'} timed`,
   );
 } catch (e) {
   console.log(`editor page: editing the largest level: failed: ${e.message}`);

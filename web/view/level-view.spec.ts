@@ -93,9 +93,12 @@ describe('LevelView', () => {
     expect(button('Undo').getAttribute('aria-keyshortcuts')).toBe('Z Control+Z');
     expect(button('Redo').getAttribute('aria-keyshortcuts')).toBe('Y Control+Y');
     expect(button('Fit to view').getAttribute('aria-keyshortcuts')).toBe('F Space');
-    const canvas = host.firstElementChild!;
-    expect(canvas.tagName).toBe('CANVAS');
+    const canvas = host.querySelector(':scope > canvas')!;
     expect(canvas.getAttribute('aria-hidden')).toBe('true');
+    // Under the canvas: a browser looking for what a pointer hit meets the canvas
+    // and never goes through the many buttons.
+    for (const group of host.querySelectorAll('.sections'))
+      expect(canvas.compareDocumentPosition(group) & Node.DOCUMENT_POSITION_PRECEDING).toBeTruthy();
   });
 
   it.each([

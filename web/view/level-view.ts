@@ -553,6 +553,7 @@ export class LevelView {
       untracked(() => {
         this.feedLoop();
         this.editing()?.inputsChanged();
+        this.drawAtRenderEnd();
       });
     });
     effect(() => {
@@ -576,6 +577,28 @@ export class LevelView {
     });
     afterNextRender(() => this.start());
     inject(DestroyRef).onDestroy(() => this.dispose());
+  }
+
+  private drawAtRenderEndAsked = false;
+
+  /**
+   * A change of the level is drawn at the end of the render that brought it
+   * rather than at the next animation frame: that render mostly runs in an
+   * animation frame itself, and a frame asked for there waits for the one
+   * after, a whole browser frame over every button later.
+   */
+  private drawAtRenderEnd(): void {
+    if (this.drawAtRenderEndAsked) return;
+    this.drawAtRenderEndAsked = true;
+    afterNextRender(
+      {
+        write: () => {
+          this.drawAtRenderEndAsked = false;
+          this.loop?.flush();
+        },
+      },
+      { injector: this.injector },
+    );
   }
 
   /** Hands the loop the inputs as they now are. */

@@ -27,6 +27,7 @@ function manualClock() {
       frames.push(run);
       return () => (frames = frames.filter((f) => f !== run));
     },
+    frameNow: (run) => run(),
     after: (ms, run) => {
       const timer = { at: now + ms, run };
       timers.push(timer);
@@ -320,6 +321,20 @@ describe('FrameLoop', () => {
     expect(calls.filter((c) => c === 'lights')).toHaveLength(1);
   });
 
+
+  it('draws the pending frame at once on flush, and nothing more when its animation frame would have come', () => {
+    const { loop, time, calls } = setup();
+    loop.flush();
+    expect(calls).toEqual([]);
+    loop.set({ ...base, sun: 7 });
+    loop.flush();
+    expect(calls.filter((c) => c === 'render')).toHaveLength(1);
+    expect(built(calls)).toEqual(['lights']);
+    expect(time.pendingFrames).toBe(0);
+    expect(loop.frameRequested).toBe(false);
+    time.flush();
+    expect(calls.filter((c) => c === 'render')).toHaveLength(1);
+  });
   it('refits on a change of angle and keeps drawing while the camera eases', () => {
     const { loop, time, camera, calls } = setup();
     const before = loop.viewVersion();

@@ -226,6 +226,8 @@ export interface FrameClock {
   now(): number;
   /** Asks for one frame; answers its cancel. */
   frame(run: () => void): () => void;
+  /** Runs a frame at once, as `frame` runs one. */
+  frameNow(run: () => void): void;
   after(ms: number, run: () => void): () => void;
 }
 
@@ -245,6 +247,7 @@ export function windowClock(view: Window | null): FrameClock {
       }
       return after(FRAME_FALLBACK_MS, run);
     },
+    frameNow: (run) => run(),
     after,
   };
 }
@@ -402,6 +405,15 @@ export class FrameLoop {
       this.cancelFrame = null;
       this.drawFrame();
     });
+  }
+
+  /** Draws the pending frame now instead of at the next animation frame; nothing when none is pending. */
+  flush(): void {
+    const cancel = this.cancelFrame;
+    if (cancel === null) return;
+    cancel();
+    this.cancelFrame = null;
+    this.parts.clock.frameNow(() => this.drawFrame());
   }
 
   /** Draws one frame now: the steps in order, each only when its parts are stale. */

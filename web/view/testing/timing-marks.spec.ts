@@ -12,12 +12,13 @@ describe('timing marks', () => {
     expect(performance.getEntriesByName('pass')).toHaveLength(1);
   });
 
-  it('should measure each frame the clock runs, and leave the clock alone when off', () => {
+  it('should measure each frame the clock runs, at once or later, and leave the clock alone when off', () => {
     performance.clearMeasures(FRAME_MEASURE);
     const pending: (() => void)[] = [];
     const clock: FrameClock = {
       now: () => 0,
       frame: (run) => (pending.push(run), () => {}),
+      frameNow: (run) => run(),
       after: () => () => {},
     };
     expect(measuredFrames(clock, false)).toBe(clock);
@@ -27,5 +28,8 @@ describe('timing marks', () => {
     pending[0]();
     expect(drawn).toBe(1);
     expect(performance.getEntriesByName(FRAME_MEASURE)).toHaveLength(1);
+    measuredFrames(clock, true).frameNow(() => drawn++);
+    expect(drawn).toBe(2);
+    expect(performance.getEntriesByName(FRAME_MEASURE)).toHaveLength(2);
   });
 });

@@ -25,5 +25,10 @@ export function measured<T>(name: string, pass: () => T, on = buildSettings.test
 /** The clock with each frame it runs measured, in the test build. */
 export function measuredFrames(clock: FrameClock, on = buildSettings.testSeams): FrameClock {
   if (!on) return clock;
-  return { ...clock, frame: (run) => clock.frame(() => measured(FRAME_MEASURE, run, true)) };
+  const frame = (run: () => void) => () => measured(FRAME_MEASURE, run, true);
+  return {
+    ...clock,
+    frame: (run) => clock.frame(frame(run)),
+    frameNow: (run) => clock.frameNow(frame(run)),
+  };
 }
