@@ -26,7 +26,7 @@
 // Usage: node view-edits.mjs <pages folder built with the test seams>
 import { resolve } from 'node:path';
 
-import { FRAME_MEASURE, openedEditor } from './editor-page.mjs';
+import { BUTTONS_MEASURE, FRAME_MEASURE, openedEditor } from './editor-page.mjs';
 import { maximumLevel, median } from './levels.mjs';
 import { serveFolder } from '../../e2e/static-server.mjs';
 
@@ -61,9 +61,13 @@ async function watchFrames(page) {
           scripts: e.scripts.map((x) => ({ start: x.startTime, duration: x.duration })),
         });
     }).observe({ type: 'long-animation-frame', buffered: true });
-    const seen = new MutationObserver(() => window.__changed__.push(performance.now()));
+    // With the animation frame it came in (the timeline's time, which stays put from one frame to the
+    // next): the view draws an edit at the end of the render that changed its buttons, before this runs.
+    const seen = new MutationObserver(() =>
+      window.__changed__.push({ at: performance.now(), frame: document.timeline.currentTime }),
+    );
     for (const group of document.querySelectorAll('app-level-view [role="group"]'))
-      seen.observe(group, { childList: true, attributes: true, attributeFilter: ['data-cells', 'aria-label'] });
+      seen.observe(group, { childList: true, subtree: true, attributes: true, attributeFilter: ['data-cells', 'aria-label'] });
   });
 }
 
@@ -116,10 +120,10 @@ function spans(page) {
   return page.evaluate((name) => {
     const t0 = window.__event__;
     if (t0 === null) throw new Error('the event never came');
-    const changed = window.__changed__.find((t) => t >= t0);
+    const changed = window.__changed__.find((c) => c.at >= t0);
     if (changed === undefined) throw new Error("the edit never reached the view's buttons");
     const drawn = performance.getEntriesByName(name).filter((m) => m.startTime >= t0);
-    const frame = drawn.find((m) => m.startTime >= changed);
+    const frame = drawn.find((m) => m.startTime >= changed.frame);
     if (frame === undefined) throw new Error('no frame of the view was drawn after the edit');
     const end = frame.startTime + frame.duration;
     const holder = window.__frames__.find((f) => f.start <= frame.startTime && f.end >= end);
@@ -152,15 +156,20 @@ async function orbitFrames(page) {
     x += stride / 2;
     await page.mouse.move(x, cy);
     await quiet(page);
-    const step = await page.evaluate((name) => {
+    const step = await page.evaluate(([frameName, buttonsName]) => {
       const t0 = window.__event__;
-      const frame = performance.getEntriesByName(name).find((m) => t0 !== null && m.startTime >= t0);
+      const frame = performance.getEntriesByName(frameName).find((m) => t0 !== null && m.startTime >= t0);
       if (frame === undefined) return null;
-      const end = frame.startTime + frame.duration;
-      const holder = window.__frames__.find((f) => f.start <= frame.startTime && f.end >= end);
+      // The pass that moves the buttons after the view's frame, in the same browser frame or the next.
+      const pass = performance.getEntriesByName(buttonsName).find((m) => m.startTime >= frame.startTime);
+      const last = pass ?? frame;
+      const end = last.startTime + last.duration;
+      const holder = window.__frames__.find((f) => f.start <= last.startTime && f.end >= end);
       const until = holder?.end ?? end;
-      return { view: frame.duration, script: window.__scriptsIn__(t0, until), whole: until - (holder?.start ?? frame.startTime) };
-    }, FRAME_MEASURE);
+      // Frames under 50 ms name no script: then the two passes' measures stand for it.
+      const measuredScript = frame.duration + (pass?.duration ?? 0);
+      return { view: frame.duration, script: Math.max(window.__scriptsIn__(t0, until), measuredScript), whole: until - t0 };
+    }, [FRAME_MEASURE, BUTTONS_MEASURE]);
     if (step === null) throw new Error('an orbit step drew no frame');
     scripts.push(step.script);
     views.push(step.view);
@@ -302,7 +311,7 @@ try {
     return `${what} ${drawn.toFixed(0)} ms from its event to its frame's end, ratio ${ratio(drawn)} (its script ${script.toFixed(0)} ms, ratio ${ratio(script)}; ${frames} frame${frames === 1 ? '' : 's'} of the view; the main thread's long frames from the event on ${busy.toFixed(0)} ms, ratio ${ratio(busy)})`;
   };
   console.log(
-    `editor page: editing the largest level (${buttons} buttons), against a plain frame's script of ${plain.scriptMs.toFixed(0)} ms (the view's own frame ${plain.viewMs.toFixed(0)} ms of it; the whole frame ${plain.wholeMs.toFixed(0)} ms): ${say('a Delete', deletes)}; ${say('a paint', paints)}; ${deletes.length} round${deletes.length === 1 ? '' : 's'} timed`,
+    `editor page: editing the largest level (${buttons} buttons), against a plain frame's script of ${plain.scriptMs.toFixed(0)} ms (the view's own frame ${plain.viewMs.toFixed(0)} ms of it; from its event to its frame's end ${plain.wholeMs.toFixed(0)} ms): ${say('a Delete', deletes)}; ${say('a paint', paints)}; ${deletes.length} round${deletes.length === 1 ? '' : 's'} timed`,
   );
 } catch (e) {
   console.log(`editor page: editing the largest level: failed: ${e.message}`);
