@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
+import { LOOKS } from '../../levels/rules';
 import { deepFreeze } from '../../testing/deep-freeze';
 import { BlockIndex } from './block-index';
 import { colorOfLook, isTile, lookForTile, tileIds } from './tiles';
@@ -51,6 +52,24 @@ describe('BlockIndex', () => {
       { look: 'cathedral', bottomTop: 3, topTop: 3 },
     ]);
     expect(gap.exposedTops(0, 0)).toEqual([0, 3]);
+  });
+
+  it('should give each top as a layer that agrees with its cells, and none for a top no slab has', () => {
+    for (const top of [-1, 0, 1, 2, 3, 4, 5, 9]) {
+      const layer = index.layer(top);
+      if (!slabs.some((slab) => slab.top === top)) {
+        expect(layer).toBeNull();
+        continue;
+      }
+      expect(layer).toMatchObject({ columns: 2, rows: 2 });
+      const names = [...layer!.looks].map((n) => (n === 0 ? null : LOOKS[n - 1].name));
+      expect(names).toEqual([
+        index.lookAt(0, 0, top),
+        index.lookAt(1, 0, top),
+        index.lookAt(0, 1, top),
+        index.lookAt(1, 1, top),
+      ]);
+    }
   });
 });
 

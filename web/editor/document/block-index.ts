@@ -28,6 +28,13 @@ export interface BlockBounds {
   readonly topMax: number;
 }
 
+/** One top's looks: see `BlockIndex.layer`. */
+export interface LayerLooks {
+  readonly columns: number;
+  readonly rows: number;
+  readonly looks: Uint8Array;
+}
+
 /** A code's look as its place in LOOKS plus one; 0 is no block. */
 const LOOK_NUMBER = new Map<string, number>();
 for (let c = 0; c < 128; c++) {
@@ -107,6 +114,22 @@ export class BlockIndex {
     if (top < 0 || top >= this.layerOfTop.length) return 0;
     const layer = this.layerOfTop[top];
     return layer < 0 ? 0 : this.cells[(layer * this.rows + y) * this.columns + x];
+  }
+
+  /**
+   * A top's cells row by row, `columns` to a row: each its look's place in
+   * LOOKS plus one, 0 for no block; null where no slab has that top. For
+   * passes over whole layers, which a call per cell would slow down.
+   */
+  layer(top: number): LayerLooks | null {
+    const layer = top < 0 || top >= this.layerOfTop.length ? -1 : this.layerOfTop[top];
+    if (layer < 0) return null;
+    const size = this.rows * this.columns;
+    return {
+      columns: this.columns,
+      rows: this.rows,
+      looks: this.cells.subarray(layer * size, (layer + 1) * size),
+    };
   }
 
   lookAt(x: number, y: number, top: number): LookName | null {

@@ -1,5 +1,5 @@
 /** The blocks as instances of the unit box, their wall edges and the grid on their tops. */
-import { LOOKS, type LookName } from '../../levels/rules';
+import { LOOKS } from '../../levels/rules';
 import type { Rgb } from '../colors';
 import {
   instanceBatch,
@@ -136,8 +136,6 @@ export function outlineCorners(
   return maskCorners(maskOf(columns, rows, member), columns, rows);
 }
 
-const LOOK_INDEX = new Map<LookName, number>(LOOKS.map((look, i) => [look.name, i]));
-
 /**
  * Pushes a set's outline at the heights t and t − 1 and its uprights,
  * straight from its mask; without a line list it only counts the segments.
@@ -232,11 +230,15 @@ export function blockEdgeLines(model: SceneModel, kept?: EdgeRuns): LineBatch {
   const made: EdgeRuns = new Map();
   for (const t of model.voxels.tops) {
     const present = new Set<number>();
-    for (let y = 0; y < rows; y++)
-      for (let x = 0; x < columns; x++) {
-        const look = model.voxels.lookAt(x, y, t);
-        if (look === null) continue;
-        const i = LOOK_INDEX.get(look)!;
+    const layer = model.voxels.layer(t)!;
+    const width = layer.columns;
+    const shownRows = Math.min(rows, layer.rows);
+    const shownColumns = Math.min(columns, width);
+    for (let y = 0; y < shownRows; y++)
+      for (let x = 0; x < shownColumns; x++) {
+        const n = layer.looks[y * width + x];
+        if (n === 0) continue;
+        const i = n - 1;
         if (!wall[i]) continue;
         if (!present.has(i)) {
           masks[i].fill(0);

@@ -17,7 +17,7 @@ function batchOf(count: number) {
 }
 
 describe('InstancedShapes', () => {
-  it('should make room for 64, then double, and reuse the room while it fits', () => {
+  it('should make room for 64, then double or an eighth more than asked, and reuse the room while it fits', () => {
     const shapes = new InstancedShapes(new BoxGeometry(), new MeshBasicMaterial(), 'test');
     const disposed: string[] = [];
     const watch = () => {
@@ -40,13 +40,14 @@ describe('InstancedShapes', () => {
     expect(disposed).toEqual([first.uuid, sized.uuid]);
     expect(shapes.mesh.geometry.getAttribute('instanceTop').count).toBe(128);
     const grown = watch();
+    // Never just the count: the next edit that adds one would make and upload it all again.
     shapes.set(batchOf(300));
-    expect(shapes.capacity).toBe(300);
+    expect(shapes.capacity).toBe(338);
     expect(disposed).toContain(grown.uuid);
     expect(shapes.mesh.count).toBe(300);
     shapes.set(batchOf(0));
     expect(shapes.mesh.visible).toBe(false);
-    expect(shapes.capacity).toBe(300);
+    expect(shapes.capacity).toBe(338);
     shapes.dispose();
   });
 

@@ -1,7 +1,7 @@
 /**
  * One instanced mesh of one unit shape. Its instance buffers grow by doubling
- * (at least 64) and are only refilled while they fit; each upload covers the
- * instances in use, not the whole buffer.
+ * (at least 64, and an eighth more than asked) and are only refilled while
+ * they fit; each upload covers the instances in use, not the whole buffer.
  */
 import {
   DynamicDrawUsage,
@@ -22,6 +22,15 @@ export const INSTANCE_ATTRIBUTES: Readonly<Record<Exclude<InstanceArray, 'matrix
   band: 'instanceBand',
   frontTop: 'instanceFrontTop',
 };
+
+/**
+ * The room buffers grow to for `count` from `room`: doubling, and never
+ * just the count, since a buffer filled to its end is made and uploaded
+ * whole again by the next edit that adds one (on a large level, the first).
+ */
+export function roomFor(count: number, room: number): number {
+  return Math.max(count + Math.ceil(count / 8), 2 * room, 64);
+}
 
 const dynamic = (array: Float32Array, itemSize: number) => {
   const attribute = new InstancedBufferAttribute(array, itemSize);
@@ -53,7 +62,7 @@ export class InstancedShapes {
 
   set(batch: InstanceBatch): void {
     const count = batch.count;
-    if (count > this.room || this.room === 0) this.grow(Math.max(count, 2 * this.room, 64));
+    if (count > this.room || this.room === 0) this.grow(roomFor(count, this.room));
     const mesh = this.mesh;
     const write = (attribute: InstancedBufferAttribute, source: Float32Array, itemSize: number) => {
       (attribute.array as Float32Array).set(source.subarray(0, count * itemSize));

@@ -1,4 +1,4 @@
-/** Line segments with a colour each, in one mesh whose buffers grow by doubling. */
+/** Line segments with a colour each, in one mesh whose buffers grow as instances' do (`roomFor`). */
 import {
   BufferAttribute,
   BufferGeometry,
@@ -8,6 +8,7 @@ import {
 } from 'three';
 
 import type { LineBatch } from './batches';
+import { roomFor } from './instanced-shapes';
 
 export class LineShapes {
   readonly lines: LineSegments;
@@ -23,7 +24,7 @@ export class LineShapes {
   set(batch: LineBatch): void {
     const count = batch.count;
     if (count > this.room || this.room === 0) {
-      const room = Math.max(count, 2 * this.room, 64);
+      const room = roomFor(count, this.room);
       const geometry = new BufferGeometry();
       for (const name of ['position', 'color']) {
         const attribute = new BufferAttribute(new Float32Array(room * 6), 3);
