@@ -22,7 +22,7 @@
 // store, and has a page of its own (web storage holds the largest level with
 // two steps of history, not three). Rounds of a Delete and a paint run
 // until EDITOR_BENCH_BUDGET_S (default 60) is spent, at least one, and the
-// medians are compared with the median of three orbit frames.
+// medians are compared with the median of the orbit frames, three a round.
 // Usage: node view-edits.mjs <pages folder built with the test seams>
 import { resolve } from 'node:path';
 
@@ -177,7 +177,7 @@ async function orbitFrames(page) {
   }
   await page.mouse.up({ button: 'middle' });
   await quiet(page);
-  return { scriptMs: median(scripts), viewMs: median(views), wholeMs: median(whole) };
+  return { scripts, views, whole };
 }
 
 /**
@@ -276,7 +276,8 @@ try {
     }
   };
   let buttons = 0;
-  let plain = null;
+  // Every round's orbit steps: one page's three alone swing with the renderer.
+  const orbits = { scripts: [], views: [], whole: [] };
   const deletes = [];
   const paints = [];
   const started = Date.now();
@@ -285,10 +286,9 @@ try {
       await opened(async (p) => {
         progress('opened for a Delete');
         buttons = await p.evaluate(() => document.querySelectorAll('app-level-view [data-key]').length);
-        if (plain === null) {
-          plain = await orbitFrames(p);
-          progress(`orbit frames: ${JSON.stringify(plain)}`);
-        }
+        const steps = await orbitFrames(p);
+        for (const key of Object.keys(orbits)) orbits[key].push(...steps[key]);
+        progress(`orbit frames: ${JSON.stringify(steps)}`);
         return deleteOnce(p);
       }),
     );
@@ -302,6 +302,7 @@ try {
     );
     progress(`a paint: ${JSON.stringify(paints.at(-1))}`);
   } while (Date.now() - started < budgetMs);
+  const plain = { scriptMs: median(orbits.scripts), viewMs: median(orbits.views), wholeMs: median(orbits.whole) };
   const say = (what, runs) => {
     const drawn = median(runs.map((r) => r.drawnMs));
     const script = median(runs.map((r) => r.scriptMs));
