@@ -31,6 +31,19 @@ export async function openedEditor(site, level, prefix) {
 }
 
 /**
+ * Presses the middle button at the middle of the view's canvas, where an
+ * orbit starts: that point, and a step of a `steps`-th of the canvas's width.
+ */
+export async function orbitGrip(page, steps) {
+  const box = await page.locator('app-level-view canvas').boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down({ button: 'middle' });
+  return { x, y, stride: box.width / steps };
+}
+
+/**
  * Serves `pages` and runs `each(site, name, level)` on the largest level and
  * on the checkerboard; a level that fails is said with `what` and makes the
  * exit status 1, the other still runs.

@@ -16,7 +16,7 @@
 import { resolve } from 'node:path';
 
 import { seededChromium } from '../../e2e/seeded-chromium.mjs';
-import { BUTTONS_MEASURE, FRAME_MEASURE, onBothLevels, openedEditor } from './editor-page.mjs';
+import { BUTTONS_MEASURE, FRAME_MEASURE, onBothLevels, openedEditor, orbitGrip } from './editor-page.mjs';
 import { median } from './levels.mjs';
 
 
@@ -41,13 +41,7 @@ async function measure(site, name, level) {
   page.on('crash', () => console.log(`editor page: ${name}: the page crashed`));
   try {
     const buttons = await page.evaluate(() => document.querySelectorAll('app-level-view [data-key]').length);
-    const box = await page.locator('app-level-view canvas').boundingBox();
-    const cx = box.x + box.width / 2;
-    const cy = box.y + box.height / 2;
-    const stride = box.width / STEPS;
-
-    await page.mouse.move(cx, cy);
-    await page.mouse.down({ button: 'middle' });
+    const { x: cx, y: cy, stride } = await orbitGrip(page, STEPS);
     let x = cx;
     const written = [];
     const passes = await timed(async (i) => {

@@ -26,7 +26,7 @@
 // Usage: node view-edits.mjs <pages folder built with the test seams>
 import { resolve } from 'node:path';
 
-import { BUTTONS_MEASURE, FRAME_MEASURE, openedEditor } from './editor-page.mjs';
+import { BUTTONS_MEASURE, FRAME_MEASURE, openedEditor, orbitGrip } from './editor-page.mjs';
 import { maximumLevel, median } from './levels.mjs';
 import { serveFolder } from '../../e2e/static-server.mjs';
 
@@ -140,12 +140,7 @@ function spans(page) {
 
 /** The plain frames: the camera orbiting, each step's frame's script. */
 async function orbitFrames(page) {
-  const box = await page.locator('app-level-view canvas').boundingBox();
-  const cx = box.x + box.width / 2;
-  const cy = box.y + box.height / 2;
-  const stride = box.width / STEPS;
-  await page.mouse.move(cx, cy);
-  await page.mouse.down({ button: 'middle' });
+  const { x: cx, y: cy, stride } = await orbitGrip(page, STEPS);
   const scripts = [];
   const views = [];
   const whole = [];

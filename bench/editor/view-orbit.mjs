@@ -19,7 +19,7 @@
 import { readFileSync, existsSync } from 'node:fs';
 import { resolve } from 'node:path';
 
-import { BUTTONS_MEASURE, FRAME_MEASURE, onBothLevels, openedEditor } from './editor-page.mjs';
+import { BUTTONS_MEASURE, FRAME_MEASURE, onBothLevels, openedEditor, orbitGrip } from './editor-page.mjs';
 import { median } from './levels.mjs';
 
 
@@ -50,12 +50,7 @@ async function orbit(site, name, level) {
     await page.locator('app-level-view [role="group"][aria-label="Blocks"] [data-key]').first().focus();
     await page.waitForFunction(() => document.querySelectorAll('app-level-view svg.handles circle').length > 0, null, { polling: 500 });
     const knobs = await page.evaluate(() => document.querySelectorAll('app-level-view svg.handles circle').length);
-    const box = await page.locator('app-level-view canvas').boundingBox();
-    const cx = box.x + box.width / 2;
-    const cy = box.y + box.height / 2;
-    const stride = box.width / STEPS;
-    await page.mouse.move(cx, cy);
-    await page.mouse.down({ button: 'middle' });
+    const { x: cx, y: cy, stride } = await orbitGrip(page, STEPS);
     const frames = [];
     const passes = [];
     const steps = [];
