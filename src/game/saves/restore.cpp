@@ -157,7 +157,7 @@ Status restore_save(platform::Files& files, const fs::path& save_folder, const f
   if (!restore || !replaced || !discarded) return error("the save folder has no name");
   // Nothing is made where a link's missing target should be. A save that an
   // earlier restore left aside there is the one exception: the safety
-  // backup puts it back first.
+  // backup puts it back first, when it is what the newest backup holds.
   if (!exists(files, *replaced)) {
     if (auto present = linked_save_present(files, save_folder, save); !present) return present;
   }
@@ -179,6 +179,9 @@ Status restore_save(platform::Files& files, const fs::path& save_folder, const f
   auto safety = back_up_save(files, save, backups, clean, now);
   if (!safety) return give_up(safety.error());
   const auto safety_path = safety_folder(*safety);
+  // Whatever of that name the backup didn't put back is in no backup: it
+  // stays, and the missing target is refused as ever.
+  if (auto present = linked_save_present(files, save_folder, save); !present) return give_up(present.error());
 
   (void)files.remove_all(*replaced);
   switch (game_running()) {

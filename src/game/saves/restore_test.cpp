@@ -167,11 +167,18 @@ TEST(RestoreSave, ALinkWhoseTargetIsMissingIsRefusedAndNothingIsMade) {
     const char* what;
     const char* target;  // below the root, where the save's files would be
     const char* second;  // a link between the save's and the target, if any
+    // Writes an entry named as an earlier restore's leftover beside the
+    // target, which no backup holds.
+    std::function<void(const fs::path& leftover)> leave = {};
   };
   const Case cases[] = {
       {"an empty mount point", "disk/Gloamreach", nullptr},
       {"no folder of the path at all", "unmounted/deep/Gloamreach", nullptr},
       {"through a second link", "disk/Gloamreach", "second"},
+      {"beside another save of the leftover's name", "disk/Gloamreach", nullptr,
+       [](const fs::path& at) { testing::write_files(at, testing::small_save("another")); }},
+      {"beside a plain file of the leftover's name", "disk/Gloamreach", nullptr,
+       [](const fs::path& at) { std::ofstream(at, std::ios::binary) << "not a save"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,6 +188,7 @@ TEST(RestoreSave, ALinkWhoseTargetIsMissingIsRefusedAndNothingIsMade) {
     const fs::path target = p.root / c.target;
     const fs::path held = c.second ? p.root / c.second : target;
     if (c.second) fs::create_directory_symlink(target, held);
+    if (c.leave) c.leave(target.parent_path() / "Gloamreach.vqz-replaced");
     fs::create_directory_symlink(held, p.save);
     const auto files_before = testing::read_files(p.root.path());
     const auto folders_before = testing::folders_below(p.root.path());
@@ -188,12 +196,12 @@ TEST(RestoreSave, ALinkWhoseTargetIsMissingIsRefusedAndNothingIsMade) {
         "the save folder " + p.save.string() + " is a link to " + target.string() + ", which can't be found: " +
         "No such file or directory";
 
+    // Each case checked to its end, whatever an earlier one did.
     auto restored = p.restore();
-    ASSERT_FALSE(restored);
-    EXPECT_EQ(restored.error().text, refusal);
+    EXPECT_EQ(restored ? std::string("restored") : restored.error().text, refusal);
     auto backed_up = back_up_save(platform::system_files(), p.save, p.backups, false, kNow);
-    ASSERT_FALSE(backed_up) << "never \"no save\": the save is missing, not absent";
-    EXPECT_EQ(backed_up.error().text, refusal);
+    EXPECT_EQ(backed_up ? std::string("backed up") : backed_up.error().text, refusal)
+        << "never \"no save\": the save is missing, not absent";
 
     EXPECT_EQ(testing::read_files(p.root.path()), files_before);
     EXPECT_EQ(testing::folders_below(p.root.path()), folders_before);
