@@ -2,7 +2,18 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { chmodSync, copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync,
+  copyFileSync,
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -161,6 +172,18 @@ const downloadFiles = (folder) =>
     .filter((name) => /^\.tessaloom-update-[A-Za-z0-9]{6}$/.test(name))
     .map((name) => ({ name, size: statSync(join(folder, name)).size }));
 
+// The sizes of the files without a name in `folder` that the process `pid`
+// holds open: a download under way has no name until it is put in place.
+const unnamedFiles = (pid, folder) =>
+  readdirSync(`/proc/${pid}/fd`).flatMap((fd) => {
+    try {
+      if (!readlinkSync(`/proc/${pid}/fd/${fd}`).startsWith(`${folder}/#`)) return [];
+      return [statSync(`/proc/${pid}/fd/${fd}`).size];
+    } catch {
+      return [];
+    }
+  });
+
 // The app's own process: the one started from `program`.
 const processOf = (program) =>
   readdirSync('/proc')
@@ -174,7 +197,7 @@ const processOf = (program) =>
     });
 
 test(
-  'an update download that the app does not live to end leaves no file beside the program',
+  'an update download that the app does not live to end leaves no file beside the program, and a leftover goes at the next check',
   {
     skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
   },
@@ -209,24 +232,28 @@ test(
       t.after(() => app.close());
       await openOfferedUpdate(app);
       await app.exec(`document.querySelector('app-update-dialog .main').click();`);
-      await waitFor(() => downloadFiles(folder).some((f) => f.size > 0), { timeout: 20000 });
-      return app;
+      const pid = processOf(copy);
+      assert.ok(pid, 'the app is running from its copy');
+      await waitFor(() => unnamedFiles(pid, folder).some((size) => size > 0), { timeout: 20000 });
+      assert.deepEqual(downloadFiles(folder), []);
+      return { app, pid };
     };
 
     // Asked to quit during the download, the app takes its file with it.
     const quitting = await startDownload();
-    await quitting.exec("window.__TESSALOOM__.invoke('app_exit', {}).catch(() => {}); return null;").catch(() => null);
-    assert.equal(await quitting.exitCode(20000), 0);
+    await quitting.app.exec("window.__TESSALOOM__.invoke('app_exit', {}).catch(() => {}); return null;").catch(() => null);
+    assert.equal(await quitting.app.exitCode(20000), 0);
     assert.deepEqual(downloadFiles(folder), []);
 
-    // Killed, it can't: the file stays until the next start's check.
+    // Killed, it leaves nothing either: the file never had a name.
     const killed = await startDownload();
-    const pid = processOf(copy);
-    assert.ok(pid, 'the app is running from its copy');
-    process.kill(Number(pid), 'SIGKILL');
-    assert.notEqual(await killed.exitCode(20000), 0);
-    const left = downloadFiles(folder);
-    assert.equal(left.length, 1);
+    process.kill(Number(killed.pid), 'SIGKILL');
+    assert.notEqual(await killed.app.exitCode(20000), 0);
+    assert.deepEqual(readdirSync(folder).sort(), ['build', 'tessaloom']);
+
+    // A file killed in the moment it had one stays until the next start's check.
+    writeFileSync(join(folder, '.tessaloom-update-k1lled'), Buffer.alloc(64 * 1024, 7));
+    assert.equal(downloadFiles(folder).length, 1);
 
     const next = await launch({ env: { TESSALOOM_BINARY: copy } });
     t.after(() => next.close());

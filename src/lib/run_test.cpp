@@ -108,10 +108,11 @@ TEST(Run, TheQuitEndsAnUpdatesDownloadStillUnderWay) {
   shell.during_loop = [&] {
     download.emplace(*shell.states().get<update::UpdateDownload>());
     ASSERT_TRUE(download->open(folder.path()));
-    ASSERT_EQ(tessaloom::testing::names_in(folder.path()).size(), 1u);
+    ASSERT_GE(shell.states().get<update::UpdateDownload>()->fd, 0);
   };
   EXPECT_EQ(run(shell, assets), 0);
   // The process ends here without unwinding: the download's own end never comes.
+  EXPECT_EQ(shell.states().get<update::UpdateDownload>()->fd, -1);
   EXPECT_TRUE(tessaloom::testing::names_in(folder.path()).empty());
   const std::uint8_t piece[] = {1};
   EXPECT_FALSE(download->write(piece));

@@ -7,6 +7,7 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -384,18 +385,15 @@ TEST_F(UpdateCommands, AQuitDuringTheDownloadEndsItsFile) {
   ASSERT_TRUE(call("update_check"));
   std::optional<Result<Answer>> answer;
   std::thread installing([&] { answer = install(); });
-  // The download's file beside the program, once bytes have come.
-  const auto downloading = [&] {
-    for (const auto& name : testing::names_in(target_.parent_path())) {
-      if (update::is_download_file_name(name) && std::filesystem::file_size(target_.parent_path() / name) > 0) {
-        return true;
-      }
-    }
-    return false;
-  };
+  // Once bytes have been written to the download's file.
+  const auto downloading = [&] { return !app_.channel_messages().empty(); };
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (!downloading() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(downloading());
+  {
+    std::lock_guard lock(download_state_->mutex);
+    EXPECT_GE(download_state_->fd, 0);
+  }
 
   update::end_update_download(*download_state_);
   EXPECT_EQ(testing::names_in(target_.parent_path()), std::set<std::string>{"tessaloom"});
@@ -403,6 +401,41 @@ TEST_F(UpdateCommands, AQuitDuringTheDownloadEndsItsFile) {
   ASSERT_TRUE(answer && !*answer);
   EXPECT_EQ(answer->error().text, "the app is quitting");
   expect_untouched();
+}
+
+// Another copy of the app sweeps the program's folder at its check or
+// install; the download is locked from its making until it is in place.
+TEST_F(UpdateCommands, AnotherCopysSweepLeavesAFinishedUpdateAlone) {
+  const auto bin = target_.parent_path();
+  std::vector<std::string> swept;
+  std::set<std::string> named;
+  const auto start_restarter = settings_.start_restarter;
+  // The restarter starts between the download's end and its rename.
+  settings_.start_restarter = [&](const std::filesystem::path& target) {
+    for (auto& name : update::remove_download_leftovers(bin)) swept.push_back(name);
+    return start_restarter(target);
+  };
+  reload_settings();
+#ifdef TESSALOOM_TEST_SEAMS
+  download_state_->before_rename = [&](const std::filesystem::path&) {
+    named = testing::names_in(bin);
+    for (auto& name : update::remove_download_leftovers(bin)) swept.push_back(name);
+  };
+#endif
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  auto answer = install();
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(swept, std::vector<std::string>{});
+  EXPECT_EQ(read_file(target_), read_file(download_));
+  EXPECT_EQ(testing::names_in(bin), std::set<std::string>{"tessaloom"});
+  EXPECT_EQ(gone_, 1);
+#ifdef TESSALOOM_TEST_SEAMS
+  ASSERT_EQ(named.size(), 2u) << "the sweep met the file under its name";
+  EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const std::string& n) {
+    return update::is_download_file_name(n);
+  }));
+#endif
 }
 
 TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {

@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace tessaloom::update {
 namespace {
 
-// mkostemp's template: the six characters it replaces.
-constexpr std::string_view kUnique = "XXXXXX";
+constexpr std::size_t kUniqueSize = 6;
+constexpr std::string_view kUniqueLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Names taken by other files before a free one is found; 62^6 names make a
+// clash rare.
+constexpr int kNameTries = 100;
 constexpr const char* kQuitting = "the app is quitting";
 
 std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
@@ -33,12 +37,34 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// With the state's lock held.
+// With the state's lock held. The name goes before the file is closed, so
+// the lock covers every moment the file has one.
 void close_and_remove(UpdateDownload& state) {
-  if (state.fd >= 0) close(state.fd);
-  state.fd = -1;
   if (!state.path.empty()) unlink(state.path.c_str());
   state.path.clear();
+  if (state.fd >= 0) close(state.fd);
+  state.fd = -1;
+}
+
+std::string unique_download_name(std::mt19937_64& random) {
+  std::uniform_int_distribution<std::size_t> pick(0, kUniqueLetters.size() - 1);
+  std::string name(kDownloadFilePrefix);
+  for (std::size_t i = 0; i < kUniqueSize; ++i) name += kUniqueLetters[pick(random)];
+  return name;
+}
+
+// Links the unnamed file `fd` into `folder` under a free download file's
+// name, answered as a path.
+Result<std::string> give_name(int fd, const std::filesystem::path& folder) {
+  // Linking an unnamed file by its descriptor needs no privilege this way.
+  const std::string self = fmt::format("/proc/self/fd/{}", fd);
+  std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    std::string path = (folder / unique_download_name(random)).string();
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return path;
+    if (errno != EEXIST) return error(errno_text("couldn't put the update in place"));
+  }
+  return error(errno_text("couldn't put the update in place"));
 }
 
 // Whether the entry `name` of the folder is a regular file of this user
@@ -57,7 +83,7 @@ bool is_leftover(int folder, const char* name, int fd, const struct stat& seen) 
 bool is_download_file_name(std::string_view name) {
   if (!name.starts_with(kDownloadFilePrefix)) return false;
   const std::string_view unique = name.substr(kDownloadFilePrefix.size());
-  if (unique.size() != kUnique.size()) return false;
+  if (unique.size() != kUniqueSize) return false;
   for (const char c : unique) {
     if (!is_letter_or_digit(c)) return false;
   }
@@ -78,19 +104,19 @@ DownloadFile::~DownloadFile() {
 Status DownloadFile::open(const std::filesystem::path& folder) {
   std::lock_guard lock(state_.mutex);
   if (state_.ended) return error(kQuitting);
-  if (state_.fd >= 0 || !state_.path.empty()) return error("another download is under way");
-  std::string path = (folder / (std::string(kDownloadFilePrefix) + std::string(kUnique))).string();
-  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (state_.fd >= 0) return error("another download is under way");
+  // Without a name until it is put in place, so no sweep can find it before
+  // it is locked.
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return error(errno_text("couldn't write beside the program"));
-  // Held until the file is closed: a sweep leaves a locked file alone.
+  // Held until the file is in place: a sweep leaves a locked file alone.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const std::string text = errno_text("couldn't lock the download");
     close(fd);
-    unlink(path.c_str());
     return error(text);
   }
   state_.fd = fd;
-  state_.path = std::move(path);
+  state_.folder = folder;
   return {};
 }
 
@@ -107,17 +133,23 @@ Status DownloadFile::finish(mode_t mode) {
   if (state_.fd < 0) return error("the download's file is closed");
   if (fsync(state_.fd) != 0) return error(errno_text("couldn't flush the download"));
   if (fchmod(state_.fd, mode) != 0) return error(errno_text("couldn't set the download's mode"));
-  close(state_.fd);
-  state_.fd = -1;
   return {};
 }
 
 Status DownloadFile::put_in_place(const std::filesystem::path& target) {
   std::lock_guard lock(state_.mutex);
   if (state_.ended) return error(kQuitting);
-  if (state_.path.empty()) return error("the download's file is gone");
+  if (state_.fd < 0) return error("the download's file is gone");
+  auto named = give_name(state_.fd, state_.folder);
+  if (!named) return named.error();
+  state_.path = std::move(*named);
+#ifdef TESSALOOM_TEST_SEAMS
+  if (state_.before_rename) state_.before_rename(state_.path);
+#endif
   if (rename(state_.path.c_str(), target.c_str()) != 0) return error(errno_text("couldn't put the update in place"));
   state_.path.clear();
+  close(state_.fd);
+  state_.fd = -1;
   return {};
 }
 

@@ -1,15 +1,20 @@
 // The download's temporary file beside the program. A build can be hundreds
 // of MB, so none may outlive the download: the file is known to the
 // UpdateDownload state while it exists, so that the app's quit can end it
-// while the download still runs on another thread, and it is locked, so
-// that what is swept at the next check or install (what a killed app left)
-// is never a file that a running download still holds.
+// while the download still runs on another thread. It is made without a
+// name, so a killed app leaves nothing, and locked before it is given one,
+// just before it is renamed over the program: what is swept at a check or
+// install (what a killed app left, by this copy or another) is never a file
+// that a download still holds.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#ifdef TESSALOOM_TEST_SEAMS
+#include <functional>
+#endif
 #include <mutex>
 #include <span>
 #include <string>
@@ -28,9 +33,15 @@ bool is_download_file_name(std::string_view name);
 // The managed state: the download file of this process, if one is open.
 struct UpdateDownload {
   std::mutex mutex;
-  int fd = -1;
-  std::string path;  // empty once the file is removed or put in place
+  int fd = -1;  // open and locked from the file's making until it is in place
+  std::filesystem::path folder;
+  std::string path;  // the file's name, only while it is being put in place
   bool ended = false;  // the app is quitting: no file may be written or made
+#ifdef TESSALOOM_TEST_SEAMS
+  // Run with the state's lock held once the file has its name, just before
+  // the rename, so a test can sweep the folder at that moment.
+  std::function<void(const std::filesystem::path& named)> before_rename;
+#endif
 };
 
 // Closes and removes the download's file, and refuses every later use of
@@ -49,9 +60,10 @@ class DownloadFile {
 
   Status open(const std::filesystem::path& folder);
   Status write(std::span<const std::uint8_t> bytes);
-  // Flushes the file, gives it `mode` and closes it.
+  // Flushes the file and gives it `mode`; it stays open and locked.
   Status finish(mode_t mode);
-  // Renames the finished file to `target`.
+  // Gives the finished file a download file's name in its folder, renames
+  // it to `target` (which must be in that folder) and closes it.
   Status put_in_place(const std::filesystem::path& target);
 
  private:

@@ -97,12 +97,23 @@ TEST(DownloadFile, IsRemovedWhenDroppedAndKeptOncePutInPlace) {
     ASSERT_TRUE(file.open(folder.path()));
     const std::uint8_t bytes[] = {1, 2, 3};
     ASSERT_TRUE(file.write(bytes));
-    ASSERT_EQ(names_in(folder.path()).size(), 1u);
-    EXPECT_TRUE(is_download_file_name(*names_in(folder.path()).begin()));
-    // Its own sweep leaves a download that is under way alone.
-    EXPECT_TRUE(remove_download_leftovers(folder.path()).empty());
+    // Nameless while under way: a kill leaves nothing.
+    EXPECT_TRUE(names_in(folder.path()).empty());
   }
   EXPECT_TRUE(names_in(folder.path()).empty());
+
+  {
+    SCOPED_TRACE("a file that couldn't be put in place goes when dropped");
+    std::filesystem::create_directories(folder / "taken" / "inside");
+    DownloadFile file(state);
+    ASSERT_TRUE(file.open(folder.path()));
+    ASSERT_TRUE(file.finish(0750));
+    auto placed = file.put_in_place(folder / "taken");
+    ASSERT_FALSE(placed);
+    EXPECT_TRUE(placed.error().text.starts_with("couldn't put the update in place: ")) << placed.error().text;
+  }
+  EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"taken"});
+  std::filesystem::remove_all(folder / "taken");
 
   {
     DownloadFile file(state);
