@@ -140,9 +140,11 @@ Status DownloadFile::put_in_place(const std::filesystem::path& target) {
   std::lock_guard lock(state_.mutex);
   if (state_.ended) return error(kQuitting);
   if (state_.fd < 0) return error("the download's file is gone");
-  auto named = give_name(state_.fd, state_.folder);
-  if (!named) return named.error();
-  state_.path = std::move(*named);
+  if (state_.path.empty()) {
+    auto named = give_name(state_.fd, state_.folder);
+    if (!named) return named.error();
+    state_.path = std::move(*named);
+  }
 #ifdef TESSALOOM_TEST_SEAMS
   if (state_.before_rename) state_.before_rename(state_.path);
 #endif
