@@ -11,6 +11,8 @@
 
 #include "game/mod.h"
 #include "level_editor/windows.h"
+#include "levels/database.h"
+#include "levels/manage_levels.h"
 #include "lib/command_table.h"
 #include "logs/glib_records.h"
 #include "session_store/states.h"
@@ -86,6 +88,9 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
   // The process ends without unwinding, so an update's download still under
   // way would leave its file beside the program.
   update::end_update_download(*download);
+  // Commands on the runtime's threads may still be writing: the close waits
+  // for the one under way, and the checkpoint it makes leaves levels.db whole.
+  if (auto held = states.get<levels::Levels>()) levels::close_levels(*held);
   return code;
 }
 

@@ -7,8 +7,10 @@
 
 #include "game/mod.h"
 #include "level_editor/windows.h"
+#include "levels/database.h"
 #include "lib/command_table.h"
 #include "session_store/states.h"
+#include "testing/levels_db.h"
 #include "testing/scratch_folder.h"
 #include "update/download_file.h"
 
@@ -115,6 +117,27 @@ TEST(Run, TheQuitEndsAnUpdatesDownloadStillUnderWay) {
   EXPECT_TRUE(tessaloom::testing::names_in(folder.path()).empty());
   const std::uint8_t piece[] = {1};
   EXPECT_FALSE(download->write(piece));
+}
+
+TEST(Run, TheEndLeavesLevelsDbWholeOnItsOwn) {
+  RecordingShell shell;
+  AssetTable assets;
+  tessaloom::testing::LevelsFixture db;
+  shell.during_loop = [&] {
+    shell.states().manage(db.levels);
+    for (int n = 1; n <= 3; ++n) {
+      const auto id = tessaloom::testing::level_id(n);
+      ASSERT_TRUE(levels::save_level(*db.levels, tessaloom::testing::named_level(id, "Yard"), std::nullopt));
+    }
+    ASSERT_TRUE(std::filesystem::exists(db.folder / "levels.db-wal"));
+  };
+  EXPECT_EQ(run(shell, assets), 0);
+  EXPECT_EQ(tessaloom::testing::names_in(db.folder.path()), (std::set<std::string>{"levels.db"}));
+  tessaloom::testing::ScratchFolder copy{"tessaloom-run-copy"};
+  std::filesystem::copy_file(db.file(), copy / "levels.db");
+  EXPECT_EQ(tessaloom::testing::sql_value(copy / "levels.db", "SELECT count(*) FROM levels"), "3");
+  // Nothing reaches the file after the end.
+  EXPECT_FALSE(levels::get_level(*db.levels, tessaloom::testing::level_id(1)));
 }
 
 }  // namespace
