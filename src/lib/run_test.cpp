@@ -22,7 +22,7 @@ class RecordingShell final : public ShellBuilder {
  public:
   std::vector<std::string> steps;
   std::optional<AppContext> built;
-  Status build_answer;
+  Result<Built> build_answer = Built::ready;
   int loop_answer = 0;
   CommandHandler command_handler = nullptr;
   WindowEventListener listener = nullptr;
@@ -42,7 +42,7 @@ class RecordingShell final : public ShellBuilder {
     steps.push_back("setup");
     setup_hook = hook;
   }
-  Status build(AppContext context) override {
+  Result<Built> build(AppContext context) override {
     steps.push_back("build");
     built = std::move(context);
     return build_answer;
@@ -100,6 +100,14 @@ TEST(Run, AFailedBuildEndsWith101BeforeTheLoop) {
   EXPECT_NE(said.find("can't open the display"), std::string::npos) << said;
   EXPECT_EQ(shell.steps.back(), "build");
   EXPECT_EQ(kStartupFailure, 101);
+}
+
+TEST(Run, AStartHandedToTheCopyThatRunsEndsWith0BeforeTheLoop) {
+  RecordingShell shell;
+  shell.build_answer = Built::handed_over;
+  AssetTable assets;
+  EXPECT_EQ(run(shell, assets), 0);
+  EXPECT_EQ(shell.steps.back(), "build");
 }
 
 TEST(Run, TheQuitEndsAnUpdatesDownloadStillUnderWay) {
