@@ -1,6 +1,7 @@
-// Two copies of the app on one data folder: while one is in the middle of a
-// launch, the other may not launch, restore a save or install an update; once
-// the first is done, the second launches.
+// Two copies of the app on one data folder (the second let in beside the
+// first by the test build, as only one copy runs on a folder): while one is
+// in the middle of a launch, the other may not launch, restore a save or
+// install an update; once the first is done, the second launches.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -71,7 +72,7 @@ test('a launch held in one copy of the app keeps the other copy off the game unt
   const env = { ...steam.env, TESSALOOM_TEST_OPENER_LOG: '' };
   const first = await launch({ home, env: { ...env, TESSALOOM_TEST_DEPLOY_HOLD: hold } });
   t.after(() => first.close());
-  const second = await launch({ home, env });
+  const second = await launch({ home, env: { ...env, TESSALOOM_TEST_SECOND_COPY: '1' } });
   t.after(async () => {
     // The home goes with the first copy.
     await second.quitApp();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <mutex>
 
 #include "levels/database.h"
 #include "lib/app_handle.h"
@@ -20,6 +21,11 @@ void manage_levels(AppHandle& app) {
     logs::error("tessaloom_lib", fmt::format("levels database unavailable: {}", connection.error().text));
   }
   app.states().manage(std::move(levels));
+}
+
+void close_levels(Levels& levels) {
+  std::lock_guard lock(levels.mutex);
+  levels.connection.reset();
 }
 
 }  // namespace tessaloom::levels

@@ -11,6 +11,8 @@
 
 #include "game/mod.h"
 #include "level_editor/windows.h"
+#include "levels/database.h"
+#include "levels/manage_levels.h"
 #include "lib/command_table.h"
 #include "logs/glib_records.h"
 #include "session_store/states.h"
@@ -78,14 +80,20 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
   shell.add_window_event_listener(handle_window_event);
   shell.set_setup(setup);
   AppContext context = build_context_on_big_stack(assets);
-  if (auto built = shell.build(std::move(context)); !built) {
+  auto built = shell.build(std::move(context));
+  if (!built) {
     std::fprintf(stderr, "error while building the application: %s\n", built.error().text.c_str());
     return kStartupFailure;
   }
+  // The copy that runs on this data folder shows its window instead.
+  if (*built == Built::handed_over) return 0;
   const int code = shell.run_loop();
   // The process ends without unwinding, so an update's download still under
   // way would leave its file beside the program.
   update::end_update_download(*download);
+  // Commands on the runtime's threads may still be writing: the close waits
+  // for the one under way, and the checkpoint it makes leaves levels.db whole.
+  if (auto held = states.get<levels::Levels>()) levels::close_levels(*held);
   return code;
 }
 

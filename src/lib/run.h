@@ -18,6 +18,8 @@ using CommandHandler = bool (*)(AppHandle& app, CommandRequest request, Responde
 using WindowEventListener = void (*)(AppHandle& app, std::string_view label, WindowEvent event);
 using SetupHook = Status (*)(AppHandle& app);
 
+enum class Built { ready, handed_over };
+
 // What `run` needs of the shell, in the order it uses it.
 class ShellBuilder {
  public:
@@ -28,7 +30,9 @@ class ShellBuilder {
   virtual void add_window_event_listener(WindowEventListener listener) = 0;
   virtual void set_setup(SetupHook hook) = 0;
   // Creates the event loop and the windowing back end; no window exists yet.
-  virtual Status build(AppContext context) = 0;
+  // Answers `handed_over`, having made none of them, when another copy of
+  // the app runs on the same data folder and has been asked to show itself.
+  virtual Result<Built> build(AppContext context) = 0;
   // Runs the loop on the calling thread until the application exits; answers
   // the exit code.
   virtual int run_loop() = 0;

@@ -7,8 +7,10 @@
 
 #include "game/mod.h"
 #include "level_editor/windows.h"
+#include "levels/database.h"
 #include "lib/command_table.h"
 #include "session_store/states.h"
+#include "testing/levels_db.h"
 #include "testing/scratch_folder.h"
 #include "update/download_file.h"
 
@@ -20,7 +22,7 @@ class RecordingShell final : public ShellBuilder {
  public:
   std::vector<std::string> steps;
   std::optional<AppContext> built;
-  Status build_answer;
+  Result<Built> build_answer = Built::ready;
   int loop_answer = 0;
   CommandHandler command_handler = nullptr;
   WindowEventListener listener = nullptr;
@@ -40,7 +42,7 @@ class RecordingShell final : public ShellBuilder {
     steps.push_back("setup");
     setup_hook = hook;
   }
-  Status build(AppContext context) override {
+  Result<Built> build(AppContext context) override {
     steps.push_back("build");
     built = std::move(context);
     return build_answer;
@@ -100,6 +102,14 @@ TEST(Run, AFailedBuildEndsWith101BeforeTheLoop) {
   EXPECT_EQ(kStartupFailure, 101);
 }
 
+TEST(Run, AStartHandedToTheCopyThatRunsEndsWith0BeforeTheLoop) {
+  RecordingShell shell;
+  shell.build_answer = Built::handed_over;
+  AssetTable assets;
+  EXPECT_EQ(run(shell, assets), 0);
+  EXPECT_EQ(shell.steps.back(), "build");
+}
+
 TEST(Run, TheQuitEndsAnUpdatesDownloadStillUnderWay) {
   RecordingShell shell;
   AssetTable assets;
@@ -116,6 +126,27 @@ TEST(Run, TheQuitEndsAnUpdatesDownloadStillUnderWay) {
   EXPECT_TRUE(tessaloom::testing::names_in(folder.path()).empty());
   const std::uint8_t piece[] = {1};
   EXPECT_FALSE(download->write(piece));
+}
+
+TEST(Run, TheEndLeavesLevelsDbWholeOnItsOwn) {
+  RecordingShell shell;
+  AssetTable assets;
+  tessaloom::testing::LevelsFixture db;
+  shell.during_loop = [&] {
+    shell.states().manage(db.levels);
+    for (int n = 1; n <= 3; ++n) {
+      const auto id = tessaloom::testing::level_id(n);
+      ASSERT_TRUE(levels::save_level(*db.levels, tessaloom::testing::named_level(id, "Yard"), std::nullopt));
+    }
+    ASSERT_TRUE(std::filesystem::exists(db.folder / "levels.db-wal"));
+  };
+  EXPECT_EQ(run(shell, assets), 0);
+  EXPECT_EQ(tessaloom::testing::names_in(db.folder.path()), (std::set<std::string>{"levels.db"}));
+  tessaloom::testing::ScratchFolder copy{"tessaloom-run-copy"};
+  std::filesystem::copy_file(db.file(), copy / "levels.db");
+  EXPECT_EQ(tessaloom::testing::sql_value(copy / "levels.db", "SELECT count(*) FROM levels"), "3");
+  // Nothing reaches the file after the end.
+  EXPECT_FALSE(levels::get_level(*db.levels, tessaloom::testing::level_id(1)));
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "shell/gtk_shell.h"
 
 #include <fmt/format.h>
+#include <glib-unix.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "logs/log.h"
 #include "shell/app_icon.h"
@@ -27,15 +29,22 @@ void paint_on_one_thread() { setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "1", 0);
 
 }  // namespace
 
-Status GtkShell::build(AppContext context) {
+Result<Built> GtkShell::build(AppContext context) {
   context_ = std::move(context);
   main_thread_ = std::this_thread::get_id();
+  auto data = data_dir();
+  if (!data) return data.error();
+  // Before anything of the app is opened: a second copy would write the same
+  // levels and settings over the first's.
+  if (auto claimed = claim_folder(*data); !claimed) {
+    return claimed.error();
+  } else if (!*claimed) {
+    return Built::handed_over;
+  }
   paint_on_one_thread();
   if (!gtk_init_check(nullptr, nullptr)) return error("can't open the display");
   // Before the first window, so none is ever shown without it.
   icon_warning_ = set_default_window_icon(app_icon_images());
-  auto data = data_dir();
-  if (!data) return data.error();
   const std::string web_data = (*data / "webdata").string();
   const std::string web_cache = (*data / "webcache").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -56,7 +65,33 @@ Status GtkShell::build(AppContext context) {
   }
 #endif
   for (int i = 0; i < 2; ++i) runtime_threads_.emplace_back([this] { runtime_.run(); });
-  return {};
+  return Built::ready;
+}
+
+Result<bool> GtkShell::claim_folder(const std::filesystem::path& data) {
+#ifdef TESSALOOM_TEST_SEAMS
+  // Test build only: a second copy on the folder, for the tests of what the
+  // folder's other locks keep apart.
+  if (const char* beside = std::getenv("TESSALOOM_TEST_SECOND_COPY"); beside && *beside) return true;
+#endif
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  if (ec) return error(fmt::format("can't create {}: {}", data.string(), ec.message()));
+  auto claim = platform::claim_data_folder(data, kShowPatience);
+  if (!claim) return claim.error();
+  if (!*claim) return false;
+  claim_ = std::move(*claim);
+  // Read in the loop only, once the main window is there.
+  show_watch_ = g_unix_fd_add(claim_->pipe_fd(), G_IO_IN, &GtkShell::on_show_request, this);
+  return true;
+}
+
+gboolean GtkShell::on_show_request(gint, GIOCondition, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  if (platform::take_show_requests(*self->claim_) && self->find("main") && self->bring_forward("main")) {
+    logs::info(kShellTarget, "another start brought the main window forward");
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 int GtkShell::run_loop() {

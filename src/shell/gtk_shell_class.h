@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <future>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "lib/permissions.h"
+#include "platform/one_copy.h"
 #include "shell/gtk_shell.h"
 
 namespace tessaloom::shell {
@@ -39,6 +41,8 @@ inline constexpr std::string_view kShellTarget = "tessaloom_lib::shell";
 inline constexpr gsize kMaxRequestBody = 256u << 20;
 // The event a page listens to when it wants to decide its window's close itself.
 inline constexpr std::string_view kCloseRequestedEvent = "window-close-requested";
+// How long a second start waits for the copy that runs to take its request.
+inline constexpr std::chrono::milliseconds kShowPatience{5000};
 
 struct WindowRec {
   std::string label;
@@ -71,6 +75,9 @@ struct Address {
 class GtkShell final : public ShellBuilder, public AppHandle {
  public:
   explicit GtkShell(ShellOptions options) : options_(options), work_(asio::make_work_guard(runtime_)) {}
+  ~GtkShell() override {
+    if (show_watch_) g_source_remove(show_watch_);
+  }
 
   // ---- ShellBuilder ------------------------------------------------------
   void register_service(std::string_view name) override { services_.insert(std::string(name)); }
@@ -78,7 +85,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   void set_command_handler(CommandHandler handler) override { command_handler_ = handler; }
   void add_window_event_listener(WindowEventListener listener) override { window_listener_ = listener; }
   void set_setup(SetupHook hook) override { setup_ = hook; }
-  Status build(AppContext context) override;
+  Result<Built> build(AppContext context) override;
   int run_loop() override;
 
   // ---- AppHandle: events and channels (shell_events.cpp) -----------------
@@ -140,6 +147,12 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   }
 
   static WindowRec* rec_of(ViewTag* tag) { return tag->shell->find(tag->label); }
+
+  // ---- one copy per data folder (gtk_shell.cpp) ----------------------------
+  // True when this process holds the folder; false when the copy that does
+  // has been asked to show its main window.
+  Result<bool> claim_folder(const std::filesystem::path& data);
+  static gboolean on_show_request(gint fd, GIOCondition condition, gpointer data);
 
   // ---- automation, test build only (gtk_shell.cpp) -------------------------
 #ifdef TESSALOOM_TEST_SEAMS
@@ -214,6 +227,8 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
   ShellOptions options_;
   AppContext context_;
+  std::optional<platform::FolderClaim> claim_;
+  guint show_watch_ = 0;  // the loop's watch on the claim's pipe
   // Why the windows have no icon of the app's, logged once the log is set up.
   std::optional<std::string> icon_warning_;
   std::set<std::string> services_;

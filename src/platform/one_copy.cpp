@@ -1,0 +1,177 @@
+#include "platform/one_copy.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <thread>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace tessaloom::platform {
+namespace {
+
+constexpr auto kPollStep = std::chrono::milliseconds(10);
+
+Error open_failure(const std::filesystem::path& path, int err) {
+  return error(fmt::format("can't open {}: {}", path.string(), errno_text(err)));
+}
+
+Status must_be_pipe(int fd, const std::filesystem::path& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return error(fmt::format("can't read {}: {}", path.string(), errno_text(errno)));
+  if (!S_ISFIFO(st.st_mode)) return error(fmt::format("{} isn't a named pipe", path.string()));
+  return {};
+}
+
+// Opened for reading and writing, so the pipe always has a writer: with
+// none, a reader would see its end over and over.
+Result<int> open_pipe_to_read(const std::filesystem::path& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
+    return error(fmt::format("can't make {}: {}", path.string(), errno_text(errno)));
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return open_failure(path, errno);
+  if (auto pipe = must_be_pipe(fd, path); !pipe) {
+    ::close(fd);
+    return pipe.error();
+  }
+  return fd;
+}
+
+// None while no process reads the pipe: the holder is still starting.
+Result<std::optional<int>> open_pipe_to_write(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENXIO || errno == ENOENT) return std::optional<int>();
+    return open_failure(path, errno);
+  }
+  if (auto pipe = must_be_pipe(fd, path); !pipe) {
+    ::close(fd);
+    return pipe.error();
+  }
+  return std::optional<int>(fd);
+}
+
+// Answers false when the reader went away before the byte was written. A
+// write to a pipe without a reader raises SIGPIPE, which would end this
+// process: it is held back for the write and taken if it came.
+Result<bool> write_request(int fd, const std::filesystem::path& path) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  const char request = 'p';
+  ssize_t n;
+  do n = ::write(fd, &request, 1);
+  while (n < 0 && errno == EINTR);
+  const int err = errno;
+  if (n < 0 && err == EPIPE) {
+    const timespec now{};
+    sigtimedwait(&pipe_signal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (n == 1 || err == EAGAIN) return true;  // a full pipe holds requests enough
+  if (err == EPIPE) return false;
+  return error(fmt::format("can't write to {}: {}", path.string(), errno_text(err)));
+}
+
+bool pipe_is_empty(int fd) {
+  int waiting = 0;
+  return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+}  // namespace
+
+FolderClaim::FolderClaim(FolderClaim&& other) noexcept
+    : lock_(std::move(other.lock_)), pipe_fd_(std::exchange(other.pipe_fd_, -1)) {}
+
+FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
+  if (this != &other) {
+    if (pipe_fd_ >= 0) ::close(pipe_fd_);
+    lock_ = std::move(other.lock_);
+    pipe_fd_ = std::exchange(other.pipe_fd_, -1);
+  }
+  return *this;
+}
+
+FolderClaim::~FolderClaim() {
+  if (pipe_fd_ >= 0) ::close(pipe_fd_);
+}
+
+Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path& folder,
+                                                     std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const auto lock_path = folder / kCopyLockName;
+  const auto pipe_path = folder / kCopyPipeName;
+  int asking = -1;  // the pipe's writing end once the request is in it
+  auto stop_asking = [&asking] {
+    if (asking >= 0) ::close(asking);
+    asking = -1;
+  };
+  while (true) {
+    auto lock = try_lock_file(lock_path);
+    if (!lock) {
+      stop_asking();
+      return lock.error();
+    }
+    if (*lock) {
+      // Free, or freed by a holder that ended before it took the request:
+      // this process is the one that runs.
+      stop_asking();
+      auto pipe = open_pipe_to_read(pipe_path);
+      if (!pipe) return pipe.error();
+      return std::optional<FolderClaim>(FolderClaim(std::move(**lock), *pipe));
+    }
+    if (asking < 0) {
+      auto end = open_pipe_to_write(pipe_path);
+      if (!end) return end.error();
+      if (*end) {
+        asking = **end;
+        auto sent = write_request(asking, pipe_path);
+        if (!sent) {
+          stop_asking();
+          return sent.error();
+        }
+        if (!*sent) stop_asking();
+      }
+    }
+    if (asking >= 0 && pipe_is_empty(asking)) {
+      stop_asking();
+      return std::optional<FolderClaim>();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // A holder that is busy finds the request when it gets to it.
+      if (asking >= 0) {
+        stop_asking();
+        return std::optional<FolderClaim>();
+      }
+      return error(fmt::format("another copy of Tessaloom runs on {} and doesn't answer", folder.string()));
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+}
+
+bool take_show_requests(const FolderClaim& claim) {
+  bool asked = false;
+  char buffer[64];
+  while (true) {
+    const ssize_t n = ::read(claim.pipe_fd(), buffer, sizeof buffer);
+    if (n > 0) {
+      asked = true;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return asked;
+    }
+  }
+}
+
+}  // namespace tessaloom::platform
