@@ -103,7 +103,15 @@ test('bodies and names that are not UTF-8 JSON text are answered with a string, 
   // As a conformance suite has them: a byte that is never UTF-8, Latin-1, an
   // overlong form, a surrogate, a truncated sequence, UTF-16 with its byte
   // order mark, an emoji that the parser stops inside of.
-  const bodies = ['22ff22', '7b226964223a22636166e9227d', '22c0af22', '22eda08022', '22e282', 'feff007b007d', '5b74f09f99825d'];
+  const bodies = [
+    '22ff22',
+    '7b226964223a22636166e9227d',
+    '22c0af22',
+    '22eda08022',
+    '22e282',
+    'feff007b007d',
+    '5b74f09f99825d',
+  ];
   const calls = [
     ...['level_get', 'session_token_save', 'log_page'].flatMap((name) => bodies.map((hex) => [name, hex])),
     ['%FF%FE', '7b7d'],
