@@ -98,6 +98,51 @@ test('only the bridge runs commands: a form or a plain fetch of the page runs no
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
 });
 
+test('bodies and names that are not UTF-8 JSON text are answered with a string, and the app lives on', async () => {
+  const app = await sharedApp();
+  // As a conformance suite has them: a byte that is never UTF-8, Latin-1, an
+  // overlong form, a surrogate, a truncated sequence, UTF-16 with its byte
+  // order mark, an emoji that the parser stops inside of.
+  const bodies = [
+    '22ff22',
+    '7b226964223a22636166e9227d',
+    '22c0af22',
+    '22eda08022',
+    '22e282',
+    'feff007b007d',
+    '5b74f09f99825d',
+  ];
+  const calls = [
+    ...['level_get', 'session_token_save', 'log_page'].flatMap((name) => bodies.map((hex) => [name, hex])),
+    ['%FF%FE', '7b7d'],
+  ];
+  const answers = await app.execAsync(`
+    const answers = [];
+    for (const [name, hex] of ${JSON.stringify(calls)}) {
+      const res = await fetch('/__ipc/' + name, {
+        method: 'POST',
+        headers: { 'X-Tessaloom-Bridge': '1', 'Content-Type': 'application/json' },
+        body: new Uint8Array(hex.match(/../g).map((h) => parseInt(h, 16))),
+      });
+      let answer;
+      try {
+        answer = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(await res.arrayBuffer()));
+      } catch (e) {
+        answer = 'not UTF-8 JSON: ' + e;
+      }
+      answers.push([name + ' ' + hex, res.status, typeof answer, answer]);
+    }
+    return answers;`);
+  assert.equal(answers.ok?.length, calls.length, JSON.stringify(answers));
+  for (const [what, status, kind, answer] of answers.ok) {
+    assert.deepEqual([status, kind], [400, 'string'], `${what}: ${answer}`);
+    assert.doesNotMatch(answer, /last read/, what);
+  }
+  assert.equal(answers.ok.at(-1)[3], 'Command \uFFFD\uFFFD not found');
+  assert.equal(await app.exec('return window.__TESSALOOM__.label'), 'main');
+  assert.deepEqual(await app.invoke('level_list', {}), { ok: [] });
+});
+
 test("window.close() in the main page leaves the program running", async () => {
   const app = await sharedApp();
   await app.exec('window.close(); return null;');

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/json_text.h"
+
 namespace tessaloom {
 namespace {
 
@@ -59,7 +61,7 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    failure_ = ex.what();
+    failure_ = parse_failure_text(ex);
     return false;
   }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/utf8_check.h"
+
 namespace tessaloom {
 namespace {
+
+using namespace std::string_view_literals;
 
 TEST(StrictJson, KeepsKeyOrderAndValues) {
   auto doc = parse_json_strict(R"({"b":1,"a":[true,null,"x",{"c":2.5}]})");
@@ -39,6 +43,44 @@ TEST(StrictJson, DeepNestingIsRefusedNotACrash) {
   auto doc = parse_json_strict(deep);
   ASSERT_FALSE(doc);
   EXPECT_EQ(doc.error().text, "recursion limit exceeded");
+}
+
+// Bodies that aren't UTF-8 JSON text, as a conformance suite has them, and a
+// well-formed character that the parser stops inside of.
+const std::string_view kNotUtf8Documents[] = {
+    "[\"\xFF\"]"sv,                    // a byte that is never UTF-8
+    "[\"caf\xE9\"]"sv,                 // Latin-1
+    "[\"\xC0\xAF\"]"sv,                // overlong form
+    "[\"\xF0\x80\x80\xAF\"]"sv,        // overlong four-byte form
+    "[\"\xED\xA0\x80\"]"sv,            // a surrogate encoded as UTF-8
+    "[\"\xF4\xBF\xBF\xBF\"]"sv,        // above U+10FFFF
+    "[\"\xE2\x82\"]"sv,                // truncated sequence
+    "\"\xE2\x82"sv,                    // truncated at the very end
+    "\xFE\xFF\x00[\x00]"sv,            // UTF-16 with its byte order mark
+    "\xFF\xFE[\x00]\x00"sv,            // and little-endian
+    "[t\xF0\x9F\x99\x82]"sv,           // an emoji cut by the failure's quote
+    "{\"a\":1,\xF0\x9F\x99\x82:2}"sv,  // an emoji where a key starts
+    "[1\xE2\x80\x94]"sv,               // a dash after a number
+};
+
+TEST(StrictJson, AFailureOnBytesThatArentUtf8IsUtf8AndQuotesNoInput) {
+  for (std::string_view text : kNotUtf8Documents) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    auto doc = parse_json_strict(text);
+    ASSERT_FALSE(doc);
+    const std::string& failure = doc.error().text;
+    EXPECT_TRUE(is_valid_utf8(failure)) << failure;
+    EXPECT_TRUE(failure.starts_with("[json.exception.parse_error.101] parse error at line 1, column ")) << failure;
+    EXPECT_EQ(failure.find("last read"), std::string::npos) << failure;
+  }
+}
+
+TEST(StrictJson, AFailureKeepsWhatWasExpected) {
+  auto doc = parse_json_strict("{\"a\":1,\xFF:2}");
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error().text,
+            "[json.exception.parse_error.101] parse error at line 1, column 8: syntax error while parsing object key "
+            "- invalid literal; expected string literal");
 }
 
 }  // namespace

@@ -37,4 +37,6 @@ std::u32string decode_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+
 }  // namespace tessaloom

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json_text.h"
 #include "levels/content_write.h"
 
 namespace tessaloom::levels {
@@ -366,19 +367,12 @@ class RecordReader {
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
     // nlohmann's text already names the line and column; drop its id prefix.
-    std::string_view what = ex.what();
+    const std::string text = parse_failure_text(ex);
+    std::string_view what = text;
     if (auto close = what.find("] "); what.starts_with("[json.exception.") && close != std::string_view::npos) {
       what.remove_prefix(close + 2);
     }
-    // Its "last read" part can quote a whole unterminated string.
-    constexpr std::size_t kMaxMessage = 240;
-    if (what.size() > kMaxMessage) {
-      std::size_t end = kMaxMessage;
-      while (end > 0 && (static_cast<unsigned char>(what[end]) & 0xC0) == 0x80) --end;
-      error_ = std::string(what.substr(0, end)) + "…";
-    } else {
-      error_ = std::string(what);
-    }
+    error_ = std::string(what);
     return false;
   }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8_check.h"
 #include "levels/content_write.h"
 
 namespace tessaloom::levels {
@@ -212,10 +213,13 @@ TEST(LevelContentReader, FixedMessagesCarryNoPositionWhileTypeErrorsEndWithLineA
 
 TEST(LevelContentReader, RefusesTextThatIsNotOneJsonValue) {
   for (const std::string& text : {std::string(""), std::string("{"), level_text() + " x", std::string("{\"format\" 2}"),
-                                 std::string("{\"name\":\"\xff\"}")}) {
+                                 std::string("{\"name\":\"\xff\"}"), std::string("{\"format\":\xF0\x9F\x99\x82}"),
+                                 std::string("{\"name\":\"caf\xE9\"}")}) {
     auto content = read_level_content(text);
     ASSERT_FALSE(content) << text;
     EXPECT_TRUE(content.error().text.starts_with("parse error at line ")) << content.error().text;
+    // The text around the failure is never quoted: it may be half a character.
+    EXPECT_TRUE(is_valid_utf8(content.error().text)) << content.error().text;
   }
   EXPECT_TRUE(read_level_content(" \n" + level_text() + "\t\r\n "));
 

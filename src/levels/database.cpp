@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "common/hex.h"
+#include "common/json_text.h"
 #include "common/sha256.h"
 #include "levels/content_write.h"
 #include "levels/parse_level_content.h"
@@ -49,7 +50,7 @@ bool history_change_fits(const HistoryChanges& h) {
 std::string compact_json(const Json& value) {
   // Values read by the JSON reader are valid UTF-8 already; replacing keeps
   // a value built elsewhere from throwing here.
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(value);
 }
 
 struct SavedTimes {

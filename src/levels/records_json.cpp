@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "common/json_text.h"
 #include "lib/command_call.h"
 #include "levels/content_write.h"
 
@@ -90,13 +91,13 @@ std::string level_record_json_text(const LevelRecord& record) {
   std::string out;
   out.reserve(content.size() + record.id.size() + 96);
   out += R"({"id":)";
-  out += Json(record.id).dump();
+  out += dump_json(Json(record.id));
   out += R"(,"content":)";
   out += content;
   out += R"(,"createdAt":)";
-  out += Json(record.created_at).dump();
+  out += dump_json(Json(record.created_at));
   out += R"(,"updatedAt":)";
-  out += Json(record.updated_at).dump();
+  out += dump_json(Json(record.updated_at));
   out += '}';
   return out;
 }

@@ -5,12 +5,15 @@
 #include <charconv>
 #include <limits>
 
+#include "common/json_text.h"
+#include "common/utf8_lossy.h"
+
 namespace tessaloom {
 namespace {
 
 constexpr std::string_view kChannelPrefix = "__channel__:";
 
-std::string quoted(const std::string& s) { return Json(s).dump(); }
+std::string quoted(const std::string& s) { return dump_json(Json(s)); }
 
 }  // namespace
 
@@ -20,10 +23,10 @@ Json Answer::json() const {
 }
 
 std::string Answer::json_text() const {
-  if (const auto* text = std::get_if<JsonText>(&body)) return text->text;
-  // Values read from the page or a file are valid UTF-8; replacing keeps a
-  // value built elsewhere from throwing while the answer is written.
-  return std::get<Json>(body).dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Text written elsewhere gets the same replacement as a value: strings
+  // only, the JSON around them is ASCII.
+  if (const auto* text = std::get_if<JsonText>(&body)) return utf8_lossy(text->text);
+  return dump_json(std::get<Json>(body));
 }
 
 std::string describe_json_value(const Json& value) {

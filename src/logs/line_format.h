@@ -1,5 +1,6 @@
 // The form of one log line: "2025-03-07 14:05:09Z INFO tessaloom_lib: message"
-// with the message redacted. The file output adds the line feed.
+// with the message redacted and made valid UTF-8. The file output adds the
+// line feed.
 #pragma once
 
 #include <chrono>

@@ -24,6 +24,10 @@ TEST(LogLineFormat, WritesTimeLevelTargetAndTheRedactedMessage) {
        "2025-03-07 14:05:09Z ERROR t: couldn't open %USERPROFILE%/x?code=\u2026&y=2"},
       // Target and level are never redacted, only the message.
       {Level::info, "/home/ann?code=1", "", "2025-03-07 14:05:09Z INFO /home/ann?code=1: "},
+      // A folder named in Latin-1, a cut character: the line is UTF-8 all the same.
+      {Level::error, "t", "can't read /home/ann/Spi\xE9le/levels.package: cut \xF0\x9F",
+       "2025-03-07 14:05:09Z ERROR t: can't read %USERPROFILE%/Spi\uFFFDle/levels.package: cut \uFFFD"},
+      {Level::warn, "G\xC0\xAFk", "x", "2025-03-07 14:05:09Z WARN G\uFFFD\uFFFDk: x"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_log_line(c.level, c.target, c.message, at, home), c.expected);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "common/civil_time.h"
+#include "common/utf8_lossy.h"
 
 namespace tessaloom::logs {
 namespace fs = std::filesystem;
@@ -66,7 +67,7 @@ void delete_oldest(std::vector<Named> files, std::size_t keep) {
   for (std::size_t i = 0; i < excess; ++i) {
     std::error_code ec;
     if (!fs::remove(files[i].path, ec) && ec) {
-      report(fmt::format("couldn't delete the old log {}: {}", files[i].path.string(), ec.message()));
+      report(fmt::format("couldn't delete the old log {}: {}", path_text(files[i].path), ec.message()));
     }
   }
 }
@@ -132,13 +133,13 @@ LogFile::~LogFile() {
 Result<std::unique_ptr<LogFile>> LogFile::open(LogFileOptions options) {
   std::error_code ec;
   fs::create_directories(options.folder, ec);
-  if (ec) return tessaloom::error(fmt::format("can't create {}: {}", options.folder.string(), ec.message()));
+  if (ec) return tessaloom::error(fmt::format("can't create {}: {}", path_text(options.folder), ec.message()));
   std::unique_ptr<LogFile> file(new LogFile(std::move(options)));
   std::lock_guard lock(file->mutex_);
   if (auto opened = file->open_current(); !opened) return opened.error();
   if (file->size_ >= file->options_.max_bytes) {
     file->rotate();
-    if (file->fd_ < 0) return tessaloom::error(fmt::format("can't open {}", file->current_.string()));
+    if (file->fd_ < 0) return tessaloom::error(fmt::format("can't open {}", path_text(file->current_)));
   }
   prune_rotated_logs(file->options_.folder, file->options_.stem, file->options_.keep);
   return file;
@@ -146,12 +147,12 @@ Result<std::unique_ptr<LogFile>> LogFile::open(LogFileOptions options) {
 
 Status LogFile::open_current() {
   const int fd = ::open(current_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return tessaloom::error(fmt::format("can't open {}: {}", current_.string(), system_text(errno)));
+  if (fd < 0) return tessaloom::error(fmt::format("can't open {}: {}", path_text(current_), system_text(errno)));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
     ::close(fd);
-    return tessaloom::error(fmt::format("can't open {}: {}", current_.string(), system_text(e)));
+    return tessaloom::error(fmt::format("can't open {}: {}", path_text(current_), system_text(e)));
   }
   fd_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);
@@ -171,10 +172,10 @@ void LogFile::rotate() {
       fs::path displaced = target;
       displaced += ".bak";
       fs::rename(target, displaced, ec);
-      if (ec) report(fmt::format("couldn't move {} aside: {}", target.string(), ec.message()));
+      if (ec) report(fmt::format("couldn't move {} aside: {}", path_text(target), ec.message()));
     }
     fs::rename(current_, target, ec);
-    if (ec) report(fmt::format("couldn't rotate {}: {}", current_.string(), ec.message()));
+    if (ec) report(fmt::format("couldn't rotate {}: {}", path_text(current_), ec.message()));
   }
   // After a failed move this reopens the full file, so lines go on being kept
   // and the next line tries the rotation again.
@@ -193,7 +194,7 @@ void LogFile::write_line(std::string_view line) {
   if (size_ != 0 && size_ + length > options_.max_bytes) rotate();
   if (fd_ < 0) return;
   if (const int failure = write_all(fd_, line, size_); failure != 0) {
-    report(fmt::format("couldn't write to {}: {}", current_.string(), system_text(failure)));
+    report(fmt::format("couldn't write to {}: {}", path_text(current_), system_text(failure)));
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/file_timestamp.h"
+#include "common/utf8_lossy.h"
 #include "logs/dos_time.h"
 #include "logs/utf8_text.h"
 
@@ -148,7 +149,7 @@ struct ArchiveSink {
 // appended meanwhile is either wholly in the copy or not at all.
 struct LogFileSource {
   int fd = -1;
-  std::string path;
+  std::string path;  // as text, for messages
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
   ExportState* state = nullptr;
@@ -217,7 +218,7 @@ Result<std::vector<fs::path>> exported_files(const fs::path& log_dir) {
   std::error_code ec;
   fs::directory_iterator it(log_dir, ec);
   if (ec == std::errc::no_such_file_or_directory) return files;
-  if (ec) return tessaloom::error(fmt::format("can't read {}: {}", log_dir.string(), ec.message()));
+  if (ec) return tessaloom::error(fmt::format("can't read {}: {}", path_text(log_dir), ec.message()));
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) return tessaloom::error(ec.message());
     if (!is_exported_log_name(it->path().filename().string())) continue;
@@ -380,7 +381,7 @@ Status write_archive(int fd, const std::vector<fs::path>& files) {
     if (in < 0) {
       const int e = errno;
       zip_discard(archive);
-      return tessaloom::error(fmt::format("can't read {}: {}", file.string(), system_text(e)));
+      return tessaloom::error(fmt::format("can't read {}: {}", path_text(file), system_text(e)));
     }
     struct stat st {};
     std::string trouble;
@@ -392,9 +393,9 @@ Status write_archive(int fd, const std::vector<fs::path>& files) {
     if (!trouble.empty()) {
       ::close(in);
       zip_discard(archive);
-      return tessaloom::error(fmt::format("can't zip {}: {}", file.string(), trouble));
+      return tessaloom::error(fmt::format("can't zip {}: {}", path_text(file), trouble));
     }
-    auto* source = new LogFileSource{in, file.string(), static_cast<std::uint64_t>(st.st_size), 0, &state, {}};
+    auto* source = new LogFileSource{in, path_text(file), static_cast<std::uint64_t>(st.st_size), 0, &state, {}};
     zip_error_init(&source->error);
     zip_source_t* entry_source = zip_source_function(archive, &LogFileSource::callback, source);
     if (!entry_source) {

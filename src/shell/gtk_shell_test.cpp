@@ -67,6 +67,35 @@ const check = (name, ok, detail) => results.push([name, !!ok, String(detail ?? '
       check('rejection', e === 'no such luck', e);
     }
 
+    // Bodies that aren't UTF-8 JSON text, posted as the bridge posts them,
+    // and a command name that isn't UTF-8: each answer is a JSON string in
+    // UTF-8, and the calls after them still run.
+    const posted = [
+      ['echo', [0x22, 0xff, 0x22]],
+      ['echo', [0x7b, 0x22, 0x76, 0x22, 0x3a, 0x22, 0x63, 0x61, 0x66, 0xe9, 0x22, 0x7d]],
+      ['echo', [0x22, 0xc0, 0xaf, 0x22]],
+      ['echo', [0x22, 0xed, 0xa0, 0x80, 0x22]],
+      ['echo', [0x22, 0xe2, 0x82]],
+      ['echo', [0xfe, 0xff, 0x00, 0x7b, 0x00, 0x7d]],
+      ['echo', [0x5b, 0x74, 0xf0, 0x9f, 0x99, 0x82, 0x5d]],
+      ['%FF%FE', [0x7b, 0x7d]],
+    ];
+    for (const [name, bytes] of posted) {
+      const what = name + ' ' + bytes.map((b) => b.toString(16)).join(' ');
+      const res = await fetch('tessaloom://localhost/__ipc/' + name, {
+        method: 'POST',
+        headers: { 'X-Tessaloom-Bridge': '1', 'Content-Type': 'application/json' },
+        body: new Uint8Array(bytes),
+      });
+      let answer;
+      try {
+        answer = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(await res.arrayBuffer()));
+      } catch (e) {
+        answer = e;
+      }
+      check('answer to ' + what, res.status === 400 && typeof answer === 'string', res.status + ' ' + answer);
+    }
+
     const order = [];
     let ended = false;
     const ch = new T.Channel((m) => order.push(m instanceof Uint8Array ? 'bytes:' + Array.from(m).join(',') : 'json:' + JSON.stringify(m)));

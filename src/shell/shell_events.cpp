@@ -2,6 +2,7 @@
 // page's bridge is ready, channel bytes parked for the page to fetch.
 #include <fmt/format.h>
 
+#include "common/json_text.h"
 #include "shell/gtk_shell_class.h"
 
 namespace tessaloom::shell {
@@ -50,7 +51,7 @@ void GtkShell::send_message(WindowRec& rec, const Json& message) {
   }
   const std::uint64_t seq = ++rec.sent;
   const std::string script = fmt::format("window.__TESSALOOM__ && window.__TESSALOOM__.deliver({}, {});", seq,
-                                         message.dump(-1, ' ', false, Json::error_handler_t::replace));
+                                         dump_json(message));
   webkit_web_view_evaluate_javascript(rec.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }

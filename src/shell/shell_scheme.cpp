@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/json_text.h"
 #include "lib/assets.h"
 #include "logs/log.h"
 #include "shell/dialogs.h"
@@ -123,7 +124,7 @@ void GtkShell::answer(WebKitURISchemeRequest* request, const std::string& label,
   const std::string seq = std::to_string(rec ? rec->sent : 0);
   std::vector<std::pair<std::string, std::string>> extra = {{"X-Tessaloom-Seq", seq}};
   if (!result) {
-    finish(request, 400, "application/json", text_bytes(Json(result.error().text).dump()), extra);
+    finish(request, 400, "application/json", text_bytes(dump_json(Json(result.error().text))), extra);
   } else if (result->is_bytes()) {
     finish(request, 200, "application/octet-stream", result->bytes(), extra);
   } else {

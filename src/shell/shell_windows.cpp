@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/json_text.h"
 #include "shell/bridge_script.h"
 #include "shell/gtk_shell_class.h"
 #include "shell/monitors.h"
@@ -84,7 +85,7 @@ WebKitUserContentManager* GtkShell::content_manager_for(const std::string& label
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   std::string source(kBridgeScript);
   const std::string placeholder = "__TESSALOOM_LABEL__";
-  const std::string quoted = Json(label).dump();
+  const std::string quoted = dump_json(Json(label));
   for (auto at = source.find(placeholder); at != std::string::npos; at = source.find(placeholder, at + quoted.size())) {
     source.replace(at, placeholder.size(), quoted);
   }

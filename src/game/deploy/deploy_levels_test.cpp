@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "common/sha256.h"
+#include "common/utf8_check.h"
 #include "game/deploy/game_level_name.h"
 #include "game/deploy/original_package.h"
 #include "game/schema/schema_cache.h"
@@ -34,7 +36,9 @@ struct Fixture {
   testing::ScriptedLevelSide level_side;
   std::vector<double> progress;
 
-  Fixture() { testing::write_deploy_game(game, testing::deploy_original_package()); }
+  explicit Fixture(std::string_view game_name = "game") : game(scratch / game_name), live(live_package_path(game)) {
+    testing::write_deploy_game(game, testing::deploy_original_package());
+  }
 
   DeployResult run(const std::vector<levels::SlottedLevel>& slotted, const SaveLevel& save = {}) {
     progress.clear();
@@ -226,6 +230,34 @@ TEST(DeployLevels, AFailedPackageWriteLeavesTheLivePackageAndTheRecord) {
   EXPECT_NE(error->text.find("levels.package.vqz.tmp"), std::string::npos) << error->text;
   EXPECT_EQ(read_file_bytes(f.live), live_before);
   EXPECT_EQ(f.record().applied, record_before.applied);
+}
+
+TEST(DeployLevels, AGameFolderNamedInLatin1IsNamedInUtf8) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+    std::string_view says;
+  };
+  const Case cases[] = {
+      {"no package", [](const fs::path& live) { fs::remove(live); }, ": No such file or directory"},
+      {"not a package",
+       [](const fs::path& live) { testing::write_file_bytes(live, testing::bytes_of(std::string(4096, 'x'))); },
+       " isn't a Simple_Package file"},
+      {"a cut table", [](const fs::path& live) { fs::resize_file(live, fs::file_size(live) - 7); },
+       " has a damaged table of contents"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f("Spi\xE9le");
+    c.spoil(f.live);
+    const auto result = f.run({{1, deploy_level(1)}});
+    const auto* failure = std::get_if<DeployError>(&result);
+    ASSERT_TRUE(failure && std::holds_alternative<Failed>(*failure));
+    const std::string& text = std::get<Failed>(*failure).text;
+    EXPECT_TRUE(is_valid_utf8(text)) << ::testing::PrintToString(text);
+    EXPECT_NE(text.find((f.scratch / "Spi\uFFFDle/data/levels.package").native()), std::string::npos) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
 }
 
 TEST(DeployLevels, KeepsTheLevelTheSaveIsIn) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/json.h"
+#include "common/json_text.h"
 
 namespace tessaloom::game::deploy {
 namespace fs = std::filesystem;
@@ -180,7 +181,7 @@ std::string serialize_deploy_state(const State& state) {
   }
   // Texts the record holds come from file names and may be any bytes: replace
   // what isn't UTF-8 rather than throw.
-  return unmark_big_numbers(root.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
+  return unmark_big_numbers(dump_json(root, 2)) + "\n";
 }
 
 State parse_deploy_state(std::string_view text) {

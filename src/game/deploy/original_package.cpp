@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/sha256.h"
+#include "common/utf8_lossy.h"
 #include "game/deploy/custom_levels.h"
 #include "game/package/package_index.h"
 
@@ -67,7 +68,7 @@ fs::path backup_package_path(const fs::path& data_folder, std::string_view build
 }
 
 Result<std::string> file_sha256_hex(platform::Files& files, const fs::path& path) {
-  const auto failure = [&](const Error& e) { return error(fmt::format("can't read {}: {}", path.string(), e.text)); };
+  const auto failure = [&](const Error& e) { return error(fmt::format("can't read {}: {}", path_text(path), e.text)); };
   auto file = files.open(path, platform::OpenMode::read);
   if (!file) return failure(file.error());
   std::vector<std::uint8_t> buffer(kHashPiece);

@@ -7,6 +7,7 @@
 
 #include "common/embedded_tables.h"
 #include "common/json.h"
+#include "common/json_text.h"
 #include "common/lazy_table.h"
 #include "game/objects/position_random.h"
 
@@ -126,7 +127,7 @@ Result<VariantCatalogue> parse_variant_catalogue(std::string_view text, std::spa
       MeshLook look;
       if (!entry[0].is_string() ||
           std::find(letters.begin(), letters.end(), entry[0].get<std::string>()) == letters.end())
-        return error(fmt::format("{}: {} isn't a variant", key, entry[0].dump()));
+        return error(fmt::format("{}: {} isn't a variant", key, dump_json(entry[0])));
       look.variant = entry[0].get<std::string>();
       auto primary = parse_tint(entry[1], key);
       if (!primary) return primary.error();

@@ -11,6 +11,7 @@
 
 #include "common/little_endian.h"
 #include "common/utf8_check.h"
+#include "common/utf8_lossy.h"
 #include "game/package/package_file.h"
 
 namespace tessaloom::game {
@@ -115,7 +116,7 @@ std::optional<TableFailure> read_records(TableReader& table, std::uint64_t count
 }  // namespace
 
 Result<PackageIndex> read_package_index(const std::filesystem::path& path) {
-  const std::string shown = path.string();
+  const std::string shown = path_text(path);
   const auto cant_read = [&](const std::string& why) { return error(fmt::format("can't read {}: {}", shown, why)); };
   const auto damaged = [&] { return error(fmt::format("{} has a damaged table of contents", shown)); };
 
@@ -169,7 +170,7 @@ Result<std::vector<std::uint8_t>> read_package_entry(const PackageIndex& index, 
   const PackageEntry* entry = find_package_entry(index, name);
   if (!entry) return error(fmt::format("no {} in the package", name));
   const auto cant_read = [&](const std::string& why) {
-    return error(fmt::format("can't read {} from {}: {}", name, index.path.string(), why));
+    return error(fmt::format("can't read {} from {}: {}", name, path_text(index.path), why));
   };
 
   auto file = PackageFile::open_for_reading(index.path);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/little_endian.h"
+#include "common/utf8_lossy.h"
 #include "game/package/package_file.h"
 
 namespace tessaloom::game {
@@ -63,7 +64,7 @@ class OutputBuffer {
 
 class Writer {
  public:
-  Writer(const std::filesystem::path& path, PackageFile& out) : shown_(path.string()), out_(out), buffer_(out) {}
+  Writer(const std::filesystem::path& path, PackageFile& out) : shown_(path_text(path)), out_(out), buffer_(out) {}
 
   Error cant_write(const std::string& why) const { return error(fmt::format("can't write {}: {}", shown_, why)); }
 
@@ -75,7 +76,7 @@ class Writer {
     }
     const PackageIndex& index = *std::get<PackageSource::FromPackage>(item.source.from).index;
     const PackageEntry* entry = find_package_entry(index, item.name);
-    if (!entry) return error(fmt::format("no {} in {}", item.name, index.path.string()));
+    if (!entry) return error(fmt::format("no {} in {}", item.name, path_text(index.path)));
     auto source = source_file(index);
     if (!source) return source.error();
     return copy_entry(**source, *entry, item.name, index);
@@ -121,7 +122,7 @@ class Writer {
     auto it = sources_.find(&index);
     if (it == sources_.end()) {
       auto opened = PackageFile::open_for_reading(index.path);
-      if (!opened) return error(fmt::format("can't read {}: {}", index.path.string(), opened.error().text));
+      if (!opened) return error(fmt::format("can't read {}: {}", path_text(index.path), opened.error().text));
       it = sources_.emplace(&index, std::move(*opened)).first;
     }
     return &it->second;
@@ -137,7 +138,7 @@ class Writer {
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(space->size(), left));
       auto got = source.read_at(at, space->data(), want);
       if (!got) return cant_write(got.error().text);
-      if (*got == 0) return error(fmt::format("{} is cut short in {}", name, index.path.string()));
+      if (*got == 0) return error(fmt::format("{} is cut short in {}", name, path_text(index.path)));
       buffer_.commit(*got);
       at += *got;
       left -= *got;
@@ -174,7 +175,7 @@ Status write_items(Writer& writer, const PackageHeader& header, std::span<const 
 Status write_package(const std::filesystem::path& path, const PackageHeader& header,
                      std::span<const PackageItem> items, const PackageProgress& progress) {
   auto out = PackageFile::create(path);
-  if (!out) return error(fmt::format("can't write {}: {}", path.string(), out.error().text));
+  if (!out) return error(fmt::format("can't write {}: {}", path_text(path), out.error().text));
   Status result;
   {
     Writer writer(path, *out);
@@ -185,7 +186,7 @@ Status write_package(const std::filesystem::path& path, const PackageHeader& hea
     }
   }  // source packages close here
   auto closed = out->close();
-  if (result && !closed) return error(fmt::format("can't write {}: {}", path.string(), closed.error().text));
+  if (result && !closed) return error(fmt::format("can't write {}: {}", path_text(path), closed.error().text));
   return result;
 }
 

@@ -100,6 +100,5 @@ std::optional<fs::path> sibling_path(const fs::path& folder, std::string_view su
   return folder.parent_path() / fmt::format("{}{}", path_text(folder.filename()), suffix);
 }
 
-std::string path_text(const fs::path& path) { return utf8_lossy(path.native()); }
 
 }  // namespace tessaloom::game::saves

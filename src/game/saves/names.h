@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf8_lossy.h"
+
 namespace tessaloom::game::saves {
 
 inline constexpr std::string_view kSavesTarget = "tessaloom_lib::game::saves";
@@ -53,8 +55,6 @@ std::string next_backup_name(std::string_view stamp, const std::vector<std::stri
 // when the path has no final name.
 std::optional<std::filesystem::path> sibling_path(const std::filesystem::path& folder, std::string_view suffix);
 
-// A name or a path as text for digests, sorting and messages: its bytes
-// ("/" separated) with every ill-formed UTF-8 sequence turned into U+FFFD.
-std::string path_text(const std::filesystem::path& path);
+using tessaloom::path_text;
 
 }  // namespace tessaloom::game::saves

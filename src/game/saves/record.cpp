@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/json_text.h"
 #include "game/saves/names.h"
 
 namespace tessaloom::game::saves {
@@ -28,7 +29,8 @@ Status write_record_to(platform::Files& files, const fs::path& path, platform::O
 
 std::string record_text(const Info& info) {
   return fmt::format("{{\n  \"created\": {},\n  \"files\": {},\n  \"digest\": {},\n  \"clean\": {}\n}}",
-                     Json(info.created).dump(), info.files, Json(info.digest).dump(), info.clean ? "true" : "false");
+                     dump_json(Json(info.created)), info.files, dump_json(Json(info.digest)),
+                     info.clean ? "true" : "false");
 }
 
 std::optional<Info> parse_record(std::string_view text) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/json_text.h"
+
 namespace tessaloom::game {
 
 Json with_sorted_keys(const Json& value) {
@@ -33,7 +35,7 @@ std::string compact_sorted_text(const Json& value) {
   // Texts in a schema are valid UTF-8 (decoded with replacement when read,
   // checked by the parser when cached); replacing keeps a stray byte from
   // throwing all the same.
-  return with_sorted_keys(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(with_sorted_keys(value));
 }
 
 }  // namespace tessaloom::game
