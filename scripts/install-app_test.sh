@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # install-app_test.sh EXECUTABLE: installs the program with its desktop entry
 # and icons into temporary prefixes and takes it away again: exactly the
-# listed files arrive, the entry passes desktop-file-validate, and afterwards
-# only what was there before is left.
+# listed files arrive, the program stripped, the entry passes
+# desktop-file-validate, and afterwards only what was there before is left.
+# Files the installer didn't write are neither replaced nor removed.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 executable=$(realpath "$1")
+built_sha=$(sha256sum < "$executable")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The program as installed: without its symbol table and debugging sections.
+strip -o "$scratch/stripped" "$executable"
+# Another build installed earlier.
+cp "$(type -P true)" "$scratch/earlier-build"
 failures=0
 fail() { echo "FAIL - $case_name: $*"; failures=$((failures + 1)); }
 trim() { local s=${1#"${1%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
@@ -30,6 +36,8 @@ installed=(
   ./share/icons/hicolor/32x32
   ./share/icons/hicolor/32x32/apps
   ./share/icons/hicolor/32x32/apps/tessaloom.png
+  ./share/tessaloom
+  ./share/tessaloom/installed-files
 )
 # Another program's files in the same folders, which uninstalling leaves.
 others=(
@@ -44,7 +52,11 @@ cases=(
   "a prefix with a space in its path   | with space/local                | nothing        | Exec=\"PREFIX/bin/tessaloom\""
   "a prefix another program uses too   | shared                          | others         | Exec=PREFIX/bin/tessaloom"
   "installing over an earlier install  | again                           | earlier        | Exec=PREFIX/bin/tessaloom"
+  "folders that were there, empty      | empty-folders                   | folders        | Exec=PREFIX/bin/tessaloom"
+  "a planted link at an old temp name  | planted                         | link           | Exec=PREFIX/bin/tessaloom"
 )
+# What the planted link points at, which nothing may write through it.
+echo precious > "$scratch/precious"
 for row in "${cases[@]}"; do
   IFS='|' read -r case_name where holds exec_line <<< "$row"
   case_name=$(trim "$case_name"); where=$(trim "$where"); holds=$(trim "$holds"); exec_line=$(trim "$exec_line")
@@ -53,7 +65,11 @@ for row in "${cases[@]}"; do
   mkdir -p "$prefix"
   case $holds in
     others) for f in "${others[@]}"; do mkdir -p "$(dirname "$prefix/$f")"; echo other > "$prefix/$f"; done ;;
-    earlier) "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null ;;
+    earlier) "$src/scripts/install-app" install "$prefix" "$scratch/earlier-build" > /dev/null ;;
+    folders) mkdir -p "$prefix/bin" "$prefix/share/applications" "$prefix/share/icons/hicolor/32x32/apps" ;;
+    link) mkdir -p "$prefix/share/applications"
+          ln -s "$scratch/precious" "$prefix/share/applications/tessaloom.desktop.part"
+          ;;
   esac
   # What uninstalling leaves: what was there before the first install.
   was=$(listing "$prefix")
@@ -63,6 +79,8 @@ for row in "${cases[@]}"; do
   fi
   want=("${installed[@]}")
   [[ $holds == others ]] && want+=("${others[@]}")
+  [[ $holds == link ]] && want+=(./share/applications/tessaloom.desktop.part)
+  [[ $holds == folders ]] && want+=(./bin ./share/applications ./share/icons/hicolor/32x32/apps)
   want=$(printf '%s\n' "${want[@]}" | LC_ALL=C sort -u)
   [[ $(listing "$prefix") == "$want" ]] || fail "installed: $(listing "$prefix" | paste -sd' ')"
   entry=$prefix/share/applications/tessaloom.desktop
@@ -73,16 +91,69 @@ for row in "${cases[@]}"; do
               "Comment=Create, enjoy and share custom levels for Gloamreach"; do
     grep -qxF -- "$line" "$entry" || fail "the entry has no line $line"
   done
-  cmp -s "$executable" "$prefix/bin/tessaloom" || fail "the program installed is not the one built"
+  cmp -s "$scratch/stripped" "$prefix/bin/tessaloom" || fail "the program installed is not the one built, stripped"
+  readelf -S "$prefix/bin/tessaloom" | grep -Eq '\.symtab|\.debug_' && fail "the program installed is not stripped"
   [[ -x $prefix/bin/tessaloom ]] || fail "the program is not executable"
+  [[ $(<"$scratch/precious") == precious ]] || fail "the install wrote through the planted link"
   for icon in "32x32 32x32.png" "128x128 128x128.png" "256x256 128x128@2x.png"; do
     cmp -s "$src/icons/${icon#* }" "$prefix/share/icons/hicolor/${icon%% *}/apps/tessaloom.png" ||
       fail "the ${icon%% *} icon is not icons/${icon#* }"
   done
   "$src/scripts/install-app" uninstall "$prefix" > /dev/null 2>&1 || fail "uninstall failed"
   [[ $(listing "$prefix") == "$was" ]] || fail "after uninstalling: $(listing "$prefix" | paste -sd' ')"
+  [[ $(<"$scratch/precious") == precious ]] || fail "the uninstall wrote through the planted link"
   ((failures == before)) && echo "ok - $case_name"
 done
+# The build's own program is left whole.
+case_name="the build's program"
+[[ $(sha256sum < "$executable") == "$built_sha" ]] || fail "installing changed it"
+readelf -S "$executable" | grep -q '\.symtab' || fail "it has no symbol table to strip"
+((failures == 0)) && echo "ok - $case_name"
+
+# A file at an install path that the installer didn't write: the install
+# refuses it by name before writing anything, and an uninstall without a
+# record of an install removes nothing.
+#   case name                          | file already there
+foreign=(
+  "a player's own desktop entry        | share/applications/tessaloom.desktop"
+  "a player's own icon of that name    | share/icons/hicolor/128x128/apps/tessaloom.png"
+  "another package's program           | bin/tessaloom"
+)
+for row in "${foreign[@]}"; do
+  IFS='|' read -r case_name file <<< "$row"
+  case_name=$(trim "$case_name"); file=$(trim "$file")
+  before=$failures
+  prefix=$scratch/foreign-${file//\//-}
+  mkdir -p "$(dirname "$prefix/$file")"
+  echo theirs > "$prefix/$file"
+  was=$(listing "$prefix")
+  if "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1; then
+    fail "install succeeded"
+  fi
+  grep -qxF "  $prefix/$file" "$scratch/out" || fail "the message does not name $prefix/$file: $(<"$scratch/out")"
+  grep -qF "Move them away" "$scratch/out" || fail "the message does not say what to do: $(<"$scratch/out")"
+  [[ $(listing "$prefix") == "$was" ]] || fail "the install wrote: $(listing "$prefix" | paste -sd' ')"
+  if "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1; then
+    fail "uninstall without an install succeeded"
+  fi
+  grep -qF "nothing removed" "$scratch/out" || fail "the uninstall does not say it removed nothing: $(<"$scratch/out")"
+  [[ $(listing "$prefix") == "$was" ]] || fail "the uninstall removed: $(listing "$prefix" | paste -sd' ')"
+  [[ $(cat "$prefix/$file" 2>/dev/null) == theirs ]] || fail "$file was changed"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# A file changed since the install is kept by the uninstall, which says so.
+case_name="an entry the player changed after installing"
+before=$failures
+prefix=$scratch/changed
+"$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+echo "NoDisplay=true" >> "$prefix/share/applications/tessaloom.desktop"
+"$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "uninstall failed: $(<"$scratch/out")"
+grep -qxF "  $prefix/share/applications/tessaloom.desktop" "$scratch/out" || fail "the uninstall does not name what it kept: $(<"$scratch/out")"
+[[ $(listing "$prefix") == $'./share\n./share/applications\n./share/applications/tessaloom.desktop' ]] ||
+  fail "after uninstalling: $(listing "$prefix" | paste -sd' ')"
+grep -qxF "NoDisplay=true" "$prefix/share/applications/tessaloom.desktop" || fail "the changed entry was lost"
+((failures == before)) && echo "ok - $case_name"
 
 # A relative prefix is named absolutely in the entry.
 case_name="a relative prefix"
