@@ -139,7 +139,7 @@ void BM_read_template_levels(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& bytes : f.files) {
       auto document = game::read_entities(f.schema, bytes);
-      auto entities = game::read_entities_file(f.schema, *document);
+      auto entities = game::read_entities_file(f.schema, std::move(*document));
       benchmark::DoNotOptimize(entities);
     }
   }
@@ -160,7 +160,7 @@ void BM_read_planter_level(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
     auto document = game::read_entities(f.schema, f.planter_file);
-    auto entities = game::read_entities_file(f.schema, *document);
+    auto entities = game::read_entities_file(f.schema, std::move(*document));
     benchmark::DoNotOptimize(entities);
   }
 }

@@ -38,10 +38,10 @@ TEST(SyntheticGame, EveryLevelDecodesWithTheWholeTypeTable) {
     ++files;
     const auto bytes = game::read_package_entry(*index, entry.name);
     ASSERT_TRUE(bytes) << bytes.error().text;
-    const auto decoded = game::read_entities(synthetic_entity_schema(), *bytes);
+    auto decoded = game::read_entities(synthetic_entity_schema(), *bytes);
     ASSERT_TRUE(decoded) << entry.name << ": " << decoded.error().text;
     EXPECT_EQ(decoded->types, header.types) << entry.name;
-    const auto entities = game::read_entities_file(synthetic_entity_schema(), *decoded);
+    const auto entities = game::read_entities_file(synthetic_entity_schema(), std::move(*decoded));
     ASSERT_TRUE(entities) << entry.name << ": " << entities.error().text;
     EXPECT_FALSE(entities->empty()) << entry.name;
   }

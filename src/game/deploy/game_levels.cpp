@@ -31,7 +31,7 @@ Result<GameLevel> read_game_level(const EntitySchema& schema, const PackageIndex
   if (!bytes) return fail(bytes.error());
   auto document = read_entities(schema, *bytes);
   if (!document) return fail(document.error());
-  auto entities = read_entities_file(schema, *document);
+  auto entities = read_entities_file(schema, std::move(*document));
   if (!entities) return fail(entities.error());
 
   GameLevel level;

@@ -66,10 +66,10 @@ Entries level_entries(const Entries& all, const std::string& name) {
 }
 
 std::vector<GameEntity> entities_of(const ByteVector& bytes) {
-  const auto decoded = read_entities(testing::synthetic_entity_schema(), bytes);
+  auto decoded = read_entities(testing::synthetic_entity_schema(), bytes);
   EXPECT_TRUE(decoded) << decoded.error().text;
   if (!decoded) return {};
-  auto entities = read_entities_file(testing::synthetic_entity_schema(), *decoded);
+  auto entities = read_entities_file(testing::synthetic_entity_schema(), std::move(*decoded));
   EXPECT_TRUE(entities) << entities.error().text;
   return entities ? std::move(*entities) : std::vector<GameEntity>{};
 }

@@ -26,6 +26,16 @@ std::unordered_map<std::string, std::size_t> type_positions(std::span<const Type
   return positions;
 }
 
+// A type table's entries with their names, and each name once more as the
+// text its entities share.
+std::uint64_t types_held(std::span<const TypeEntry> types) {
+  // A shared text's block holds its two counts and the text's object.
+  constexpr std::uint64_t kSharedText = 2 * sizeof(void*) + sizeof(std::string);
+  std::uint64_t held = held_size(types.size() * sizeof(TypeEntry));
+  for (const auto& type : types) held += 2 * text_held(type.name.size()) + held_size(kSharedText);
+  return held;
+}
+
 void append_record(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint16_t type_index,
                    const std::vector<std::uint8_t>& body) {
   append_u32_le(out, id);
@@ -74,7 +84,12 @@ Result<DecodedEntities> decode_file(const EntitySchema& schema, std::span<const 
   // holds follows the file. A file past it is one this reader can't hold, as
   // when memory runs out.
   ValueBudget budget = value_budget(bytes.size());
-  if (!take_held(budget, file->records.size() * sizeof(DecodedEntity))) return unreadable(at);
+  const std::uint64_t records_held = held_size(file->records.size() * sizeof(EntityRecord));
+  const std::uint64_t names_held = held_size(names.size() * sizeof(EntityTypeName));
+  const std::uint64_t versions_held = type_versions_held(file->types);
+  if (!take_held(budget, records_held + names_held + versions_held + types_held(file->types)) ||
+      !take_held(budget, held_size(file->records.size() * sizeof(DecodedEntity))))
+    return unreadable(at);
   document.entities.reserve(file->records.size());
   for (const auto& record : file->records) {
     at = Decoding{names[record.type_index], record.id, true};
@@ -83,6 +98,10 @@ Result<DecodedEntities> decode_file(const EntitySchema& schema, std::span<const 
     if (budget.ran_out) return unreadable(at);
   }
   document.types = std::move(file->types);
+  // The records, the versions and the list of names go when this returns;
+  // the names themselves stay with the entities.
+  give_back_held(budget, records_held + names_held + versions_held);
+  document.maps_may_hold = budget.bytes_left;
   return document;
 }
 

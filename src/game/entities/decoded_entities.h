@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct DecodedEntities {
   std::uint64_t header_u64 = 0;
   std::vector<TypeEntry> types;
   std::vector<DecodedEntity> entities;  // in record order
+  // What the property maps made from this document may hold, in bytes: what
+  // its file's budget left once it was decoded, so that the document and
+  // its maps together stay within the one budget. A document made in memory
+  // has no file to follow, and no bound.
+  std::uint64_t maps_may_hold = std::numeric_limits<std::uint64_t>::max();
 };
 
 // Parses the file and decodes every body; fails with parse_entities' text,

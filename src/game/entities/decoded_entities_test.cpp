@@ -221,6 +221,7 @@ constexpr std::uint16_t kNests = 0x1003;   // Array(Array(Num(U8)))
 constexpr std::uint16_t kNote = 0x1004;    // Str
 constexpr std::uint16_t kOn = 0x1005;      // Bool
 constexpr std::uint16_t kNothing = 0x1006;  // Raw(0)
+constexpr std::uint16_t kLongOn = 0x1007;   // Bool, under a name too long to be held inside its string
 
 EntitySchema hoard_schema() {
   EntitySchema schema = sample_entity_schema();
@@ -230,7 +231,7 @@ EntitySchema hoard_schema() {
                    entity_member("colors", array_kind(enum_kind(NumberKind::U8, "Color"))),
                    entity_member("nests", array_kind(array_kind(num_kind(NumberKind::U8)))),
                    entity_member("note", str_kind()), entity_member("on", bool_kind()),
-                   entity_member("nothing", raw_kind(0))};
+                   entity_member("nothing", raw_kind(0)), entity_member("switched_on_from_the_start", bool_kind())};
   schema.types["Hoard"] = hoard;
   return schema;
 }
@@ -340,44 +341,60 @@ ByteVector many_types(std::size_t count) {
 }
 
 TEST(ReadEntities, FieldsRecordsAndTypesAreHeldWithinAFixedMultipleOfTheFile) {
-  // Each takes a few bytes in the file and a whole object in memory: a
-  // field of two Bool values five with its separator, a field of two
-  // zero-length values three, an empty record ten, a type entry some
-  // twenty. Past the file's budget a file is refused, and whether read or
-  // refused, what it held stays within the bound.
+  // Each takes a few bytes in the file and a whole object in memory, in the
+  // document and once more in its property maps: a field of two Bool values
+  // five with its separator, a field of two zero-length values three, an
+  // empty record ten, a type entry some twenty. Past the file's budget a
+  // file is refused, by the decoding or by the maps, and whether read or
+  // refused, the document and its maps together stay within the bound.
   const EntitySchema schema = hoard_schema();
   const auto on = [](BodyWriter& b) { b.index(kOn).u8(0).u8(1); };
   const auto nothing = [](BodyWriter& b) { b.index(kNothing); };
+  // Held in both maps, under a name each holds apart, beside a text that
+  // gives the record bytes enough for the document alone.
+  const auto long_on_and_a_note = [](BodyWriter& b) {
+    b.index(kLongOn).u8(1).u8(1).separator().index(kNote).str("").str(std::string(15, 'n'));
+  };
   // Counts just past a power of two: a list grown by doubling would hold
   // almost twice what it needs.
   std::vector<ByteVector> one_field_each(33'000, body_of(1, on));
   std::vector<ByteVector> a_few_fields_each(33'000, body_of(3, on));
+  std::vector<ByteVector> long_names_each(33'000, body_of(1, long_on_and_a_note));
   const struct {
     const char* what;
     ByteVector bytes;
-    bool readable;
+    bool readable;        // with the maps made from copies of the values
+    bool readable_taken;  // with the values taken out of the document
   } cases[] = {
-      {"one body of Bool fields", hoards({body_of(256 * 1024, on)}), false},
-      {"one body of zero-length fields", hoards({body_of(256 * 1024, nothing)}), false},
-      {"bodies of one Bool field", hoards(one_field_each), false},
-      {"bodies of three Bool fields", hoards(a_few_fields_each), false},
-      {"empty records", hoards(std::vector<ByteVector>(66'000)), true},
-      {"type entries", many_types(66'000), true},
+      {"one body of Bool fields", hoards({body_of(256 * 1024, on)}), false, false},
+      {"one body of zero-length fields", hoards({body_of(256 * 1024, nothing)}), false, false},
+      {"bodies of one Bool field", hoards(one_field_each), false, false},
+      {"bodies of three Bool fields", hoards(a_few_fields_each), false, false},
+      {"bodies of a long-named Bool field and a short text", hoards(long_names_each), false, true},
+      {"empty records", hoards(std::vector<ByteVector>(66'000)), false, false},
+      {"type entries", many_types(66'000), true, true},
   };
   for (const auto& c : cases) {
-    const testing::AllocationPeak peak;
-    auto document = read_entities(schema, c.bytes);
-    EXPECT_EQ(bool(document), c.readable) << c.what;
-    if (!document) {
-      EXPECT_TRUE(document.error().text.ends_with("data that can't be read")) << document.error().text;
+    for (const bool take : {false, true}) {
+      const testing::AllocationPeak peak;
+      auto document = read_entities(schema, c.bytes);
+      const Result<std::vector<GameEntity>> entities =
+          !document ? Result<std::vector<GameEntity>>(document.error())
+          : take    ? read_entities_file(schema, std::move(*document))
+                    : read_entities_file(schema, *document);
+      EXPECT_EQ(bool(entities), take ? c.readable_taken : c.readable) << c.what << (take ? ", taken" : "");
+      if (!entities) {
+        EXPECT_TRUE(entities.error().text.ends_with("data that can't be read")) << entities.error().text;
+      }
+      EXPECT_LE(peak.bytes(), 16 * c.bytes.size()) << c.what << (take ? ", taken" : "") << ", file " << c.bytes.size();
     }
-    EXPECT_LE(peak.bytes(), 16 * c.bytes.size()) << c.what << ", file " << c.bytes.size();
   }
 }
 
 TEST(ReadEntities, TheGamesOwnLevelsStayWellWithinTheBudget) {
   // Every level of the synthetic game in one file, over and over: entities
-  // as the game ships them, in a file far past the budget's floor.
+  // as the game ships them, in a file far past the budget's floor, read as
+  // the game's levels are, each entity's fields giving way to its maps.
   const auto levels = testing::synthetic_game_levels();
   std::vector<GameEntity> entities;
   while (entities.size() < 20'000) {
@@ -394,10 +411,21 @@ TEST(ReadEntities, TheGamesOwnLevelsStayWellWithinTheBudget) {
     const testing::AllocationPeak peak;
     auto document = read_entities(schema, bytes);
     ASSERT_TRUE(document) << document.error().text;
-    EXPECT_EQ(document->entities.size(), entities.size());
+    auto read = read_entities_file(schema, std::move(*document));
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(read->size(), entities.size());
     EXPECT_LE(peak.bytes(), 16 * bytes.size()) << "file " << bytes.size();
   }
-  // They would still be read with a budget a third smaller.
+  {
+    // Their maps too, with the whole budget a third smaller.
+    auto document = read_entities(schema, bytes);
+    ASSERT_TRUE(document) << document.error().text;
+    const std::uint64_t third = value_budget(bytes.size()).bytes_left / 3;
+    ASSERT_GT(document->maps_may_hold, third);
+    document->maps_may_hold -= third;
+    EXPECT_TRUE(read_entities_file(schema, std::move(*document)));
+  }
+  // They would still be decoded with a budget a third smaller.
   auto file = parse_entities(bytes);
   ASSERT_TRUE(file) << file.error().text;
   ValueBudget budget = value_budget(bytes.size());

@@ -21,18 +21,18 @@ bool make_room(std::vector<EntityField>& fields, std::size_t more, ValueBudget& 
   const std::size_t had = fields.capacity();
   if (needed <= had) return true;
   const std::size_t slots = std::max({needed, kFirstFieldSlots, 2 * had});
-  if (!take_held(budget, slots * sizeof(EntityField))) return false;
+  if (!take_held(budget, held_size(slots * sizeof(EntityField)))) return false;
   fields.reserve(slots);
-  give_back_held(budget, had * sizeof(EntityField));
+  give_back_held(budget, held_size(had * sizeof(EntityField)));
   return true;
 }
 
 // Gives back the room that the fields don't use.
 void fit(std::vector<EntityField>& fields, ValueBudget& budget) {
   const std::size_t had = fields.capacity();
-  if (fields.size() == had || !take_held(budget, fields.size() * sizeof(EntityField))) return;
+  if (fields.size() == had || !take_held(budget, held_size(fields.size() * sizeof(EntityField)))) return;
   fields.shrink_to_fit();
-  give_back_held(budget, had * sizeof(EntityField));
+  give_back_held(budget, held_size(had * sizeof(EntityField)));
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ DecodedEntity decode_entity_body(const EntitySchema& schema, EntityTypeName type
     if (!make_room(entity.fields, 1, budget)) {
       // The budget has run out, and the whole file with it: the body is
       // kept as it came, in one field, rather than grow past the budget.
-      give_back_held(budget, entity.fields.capacity() * sizeof(EntityField));
+      give_back_held(budget, held_size(entity.fields.capacity() * sizeof(EntityField)));
       std::vector<EntityField>().swap(entity.fields);
       h = 0;
     }

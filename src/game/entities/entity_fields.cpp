@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "game/entities/value_codec.h"
+
 namespace tessaloom::game {
 
 namespace {
@@ -22,6 +24,17 @@ TypeVersions type_versions(std::span<const TypeEntry> types) {
   TypeVersions versions;
   for (const auto& type : types) versions[type.name] = type.version;
   return versions;
+}
+
+std::uint64_t type_versions_held(std::span<const TypeEntry> types) {
+  // A node holds its link, the name and version, and the name's hash; the
+  // buckets grow to about twice the entries and are held twice while they
+  // grow.
+  constexpr std::uint64_t kNode = sizeof(void*) + sizeof(TypeVersions::value_type) + sizeof(std::size_t);
+  constexpr std::uint64_t kBuckets = 4 * sizeof(void*);
+  std::uint64_t held = 0;
+  for (const auto& type : types) held += held_size(kNode) + text_held(type.name.size()) + kBuckets;
+  return held;
 }
 
 std::int64_t comparable_version(std::uint64_t version) {

@@ -27,6 +27,8 @@ inline constexpr std::int64_t kUnversionedTypeVersion = std::int64_t{1} << 30;
 // with one name, the later wins.
 using TypeVersions = std::unordered_map<std::string, std::uint64_t>;
 TypeVersions type_versions(std::span<const TypeEntry> types);
+// About what type_versions' map holds for these types, at most.
+std::uint64_t type_versions_held(std::span<const TypeEntry> types);
 
 // The members of `type` present at `version` (first_version -1 or at most
 // the version), in schema order.

@@ -25,9 +25,15 @@ struct GameEntity {
   std::uint32_t id = 0;
 };
 
-// The entities in record order. Refuses a body with an undecodable rest and a
-// field whose index the type's field table lacks.
+// The entities in record order. Refuses a body with an undecodable rest, a
+// field whose index the type's field table lacks, and, with "{type} {id}:
+// data that can't be read", the entity whose maps take the document past
+// what its file's budget left (see DecodedEntities::maps_may_hold).
 Result<std::vector<GameEntity>> read_entities_file(const EntitySchema& schema, const DecodedEntities& document);
+// The same, moving the values out of the document: each entity's fields go
+// as its maps are made, so the document and the maps are held about once,
+// not twice. The document keeps its entities without their fields.
+Result<std::vector<GameEntity>> read_entities_file(const EntitySchema& schema, DecodedEntities&& document);
 
 // The value stored under exactly that name, or null.
 const PropertyValue* entity_property(const GameEntity& entity, std::string_view name);

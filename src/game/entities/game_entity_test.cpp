@@ -32,29 +32,41 @@ TEST(ReadEntitiesFile, NamesEveryFieldAndKeepsOnlyDefaultsThatAreNotZero) {
       entity("Guy", 8, {field(0x1002, list_value({}), list_value({floats_value({1, 2, 3})}))}),
       entity("Door", 9, {}),
   };
-  auto entities = read_entities_file(sample_entity_schema(), document);
-  ASSERT_TRUE(entities) << entities.error().text;
-  ASSERT_EQ(entities->size(), 3u);
+  // Values copied from the document, or taken out of it: the same maps.
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take ? "taken" : "copied");
+    DecodedEntities taken = document;
+    auto entities = take ? read_entities_file(sample_entity_schema(), std::move(taken))
+                         : read_entities_file(sample_entity_schema(), document);
+    ASSERT_TRUE(entities) << entities.error().text;
+    ASSERT_EQ(entities->size(), 3u);
 
-  const GameEntity& door = (*entities)[0];
-  EXPECT_EQ(door.type_name, "Door");
-  EXPECT_EQ(door.id, 7u);
-  const std::map<std::string, PropertyValue> properties = {
-      {"entity_flags", int_value(6)},  // the later field of one name replaces the earlier
-      {"position.x", float_value(2.0)},
-      {"position.y", float_value(3.0)},
-      {"Door.mesh_name", str_value("door.mesh")},
-      {"mesh_name", str_value("base.mesh")},
-  };
-  EXPECT_EQ(door.properties, properties);
-  ASSERT_EQ(door.defaults.size(), 3u);
-  EXPECT_TRUE(std::signbit(std::get<double>(door.defaults.at("position.x").value)));
-  EXPECT_EQ(door.defaults.at("Door.mesh_name"), str_value("d"));
-  EXPECT_EQ(door.defaults.at("entity_flags"), int_value(1));
-  EXPECT_EQ(door.defaults.count("position.y"), 0u);
+    const GameEntity& door = (*entities)[0];
+    EXPECT_EQ(door.type_name, "Door");
+    EXPECT_EQ(door.id, 7u);
+    const std::map<std::string, PropertyValue> properties = {
+        {"entity_flags", int_value(6)},  // the later field of one name replaces the earlier
+        {"position.x", float_value(2.0)},
+        {"position.y", float_value(3.0)},
+        {"Door.mesh_name", str_value("door.mesh")},
+        {"mesh_name", str_value("base.mesh")},
+    };
+    EXPECT_EQ(door.properties, properties);
+    ASSERT_EQ(door.defaults.size(), 3u);
+    EXPECT_TRUE(std::signbit(std::get<double>(door.defaults.at("position.x").value)));
+    EXPECT_EQ(door.defaults.at("Door.mesh_name"), str_value("d"));
+    EXPECT_EQ(door.defaults.at("entity_flags"), int_value(1));
+    EXPECT_EQ(door.defaults.count("position.y"), 0u);
 
-  EXPECT_EQ((*entities)[1].properties.at("path"), list_value({floats_value({1, 2, 3})}));
-  EXPECT_TRUE((*entities)[2].properties.empty());
+    EXPECT_EQ((*entities)[1].properties.at("path"), list_value({floats_value({1, 2, 3})}));
+    EXPECT_TRUE((*entities)[2].properties.empty());
+    if (take) {
+      // What is left of the document: its entities, without their fields.
+      ASSERT_EQ(taken.entities.size(), 3u);
+      EXPECT_EQ(taken.entities[0].id, 7u);
+      EXPECT_TRUE(taken.entities[0].fields.empty());
+    }
+  }
 }
 
 TEST(ReadEntitiesFile, RefusesWhatCanNotBeNamed) {

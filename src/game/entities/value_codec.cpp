@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "common/little_endian.h"
 #include "common/utf8_check.h"
@@ -65,10 +66,11 @@ std::optional<DecodedValue> decode_number(std::span<const std::uint8_t> body, st
   return std::nullopt;
 }
 
-// What decoding may hold per byte of the input, and at least. Well above
-// what the game's own files need, whose fields take several bytes each, and
-// well below what a file of one-byte fields could make it hold.
-constexpr std::uint64_t kHeldPerInputByte = 12;
+// What decoding and the property maps made from it may hold together per
+// byte of the input, and at least. Well above what the game's own files
+// need, whose fields take several bytes each, and well below what a file of
+// one-byte fields could make them hold.
+constexpr std::uint64_t kHeldPerInputByte = 15;
 constexpr std::uint64_t kLeastHeldBytes = 256 * 1024;
 
 // Past any body's length: element sizes saturate here rather than overflow.
@@ -106,12 +108,13 @@ struct Decoder {
     const std::uint64_t len = load_u64_le(body.data() + pos);
     if (len > left() - 8) return std::nullopt;
     const auto text = body.subspan(pos + 8, static_cast<std::size_t>(len));
-    if (!is_valid_utf8(text)) return std::nullopt;
+    if (!is_valid_utf8(text) || !take_held(budget, text_held(text.size()))) return std::nullopt;
     return DecodedValue{str_value(std::string(text.begin(), text.end())), pos + 8 + text.size()};
   }
   std::optional<DecodedValue> operator()(const kind::Floats& k) const {
     if (k.count > left() / 4) return std::nullopt;
     const auto n = static_cast<std::size_t>(k.count);
+    if (!take_held(budget, held_size(4 * std::uint64_t{n}))) return std::nullopt;
     std::vector<float> floats(n);
     // Copied as bits: a signalling NaN stays as it was stored.
     for (std::size_t i = 0; i < n; ++i) floats[i] = std::bit_cast<float>(load_u32_le(body.data() + pos + 4 * i));
@@ -120,6 +123,7 @@ struct Decoder {
   std::optional<DecodedValue> operator()(const kind::Raw& k) const {
     if (k.count > left()) return std::nullopt;
     const auto n = static_cast<std::size_t>(k.count);
+    if (!take_held(budget, held_size(n))) return std::nullopt;
     const auto bytes = body.subspan(pos, n);
     return DecodedValue{raw_value(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), pos + n};
   }
@@ -129,14 +133,15 @@ struct Decoder {
     // Refused before anything is reserved for it.
     if (count > left() - 8) return std::nullopt;
     // count is below the body's length, so its bytes can't wrap.
-    if (count > budget.left || !take_held(budget, count * sizeof(PropertyValue))) {
+    const std::uint64_t list_held = held_size(count * sizeof(PropertyValue));
+    if (count > budget.left || !take_held(budget, list_held)) {
       budget.ran_out = true;
       return std::nullopt;
     }
     // What the list takes, the lists inside it included, is given back if
     // it fails.
     const std::uint64_t before = budget.left;
-    const std::uint64_t held_before = budget.bytes_left + count * sizeof(PropertyValue);
+    const std::uint64_t held_before = budget.bytes_left + list_held;
     budget.left -= count;
     PropertyList elements;
     // A list element is far larger in memory than its smallest encoding, so
@@ -258,6 +263,17 @@ ValueBudget value_budget(std::size_t input_bytes) {
   const std::uint64_t bytes = input_bytes;
   return ValueBudget{std::max<std::uint64_t>(kLeastListElements, bytes / kBytesPerListElement),
                      std::max<std::uint64_t>(kLeastHeldBytes, bytes * kHeldPerInputByte)};
+}
+
+std::uint64_t held_size(std::uint64_t bytes) {
+  if (bytes == 0) return 0;
+  // Past any body's length the size only has to stay past the budget.
+  if (bytes > kPastAnyBody) return bytes;
+  return std::max<std::uint64_t>(24, ((bytes + 8 + 15) & ~std::uint64_t{15}) - 8);
+}
+
+std::uint64_t text_held(std::uint64_t length) {
+  return length > std::string().capacity() ? held_size(length + 1) : 0;
 }
 
 bool take_held(ValueBudget& budget, std::uint64_t bytes) {

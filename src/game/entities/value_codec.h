@@ -28,7 +28,7 @@ struct DecodedValue {
 // against the input's size: what decoding holds follows the bytes it was
 // given, not the counts they claim. Two counts: list elements, which the
 // property maps copy once more, and the bytes that the elements, fields and
-// entities hold together.
+// entities hold together, with the property maps made from them.
 struct ValueBudget {
   std::uint64_t left = 0;  // list elements
   std::uint64_t bytes_left = 0;
@@ -43,15 +43,24 @@ inline constexpr std::uint64_t kLeastListElements = 4096;
 // its own.
 ValueBudget value_budget(std::size_t input_bytes);
 
+// What the allocator holds for a block of `bytes`: 16-byte steps with 8
+// bytes of its own, at least 24; nothing for no block. Budgets charge this,
+// not the size asked for, since a small object costs much more than its size.
+std::uint64_t held_size(std::uint64_t bytes);
+// What a string of `length` bytes holds beyond its own object: nothing while
+// it fits inside that object.
+std::uint64_t text_held(std::uint64_t length);
+
 // Takes `bytes` of what the budget may hold; false, marking the budget as
 // run out, when fewer are left.
 bool take_held(ValueBudget& budget, std::uint64_t bytes);
 void give_back_held(ValueBudget& budget, std::uint64_t bytes);
 
 // None when the value runs past the end of the body, a Bool byte is neither 0
-// nor 1, a Str isn't UTF-8, an Array count exceeds the bytes left after it or
-// what the budget has left (which marks the budget as run out), or an
-// element fails. A list that fails gives back what it took.
+// nor 1, a Str isn't UTF-8, an Array count exceeds the bytes left after it,
+// the value's text, floats, bytes or list need more than the budget has left
+// (which marks the budget as run out), or an element fails. A list that
+// fails gives back what it took.
 std::optional<DecodedValue> decode_value(std::span<const std::uint8_t> body, std::size_t pos, const ValueKind& kind,
                                          ValueBudget& budget);
 // The same with a budget of the body's own size.

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "testing/game_files.h"
 
@@ -131,23 +133,28 @@ TEST(ValueCodec, ListElementsComeOutOfTheBudgetAndAFailedListGivesThemBack) {
     bool decodes;
     std::uint64_t left;  // of a budget of 5
     bool ran_out;
+    std::uint64_t held;  // by the lists' blocks, as the allocator holds them
   };
+  const auto list_of = [](std::uint64_t n) { return held_size(n * sizeof(PropertyValue)); };
   const std::vector<Case> cases = {
-      {"a list within it", bools, BodyWriter().u64(3).u8(1).u8(0).u8(1).bytes(), true, 2, false},
-      {"a list of all of it", bools, BodyWriter().u64(5).u8(1).u8(1).u8(1).u8(1).u8(1).bytes(), true, 0, false},
-      {"one element more", bools, BodyWriter().u64(6).u8(1).u8(1).u8(1).u8(1).u8(1).u8(1).bytes(), false, 5, true},
-      {"a bad element", bools, BodyWriter().u64(3).u8(1).u8(2).u8(1).bytes(), false, 5, false},
+      {"a list within it", bools, BodyWriter().u64(3).u8(1).u8(0).u8(1).bytes(), true, 2, false, list_of(3)},
+      {"a list of all of it", bools, BodyWriter().u64(5).u8(1).u8(1).u8(1).u8(1).u8(1).bytes(), true, 0, false,
+       list_of(5)},
+      {"one element more", bools, BodyWriter().u64(6).u8(1).u8(1).u8(1).u8(1).u8(1).u8(1).bytes(), false, 5, true, 0},
+      {"a bad element", bools, BodyWriter().u64(3).u8(1).u8(2).u8(1).bytes(), false, 5, false, 0},
       // The outer list's two elements and the inner lists' three together.
-      {"nested lists", nested, BodyWriter().u64(2).u64(1).u8(7).u64(2).u8(8).u8(9).bytes(), true, 0, false},
-      {"nested past it", nested, BodyWriter().u64(2).u64(1).u8(7).u64(3).u8(8).u8(9).u8(10).bytes(), false, 5, true},
-      {"empty lists take nothing", array_kind(raw_kind(0)), BodyWriter().u64(0).bytes(), true, 5, false},
+      {"nested lists", nested, BodyWriter().u64(2).u64(1).u8(7).u64(2).u8(8).u8(9).bytes(), true, 0, false,
+       list_of(2) + list_of(1) + list_of(2)},
+      {"nested past it", nested, BodyWriter().u64(2).u64(1).u8(7).u64(3).u8(8).u8(9).u8(10).bytes(), false, 5, true,
+       0},
+      {"empty lists take nothing", array_kind(raw_kind(0)), BodyWriter().u64(0).bytes(), true, 5, false, 0},
   };
   for (const auto& c : cases) {
     ValueBudget budget{5, 64 * sizeof(PropertyValue)};
     EXPECT_EQ(static_cast<bool>(decode_value(c.bytes, 0, c.kind, budget)), c.decodes) << c.what;
     EXPECT_EQ(budget.left, c.left) << c.what;
     EXPECT_EQ(budget.ran_out, c.ran_out) << c.what;
-    EXPECT_EQ(budget.bytes_left, (64 - 5 + c.left) * sizeof(PropertyValue)) << c.what;
+    EXPECT_EQ(budget.bytes_left, 64 * sizeof(PropertyValue) - c.held) << c.what;
   }
   // The elements are held bytes too: three elements where two fit.
   ValueBudget two{5, 2 * sizeof(PropertyValue)};
@@ -161,6 +168,37 @@ TEST(ValueCodec, ListElementsComeOutOfTheBudgetAndAFailedListGivesThemBack) {
   EXPECT_EQ(value_budget(8 << 20).left, 1u << 20);
   const ByteVector zero_width = BodyWriter().u64(kLeastListElements + 1).raw(ByteVector(kLeastListElements + 1)).bytes();
   EXPECT_FALSE(decode_value(zero_width, 0, array_kind(raw_kind(0))));
+}
+
+TEST(ValueCodec, TextsFloatsAndBytesComeOutOfTheBudgetAsTheAllocatorHoldsThem) {
+  // A block is held in 16-byte steps with 8 bytes of the allocator's own;
+  // a short text is held inside its string, and takes nothing.
+  EXPECT_EQ(held_size(0), 0u);
+  EXPECT_EQ(held_size(1), 24u);
+  EXPECT_EQ(held_size(24), 24u);
+  EXPECT_EQ(held_size(25), 40u);
+  EXPECT_EQ(held_size(96), 104u);
+  struct Case {
+    const char* what;
+    ValueKind kind;
+    ByteVector bytes;
+    std::uint64_t held;
+  };
+  const std::vector<Case> cases = {
+      {"a short text", str_kind(), BodyWriter().str("short").bytes(), 0},
+      {"a longer text", str_kind(), BodyWriter().str(std::string(40, 't')).bytes(), held_size(41)},
+      {"one float", floats_kind(1), BodyWriter().f32(1).bytes(), held_size(4)},
+      {"two bytes", raw_kind(2), ByteVector{1, 2}, held_size(2)},
+  };
+  for (const auto& c : cases) {
+    ValueBudget budget{5, 1000};
+    EXPECT_TRUE(decode_value(c.bytes, 0, c.kind, budget)) << c.what;
+    EXPECT_EQ(budget.bytes_left, 1000 - c.held) << c.what;
+    if (c.held == 0) continue;
+    ValueBudget short_of_it{5, c.held - 1};
+    EXPECT_FALSE(decode_value(c.bytes, 0, c.kind, short_of_it)) << c.what;
+    EXPECT_TRUE(short_of_it.ran_out) << c.what;
+  }
 }
 
 TEST(ValueCodec, RefusesToEncodeAValueThatDoesNotFitItsKind) {

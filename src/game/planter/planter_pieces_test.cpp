@@ -238,7 +238,7 @@ TEST(PlanterPieces, TheFixtureReadBackGivesTheSameCatalogue) {
   const auto bytes = testing::level_entities_bytes(schema, level.entities);
   auto document = read_entities(schema, bytes);
   ASSERT_TRUE(document) << document.error().text;
-  auto read = read_entities_file(schema, *document);
+  auto read = read_entities_file(schema, std::move(*document));
   ASSERT_TRUE(read) << read.error().text;
   const auto made = planter_pieces(level.entities, level.textures, level.meshes);
   const auto back = planter_pieces(*read, level.textures, level.meshes);

@@ -43,15 +43,20 @@ describe('afterNextFrame', () => {
     ['a hidden page', () => fakeView('hidden'), () => {}],
     ['a page without frames', () => fakeView('visible', false), () => {}],
     [
-      'a page hidden before its frame',
+      'a page hidden before its frame, the frame then coming',
       () => fakeView('visible'),
-      (p: { hide(): void }) => p.hide(),
+      (p: { hide(): void; frame(): void }) => {
+        p.hide();
+        p.frame();
+      },
     ],
-  ])('should run without a frame on %s', async (_, make, then) => {
+  ])('should run without a frame on %s, and once', async (_, make, then) => {
     const page = make();
     const run = vi.fn();
     afterNextFrame(run, page.view);
     then(page);
-    await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(run).toHaveBeenCalled());
+    await new Promise((done) => setTimeout(done));
+    expect(run).toHaveBeenCalledTimes(1);
   });
 });

@@ -124,6 +124,12 @@ describe('the buttons after an edit', () => {
       ['2,0,0,standing', '0,1,0,current'],
     ],
     [
+      'a one-cell section repainted in another look',
+      (d) => fillRect(d, { x: 1, y: 0, columns: 1, rows: 1 }, 'planter', 0),
+      ['0,0,0', '0,0,1'],
+      ['2,0,0,standing', '0,1,0,current'],
+    ],
+    [
       'an object removed',
       (d) => removeObjectAt(d, { x: 2, y: 0, z: 0, layer: 'standing' }),
       ['0,0,0', '1,0,0', '0,0,1'],
