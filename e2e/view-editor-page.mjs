@@ -88,12 +88,20 @@ export function pressed(page, css) {
   return page.waitForFunction((s) => document.querySelector(s)?.getAttribute('aria-pressed') === 'true', css);
 }
 
-/** The view's frames drawn and its buttons' placing passes so far, from the test build's measures. */
+/**
+ * The view's frames drawn and its buttons' placing passes so far, from the
+ * test build's measures. The measures read are cleared and their count kept
+ * on the page, so an editing test doesn't pile them up.
+ */
 export const counts = (page) =>
-  page.evaluate(() => ({
-    frames: performance.getEntriesByName('view-frame').length,
-    passes: performance.getEntriesByName('view-buttons').length,
-  }));
+  page.evaluate(() => {
+    const total = (window.__measureCounts__ ??= { frames: 0, passes: 0 });
+    for (const [key, name] of [['frames', 'view-frame'], ['passes', 'view-buttons']]) {
+      total[key] += performance.getEntriesByName(name).length;
+      performance.clearMeasures(name);
+    }
+    return { ...total };
+  });
 
 /** Two of the page's animation frames: a frame asked for before is drawn by then. */
 export const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));

@@ -100,6 +100,8 @@ it('draws one frame and places the buttons once for one edit', async (t) => {
   await idle(page);
   const now = await counts(page);
   assert.deepEqual({ frames: now.frames - before.frames, passes: now.passes - before.passes }, { frames: 1, passes: 1 });
+  // What was counted is gone from the page: a long session doesn't pile the measures up.
+  assert.equal(await page.evaluate(() => performance.getEntriesByType('measure').length), 0);
   await drawnWithItsButtons(page);
   assert.deepEqual(e.problems, []);
 });

@@ -1,7 +1,8 @@
 /**
  * Performance measures of the view's passes, in the test build only, where
- * the editor-page bench reads them back with
- * `performance.getEntriesByName(name)`. Elsewhere the passes run untimed.
+ * the editor-page tests and benches read them back with
+ * `performance.getEntriesByName(name)` and clear what they have read: the
+ * page keeps every measure until then. Elsewhere the passes run untimed.
  */
 import { buildSettings } from '../../core/build-settings';
 import type { FrameClock } from '../frame/frame-loop';
