@@ -3,11 +3,17 @@
 
 namespace tessaloom::screenshot {
 
-// Hands the C library's free heap pages back to the system. The encoder
-// spreads each picture over threads of its own, each allocating in its own
-// arena, and the library keeps what they free for reuse: megabytes an arena,
-// tens of arenas, held for as long as the program runs although the next
-// screenshot may be minutes away.
+// Keeps the C library from keeping freed heap in amounts that grow with the
+// encoder's buffers: by default each free of a large mapped block raises the
+// size from which blocks are mapped and the unused top an arena keeps (to
+// 32 and 64 MiB at most), and each of the encoder's threads has an arena of
+// its own. Fixing both at their starting 128 KiB turns that off for the
+// process. Called once, before the first encoding.
+void stop_heap_thresholds_growing();
+
+// Hands the C library's free heap pages back to the system: what the
+// encoder's threads freed in the middle of their arenas, which a trim of the
+// tops doesn't reach and the next screenshot, minutes away, wouldn't reuse.
 void give_back_spare_memory();
 
 }  // namespace tessaloom::screenshot
