@@ -12,8 +12,8 @@ namespace tessaloom::screenshot {
 void stop_heap_thresholds_growing();
 
 // Hands the C library's free heap pages back to the system: what the
-// encoder's threads freed in the middle of their arenas, which a trim of the
-// tops doesn't reach and the next screenshot, minutes away, wouldn't reuse.
+// encoder's threads freed in the middle of their arenas, which no trim of an
+// arena's top reaches and which the process would otherwise keep for good.
 void give_back_spare_memory();
 
 }  // namespace tessaloom::screenshot
