@@ -1,11 +1,14 @@
 #include "screenshot/commands.h"
 
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
 #include <fmt/format.h>
 
 #include "lib/command_table.h"
 #include "logs/log.h"
 #include "screenshot/limits.h"
 #include "screenshot/read_picked_screenshot.h"
+#include "screenshot/spare_memory.h"
 
 namespace tessaloom::screenshot {
 namespace {
@@ -56,11 +59,20 @@ Result<Answer> screenshot_pick(Call& call, const ToAvif& to_avif) {
   return Answer{Json(true)};
 }
 
+// Passes a screenshot command's answer on and gives back what its encoding
+// freed, on another pool thread, so that the answer doesn't wait for it.
+Result<Answer> then_give_back(Call& call, Result<Answer> answer) {
+  asio::post(call.app().blocking_pool(), give_back_spare_memory);
+  return answer;
+}
+
 }  // namespace
 
 void add_screenshot_commands(CommandTable& table, ToAvif to_avif) {
-  table.add_task("screenshot_make", [to_avif](Call& call) { return screenshot_make(call, to_avif); });
-  table.add_task("screenshot_pick", [to_avif](Call& call) { return screenshot_pick(call, to_avif); });
+  table.add_task("screenshot_make",
+                 [to_avif](Call& call) { return then_give_back(call, screenshot_make(call, to_avif)); });
+  table.add_task("screenshot_pick",
+                 [to_avif](Call& call) { return then_give_back(call, screenshot_pick(call, to_avif)); });
 }
 
 }  // namespace tessaloom::screenshot

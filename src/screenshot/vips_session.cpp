@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "screenshot/spare_memory.h"
+
 namespace tessaloom::screenshot {
 
 Status start_vips() {
@@ -18,6 +20,7 @@ Status start_vips() {
       return;
     }
     vips_calls().cache_set_max(0);
+    stop_heap_thresholds_growing();
     started = true;
   });
   if (!started) return error(failure);
