@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 
 import { installSteamGame } from '../../e2e/steam.mjs';
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
+import { homeEnv } from '../app-process.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { build: bundle } = await import(join(here, '..', '..', 'web', 'node_modules', 'esbuild', 'lib', 'main.js'));
@@ -42,13 +43,7 @@ const home = mkdtempSync(join(tmpdir(), 'tessaloom-editor-bench-'));
 installSteamGame(home);
 const app = await startApp({
   binary: join(build, 'tessaloom'),
-  env: {
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local', 'share'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    MESA_SHADER_CACHE_DISABLE: 'true',
-  },
+  env: homeEnv(home),
 });
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 let status = 0;

@@ -11,6 +11,7 @@ import { randomBytes } from 'node:crypto';
 
 import { installSteamGame } from '../../e2e/steam.mjs';
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
+import { homeEnv } from '../app-process.mjs';
 
 const build = resolve(process.argv[2] ?? 'build');
 const LEVELS = 200;
@@ -41,13 +42,7 @@ const home = mkdtempSync(join(tmpdir(), 'tessaloom-list-bench-'));
 installSteamGame(home);
 const app = await startApp({
   binary: join(build, 'tessaloom'),
-  env: {
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local', 'share'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    MESA_SHADER_CACHE_DISABLE: 'true',
-  },
+  env: homeEnv(home),
 });
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 let status = 0;

@@ -11,12 +11,13 @@
 // EDIT_SESSION_PAUSE_EVERY (default 20) the edits between pauses, 0 for none;
 // EDIT_SESSION_SCREENSHOTS=picked gives the level a picked screenshot, so
 // that the autosave takes none and the rest of the session shows alone.
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
+import { descendantNamed, homeEnv } from '../app-process.mjs';
 
 const build = resolve(process.argv[2] ?? 'build');
 const edits = Number(process.env.EDIT_SESSION_EDITS ?? 2000);
@@ -41,32 +42,6 @@ const level = {
   blocks: [{ top: 0, rows: Array(24).fill('c'.repeat(32)) }],
   objects: [],
 };
-
-/** The app process: the first process below the driver that carries the executable's name. */
-function appPid(driverPid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const name = stat.slice(stat.indexOf('(') + 1, close);
-      const parent = Number(stat.slice(close + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({ pid: Number(entry), name });
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const queue = [driverPid];
-  while (queue.length) {
-    for (const child of children.get(queue.shift()) ?? []) {
-      if (child.name === 'tessaloom') return child.pid;
-      queue.push(child.pid);
-    }
-  }
-  throw new Error('no app process below the driver');
-}
 
 /** A process's Pss_Anon in KiB. */
 function pssAnonKib(pid) {
@@ -212,19 +187,13 @@ function cycle(app, floor, n) {
 const home = mkdtempSync(join(tmpdir(), 'tessaloom-edit-session-'));
 const app = await startApp({
   binary: join(build, 'tessaloom'),
-  env: {
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local', 'share'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    MESA_SHADER_CACHE_DISABLE: 'true',
-  },
+  env: homeEnv(home),
 });
 let status = 0;
 try {
   await waitFor(async () => (await app.exec('return !!window.__TESSALOOM__')) === true, { timeout: 60000 });
   const main = (await app.windowHandles())[0];
-  const pid = appPid(app.driver.pid);
+  const pid = descendantNamed(app.driver.pid, 'tessaloom');
   if (picked) {
     // A small picture of the page's own making, encoded as a picked one is.
     const made = await app.execAsync(`

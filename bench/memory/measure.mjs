@@ -8,12 +8,13 @@
 // conditions. Beside PSS, which drops when other programs map the same
 // libraries, the lines give USS, the memory no other process shares.
 // Usage: node measure.mjs <build folder> [<build folder to compare>...]
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
+import { descendants, homeEnv } from '../app-process.mjs';
 import { openEditor } from './editor-window.mjs';
 
 const builds = (process.argv.length > 2 ? process.argv.slice(2) : ['build']).map((b) => resolve(b));
@@ -47,35 +48,6 @@ const subjects = [
   ...builds.slice(1).map((b) => appSubject(b, `tessaloom of ${b}`)),
 ];
 
-/** Every process below `root`, not `root` itself, with its short name. */
-function descendants(root) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const name = stat.slice(stat.indexOf('(') + 1, close);
-      const parent = Number(stat.slice(close + 2).split(' ')[1]);
-      parents.set(Number(entry), { parent, name });
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const found = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    for (const [child, { parent, name }] of parents) {
-      if (parent === pid) {
-        found.push({ pid: child, name });
-        queue.push(child);
-      }
-    }
-  }
-  return found;
-}
-
 /** A process's PSS and USS (its private pages) in KiB. */
 function memoryKib(pid) {
   try {
@@ -107,13 +79,7 @@ async function measure(subject) {
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-memory-'));
   const app = await startApp({
     binary: subject.binary,
-    env: {
-      HOME: home,
-      XDG_DATA_HOME: join(home, '.local', 'share'),
-      XDG_CONFIG_HOME: join(home, '.config'),
-      XDG_CACHE_HOME: join(home, '.cache'),
-      MESA_SHADER_CACHE_DISABLE: 'true',
-    },
+    env: homeEnv(home),
   });
   let started = [];
   try {

@@ -4,12 +4,13 @@
 // another as autosaves send them, and again 10 s after the last.
 // Usage: node screenshots-memory.mjs <build folder>
 // TESSALOOM_SCREENSHOTS (default 400) sets N.
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
+import { descendantNamed, homeEnv } from '../app-process.mjs';
 
 const build = resolve(process.argv[2] ?? 'build');
 const count = Number(process.env.TESSALOOM_SCREENSHOTS ?? 400);
@@ -19,34 +20,6 @@ const settleMs = 3000;
 const afterMs = 10000;
 // The most the goal allows to be held 10 s after the last screenshot.
 const goalMib = 60;
-
-/** The pid of the process named `name` below `root`. */
-function descendantNamed(root, name) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      parents.set(Number(entry), {
-        name: stat.slice(stat.indexOf('(') + 1, close),
-        parent: Number(stat.slice(close + 2).split(' ')[1]),
-      });
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    for (const [child, info] of parents) {
-      if (info.parent !== pid) continue;
-      if (info.name === name) return child;
-      queue.push(child);
-    }
-  }
-  throw new Error(`no ${name} process below ${root}`);
-}
 
 /** A process's Pss_Anon in KiB and its count of anonymous mappings. */
 function anonymous(pid) {
@@ -121,13 +94,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const home = mkdtempSync(join(tmpdir(), 'tessaloom-screenshot-memory-'));
 const app = await startApp({
   binary: join(build, 'tessaloom'),
-  env: {
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local', 'share'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    MESA_SHADER_CACHE_DISABLE: 'true',
-  },
+  env: homeEnv(home),
 });
 try {
   // A loaded machine may take longer than the driver's default 30 s for a call.

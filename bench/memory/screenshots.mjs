@@ -16,6 +16,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { inflateSync } from 'node:zlib';
 
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
+import { homeEnv } from '../app-process.mjs';
 import { openEditor } from './editor-window.mjs';
 
 const [out, ...builds] = process.argv.slice(2).map((p) => resolve(p));
@@ -50,13 +51,7 @@ async function withApp(build, { game }, use) {
   if (game) installGame(home, join(build, 'fake_game'));
   const app = await startApp({
     binary: join(build, 'tessaloom'),
-    env: {
-      HOME: home,
-      XDG_DATA_HOME: join(home, '.local', 'share'),
-      XDG_CONFIG_HOME: join(home, '.config'),
-      XDG_CACHE_HOME: join(home, '.cache'),
-      MESA_SHADER_CACHE_DISABLE: 'true',
-    },
+    env: homeEnv(home),
   });
   try {
     return await use(app);
