@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -65,15 +66,20 @@ TEST(OneCopy, AHolderThatNeverOpensItsPipeIsAFailureUntilItEnds) {
   EXPECT_EQ(refused.error().text,
             "another copy of Tessaloom runs on " + folder.path().string() + " and doesn't answer");
 
-  // A holder that ends while a start waits leaves the folder to that start.
-  std::thread ending([&] {
-    std::this_thread::sleep_for(50ms);
-    lock->reset();
+  // A holder that ends while a start waits leaves the folder to that start:
+  // the lock goes once the start has begun asking.
+  std::atomic<bool> asking = false;
+  std::optional<Result<std::optional<FolderClaim>>> claimed;
+  std::thread start([&] {
+    asking = true;
+    claimed.emplace(claim_data_folder(folder.path(), 10s));
   });
-  auto claimed = claim_data_folder(folder.path(), 10s);
-  ending.join();
-  ASSERT_TRUE(claimed) << claimed.error().text;
-  EXPECT_TRUE(*claimed);
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!asking && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  lock->reset();
+  start.join();
+  ASSERT_TRUE(*claimed) << (*claimed).error().text;
+  EXPECT_TRUE(**claimed);
 }
 
 TEST(OneCopy, AFileInThePipesPlaceIsNamed) {
