@@ -47,12 +47,6 @@ bool history_change_fits(const HistoryChanges& h) {
   return true;
 }
 
-std::string compact_json(const Json& value) {
-  // Values read by the JSON reader are valid UTF-8 already; replacing keeps
-  // a value built elsewhere from throwing here.
-  return dump_json(value);
-}
-
 struct SavedTimes {
   std::string created_at;
   std::string updated_at;
@@ -130,7 +124,7 @@ Result<LevelRecord> save_checked(Levels& levels, LevelContent content, const std
   std::vector<std::string> states;
   if (history) {
     states.reserve(history->write.size());
-    for (const auto& entry : history->write) states.push_back(compact_json(entry.state));
+    for (const auto& entry : history->write) states.push_back(dump_json(entry.state));
   }
 
   return with_connection(levels, [&](Connection& db) -> Result<LevelRecord> {
