@@ -100,5 +100,4 @@ std::optional<fs::path> sibling_path(const fs::path& folder, std::string_view su
   return folder.parent_path() / fmt::format("{}{}", path_text(folder.filename()), suffix);
 }
 
-
 }  // namespace tessaloom::game::saves
