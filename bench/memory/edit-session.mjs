@@ -18,6 +18,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startApp, waitFor } from '../../e2e/webdriver.mjs';
 import { descendantNamed, homeEnv } from '../app-process.mjs';
+import { openEditor } from './editor-window.mjs';
 
 const build = resolve(process.argv[2] ?? 'build');
 const edits = Number(process.env.EDIT_SESSION_EDITS ?? 2000);
@@ -214,20 +215,10 @@ try {
     if (made.err) throw new Error(`screenshot_make: ${made.err}`);
     level.screenshot = made.ok;
   }
-  const saved = await app.invoke('level_save', { content: level });
-  if (saved.err) throw new Error(`level_save: ${saved.err}`);
-  const opened = await app.invoke('open_level_editor', {
-    levelId: id,
-    newLevelName: 'New level',
-    background: [24, 28, 36],
-    theme: null,
-  });
-  if (opened.err) throw new Error(`open_level_editor: ${opened.err}`);
-  await waitFor(() => app.switchToLabel('level-editor-1'), { timeout: 60000, interval: 250 });
-  const drawn = `const view = document.querySelector('app-level-view');
-    return view !== null && !view.classList.contains('waiting')
-      && [...view.querySelectorAll('[data-key]')].some((b) => b.style.transform !== '');`;
-  await waitFor(async () => (await app.exec(drawn)) === true, { timeout: 180000, interval: 500 });
+  await openEditor(app, level);
+  // The edits click on the level's blocks, so their places must be laid out too.
+  const placed = `return [...document.querySelectorAll('app-level-view [data-key]')].some((b) => b.style.transform !== '');`;
+  await waitFor(async () => (await app.exec(placed)) === true, { timeout: 180000, interval: 500 });
   if ((await app.exec(watchCalls)) !== true) throw new Error("couldn't watch the page's calls");
   const floor = await app.exec(boxOf('app-level-view [data-top="0"]'));
   // The level had no screenshot: the page takes one once it is open.

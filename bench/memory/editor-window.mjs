@@ -1,6 +1,6 @@
-// The editor window both memory scripts open: a small level saved through
-// the bridge, then an editor window on it, waited for until its document
-// has loaded and its 3D view has drawn.
+// The editor window the memory scripts open: a level (the small one unless
+// told) saved through the bridge, then an editor window on it, waited for
+// until its document has loaded and its 3D view has drawn.
 import { waitFor } from "../../e2e/webdriver.mjs";
 
 export const smallLevel = {
@@ -25,12 +25,12 @@ async function answerOf(call) {
   return answer.ok;
 }
 
-/** Opens the editor window on the small level and leaves the session in it. */
-export async function openEditor(app) {
-  await answerOf(app.invoke("level_save", { content: smallLevel }));
+/** Opens the editor window on the level and leaves the session in it. */
+export async function openEditor(app, level = smallLevel) {
+  await answerOf(app.invoke("level_save", { content: level }));
   await answerOf(
     app.invoke("open_level_editor", {
-      levelId: smallLevel.id,
+      levelId: level.id,
       newLevelName: "New level",
       background: [24, 28, 36],
       theme: null,
