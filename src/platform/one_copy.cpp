@@ -32,7 +32,7 @@ Status must_be_pipe(int fd, const std::filesystem::path& path) {
 
 // Opened for reading and writing, so the pipe always has a writer: with
 // none, a reader would see its end over and over.
-Result<int> open_pipe_to_read(const std::filesystem::path& path) {
+Result<OpenFile> open_pipe_to_read(const std::filesystem::path& path) {
   if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
     return error(fmt::format("can't make {}: {}", path.string(), errno_text(errno)));
   }
@@ -42,7 +42,7 @@ Result<int> open_pipe_to_read(const std::filesystem::path& path) {
     ::close(fd);
     return pipe.error();
   }
-  return fd;
+  return OpenFile(fd, path);
 }
 
 // None while no process reads the pipe: the holder is still starting.
@@ -90,22 +90,6 @@ bool pipe_is_empty(int fd) {
 
 }  // namespace
 
-FolderClaim::FolderClaim(FolderClaim&& other) noexcept
-    : lock_(std::move(other.lock_)), pipe_fd_(std::exchange(other.pipe_fd_, -1)) {}
-
-FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
-  if (this != &other) {
-    if (pipe_fd_ >= 0) ::close(pipe_fd_);
-    lock_ = std::move(other.lock_);
-    pipe_fd_ = std::exchange(other.pipe_fd_, -1);
-  }
-  return *this;
-}
-
-FolderClaim::~FolderClaim() {
-  if (pipe_fd_ >= 0) ::close(pipe_fd_);
-}
-
 Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path& folder,
                                                      std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -128,7 +112,7 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
       stop_asking();
       auto pipe = open_pipe_to_read(pipe_path);
       if (!pipe) return pipe.error();
-      return std::optional<FolderClaim>(FolderClaim(std::move(**lock), *pipe));
+      return std::optional<FolderClaim>(FolderClaim(std::move(**lock), std::move(*pipe)));
     }
     if (asking < 0) {
       auto end = open_pipe_to_write(pipe_path);

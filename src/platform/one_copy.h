@@ -13,6 +13,7 @@
 
 #include "common/result.h"
 #include "platform/file_lock.h"
+#include "platform/files.h"
 
 namespace tessaloom::platform {
 
@@ -23,20 +24,15 @@ inline constexpr std::string_view kCopyPipeName = "app.fifo";
 // the pipe, both closed across exec.
 class FolderClaim {
  public:
-  FolderClaim(FileLock lock, int pipe_fd) : lock_(std::move(lock)), pipe_fd_(pipe_fd) {}
-  FolderClaim(FolderClaim&& other) noexcept;
-  FolderClaim& operator=(FolderClaim&& other) noexcept;
-  FolderClaim(const FolderClaim&) = delete;
-  FolderClaim& operator=(const FolderClaim&) = delete;
-  ~FolderClaim();
+  FolderClaim(FileLock lock, OpenFile pipe) : lock_(std::move(lock)), pipe_(std::move(pipe)) {}
 
   // Readable when another start has asked this copy to show itself; never
   // blocks.
-  int pipe_fd() const { return pipe_fd_; }
+  int pipe_fd() const { return pipe_.fd(); }
 
  private:
   FileLock lock_;
-  int pipe_fd_ = -1;
+  OpenFile pipe_;
 };
 
 // Claims `folder` (which must exist) for this process. When another process
