@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -404,11 +406,13 @@ TEST_F(UpdateCommands, AQuitDuringTheDownloadEndsItsFile) {
 }
 
 // Another copy of the app sweeps the program's folder at its check or
-// install; the download is locked from its making until it is in place.
+// install; the download is locked from its making until it is in place, with
+// a name or without.
 TEST_F(UpdateCommands, AnotherCopysSweepLeavesAFinishedUpdateAlone) {
   const auto bin = target_.parent_path();
   std::vector<std::string> swept;
   std::set<std::string> named;
+  std::string placed_name;
   const auto start_restarter = settings_.start_restarter;
   // The restarter starts between the download's end and its rename.
   settings_.start_restarter = [&](const std::filesystem::path& target) {
@@ -417,26 +421,95 @@ TEST_F(UpdateCommands, AnotherCopysSweepLeavesAFinishedUpdateAlone) {
   };
   reload_settings();
 #ifdef TESSALOOM_TEST_SEAMS
-  download_state_->before_rename = [&](const std::filesystem::path&) {
+  download_state_->before_rename = [&](const std::filesystem::path& path) {
+    placed_name = path.filename().string();
     named = testing::names_in(bin);
     for (auto& name : update::remove_download_leftovers(bin)) swept.push_back(name);
   };
+  // 0: nameless; else the folder makes no nameless files.
+  const int nameless_errors[] = {0, EOPNOTSUPP};
+#else
+  const int nameless_errors[] = {0};
 #endif
+  for (const int nameless_error : nameless_errors) {
+    SCOPED_TRACE(nameless_error ? "with a name" : "nameless");
+#ifdef TESSALOOM_TEST_SEAMS
+    download_state_->nameless_open_errno = nameless_error;
+#endif
+    std::filesystem::copy_file("/bin/true", target_, std::filesystem::copy_options::overwrite_existing);
+    swept.clear();
+    named.clear();
+    placed_name.clear();
+    gone_ = 0;
+    game_->busy = false;
+    // A data folder each: an installed update keeps the game's lock.
+    testing::FakeApp app{folder_ / (nameless_error ? "data-named" : "data-nameless")};
+    app.states().manage(pending_);
+    app.states().manage(game_);
+    app.states().manage(download_state_);
+    offer(Json{{"pieceSize", 256 * 1024}, {"paceMs", 20}});
+    ASSERT_TRUE(call("update_check"));
+    // And sweeps while the download is written.
+    std::atomic<bool> installed{false};
+    std::vector<std::string> swept_meanwhile;
+    std::thread sweeper([&] {
+      while (!installed) {
+        for (auto& name : update::remove_download_leftovers(bin)) swept_meanwhile.push_back(name);
+        std::this_thread::yield();
+      }
+    });
+    auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
+    installed = true;
+    sweeper.join();
+    ASSERT_TRUE(answer && *answer) << (answer ? (*answer).error().text : "");
+    EXPECT_EQ(swept, std::vector<std::string>{});
+    if (nameless_error == 0) {
+      EXPECT_EQ(swept_meanwhile, std::vector<std::string>{});
+    } else {
+      // A sweep in the moment between a named file's making and its lock
+      // costs the download only that name: never the file it writes.
+      EXPECT_EQ(std::count(swept_meanwhile.begin(), swept_meanwhile.end(), placed_name), 0);
+    }
+    EXPECT_EQ(read_file(target_), read_file(download_));
+    EXPECT_EQ(testing::names_in(bin), std::set<std::string>{"tessaloom"});
+    EXPECT_EQ(gone_, 1);
+#ifdef TESSALOOM_TEST_SEAMS
+    ASSERT_EQ(named.size(), 2u) << "the sweep met the file under its name";
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const std::string& n) {
+      return update::is_download_file_name(n);
+    }));
+#endif
+  }
+}
+
+#ifdef TESSALOOM_TEST_SEAMS
+TEST_F(UpdateCommands, AFolderThatCanNeverTakeTheUpdateSaysSoBeforeAnyDownload) {
+  const struct {
+    int nameless_errno;
+    const char* code;
+  } cases[] = {
+      {EACCES, "program_folder_unwritable"},
+      {EPERM, "program_folder_unwritable"},
+      {EROFS, "program_folder_read_only"},
+  };
   offer();
   ASSERT_TRUE(call("update_check"));
-  auto answer = install();
-  ASSERT_TRUE(answer) << answer.error().text;
-  EXPECT_EQ(swept, std::vector<std::string>{});
-  EXPECT_EQ(read_file(target_), read_file(download_));
-  EXPECT_EQ(testing::names_in(bin), std::set<std::string>{"tessaloom"});
-  EXPECT_EQ(gone_, 1);
-#ifdef TESSALOOM_TEST_SEAMS
-  ASSERT_EQ(named.size(), 2u) << "the sweep met the file under its name";
-  EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const std::string& n) {
-    return update::is_download_file_name(n);
-  }));
-#endif
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    download_state_->nameless_open_errno = c.nameless_errno;
+    testing::RecordedLog log;
+    auto answer = install();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, c.code);
+    expect_untouched();
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back().message,
+              std::string("couldn't install the update: couldn't write beside the program: ") +
+                  std::strerror(c.nameless_errno));
+  }
+  EXPECT_EQ(requests().size(), 1u) << "only the check reached the service";
 }
+#endif
 
 TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {
   // Limits with room for a loaded machine: the check itself must fit in

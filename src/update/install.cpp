@@ -26,6 +26,17 @@ constexpr std::size_t kPieceSize = 512 * 1024;
 
 Failure other(std::string text) { return Failure{FailureKind::other, std::move(text)}; }
 
+// Why the program's folder took no download: its own kind where trying
+// again can't help.
+Failure open_failure(const DownloadFile& file, std::string text) {
+  switch (file.refusal()) {
+    case FolderRefusal::unwritable: return Failure{FailureKind::folder_unwritable, std::move(text)};
+    case FolderRefusal::takes_no_files: return Failure{FailureKind::folder_takes_no_files, std::move(text)};
+    case FolderRefusal::none: break;
+  }
+  return other(std::move(text));
+}
+
 std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
 std::size_t editor_count(AppHandle& app) {
@@ -78,7 +89,8 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
 
   sweep_download_leftovers(target->parent_path());
   DownloadFile temp(download);
-  if (auto opened = temp.open(target->parent_path()); !opened) return other(opened.error().text);
+  if (auto opened = temp.open(target->parent_path()); !opened) return open_failure(temp, opened.error().text);
+  if (temp.named()) logs::info(kLog, "the program's folder makes no nameless files: the download has a name");
 
   auto verifier = begin_verify(settings.pubkey, update.signature, update.version);
   if (!verifier) return Failure{FailureKind::signature, verifier.error().text};
