@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/base64.h"
+#include "common/sha256.h"
 #include "game/mod.h"
 #include "lib/command_table.h"
 #include "lib/config.h"
@@ -279,9 +280,10 @@ TEST_F(UpdateCommands, InstallReplacesTheTargetAndRestarts) {
     EXPECT_EQ(last, size);
     EXPECT_EQ(*sent.back().json, Json({{"step", "installing"}}));
     auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].message, "updating to version 0.1.2");
     EXPECT_EQ(lines[1].message, "downloaded the update (" + std::to_string(size) + " bytes): installing");
+    EXPECT_EQ(lines[2].message, "left the install record alone: there is no install record");
   }
 }
 
@@ -508,6 +510,124 @@ TEST_F(UpdateCommands, AFolderThatCanNeverTakeTheUpdateSaysSoBeforeAnyDownload) 
                   std::strerror(c.nameless_errno));
   }
   EXPECT_EQ(requests().size(), 1u) << "only the check reached the service";
+}
+#endif
+
+// The record of an install into the fixture's folder as its prefix, as the
+// installer writes it: the program and a desktop entry.
+std::string installed_record(const std::vector<std::string>& program_hashes) {
+  std::string text =
+      "# What scripts/install-app wrote here.\n"
+      "folder share/tessaloom\n";
+  for (const auto& hash : program_hashes) text += "file " + hash + " bin/tessaloom\n";
+  return text + "file " + std::string(64, 'e') + " share/applications/tessaloom.desktop\n";
+}
+
+TEST_F(UpdateCommands, AnInstallsRecordNamesTheUpdatedProgramAsTheInstallers) {
+  const auto share = folder_ / "share" / "tessaloom";
+  const auto record = share / "installed-files";
+  std::filesystem::create_directories(share);
+  const auto old_hash = sha256_hex(read_file(target_));
+  const auto new_hash = sha256_hex(read_file(download_));
+  std::ofstream(record, std::ios::binary) << installed_record({old_hash});
+  chmod(record.c_str(), 0600);
+  std::string during;
+#ifdef TESSALOOM_TEST_SEAMS
+  download_state_->before_rename = [&](const std::filesystem::path&) { during = read_file(record); };
+#endif
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  testing::RecordedLog log;
+  auto answer = install();
+  ASSERT_TRUE(answer) << answer.error().text;
+
+  EXPECT_EQ(read_file(target_), read_file(download_));
+  EXPECT_EQ(read_file(record), installed_record({new_hash}));
+#ifdef TESSALOOM_TEST_SEAMS
+  // A stop between the renames leaves a record true of either program.
+  EXPECT_EQ(during, installed_record({old_hash, new_hash}));
+#endif
+  EXPECT_EQ(testing::names_in(share), std::set<std::string>{"installed-files"});
+  struct stat st {};
+  ASSERT_EQ(stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  for (const auto& line : log.lines()) {
+    EXPECT_FALSE(line.message.starts_with("left the install record alone")) << line.message;
+  }
+}
+
+TEST_F(UpdateCommands, ARecordThatDoesNotNameTheProgramAsItIsStaysAsItWas) {
+  const auto share = folder_ / "share" / "tessaloom";
+  const auto record = share / "installed-files";
+  const auto old_hash = sha256_hex(read_file(target_));
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no record
+    bool link;         // the record is a link to a file of that text
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no install", "", false, "there is no install record"},
+      {"the program changed since it was installed", installed_record({std::string(64, 'a')}), false,
+       "the program has changed since it was installed"},
+      {"the record doesn't name the program", installed_record({}), false,
+       "the install record doesn't name the program"},
+      {"the record is a link", installed_record({old_hash}), true, "the install record isn't a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_ / "share");
+    std::filesystem::remove(folder_ / "elsewhere");
+    std::filesystem::copy_file("/bin/true", target_, std::filesystem::copy_options::overwrite_existing);
+    if (!c.text.empty()) {
+      std::filesystem::create_directories(share);
+      std::ofstream(c.link ? folder_ / "elsewhere" : record, std::ios::binary) << c.text;
+      if (c.link) std::filesystem::create_symlink(folder_ / "elsewhere", record);
+    }
+    testing::FakeApp app{folder_ / "data" / c.name};
+    app.states().manage(pending_);
+    app.states().manage(game_);
+    app.states().manage(download_state_);
+    game_->busy = false;
+    offer();
+    ASSERT_TRUE(call("update_check"));
+    testing::RecordedLog log;
+    auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
+    ASSERT_TRUE(answer && *answer) << (answer ? (*answer).error().text : "");
+    EXPECT_EQ(read_file(target_), read_file(download_));
+    if (c.text.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(folder_ / "share"));
+    } else {
+      EXPECT_EQ(read_file(c.link ? folder_ / "elsewhere" : record), c.text);
+      EXPECT_EQ(std::filesystem::is_symlink(record), c.link);
+      EXPECT_EQ(testing::names_in(share), std::set<std::string>{"installed-files"});
+    }
+    const testing::LogLine why{logs::Level::info, "tessaloom_lib::update",
+                               std::string("left the install record alone: ") + c.reason};
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), why), lines.end());
+  }
+}
+
+#ifdef TESSALOOM_TEST_SEAMS
+TEST_F(UpdateCommands, AProgramThatCouldNotBeReplacedKeepsItsRecordAsItWas) {
+  const auto share = folder_ / "share" / "tessaloom";
+  const auto record = share / "installed-files";
+  std::filesystem::create_directories(share);
+  const auto before = installed_record({sha256_hex(read_file(target_))});
+  std::ofstream(record, std::ios::binary) << before;
+  // Something takes the program's place while the update is finished.
+  download_state_->before_rename = [&](const std::filesystem::path&) {
+    std::filesystem::remove(target_);
+    std::filesystem::create_directories(target_ / "inside");
+  };
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  auto answer = install();
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().text.starts_with("couldn't put the update in place: ")) << answer.error().text;
+  EXPECT_EQ(read_file(record), before);
+  EXPECT_EQ(testing::names_in(share), std::set<std::string>{"installed-files"});
 }
 #endif
 
