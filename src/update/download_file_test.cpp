@@ -153,6 +153,7 @@ TEST(DownloadFile, TheQuitEndsItAndRefusesEveryLaterUse) {
   EXPECT_TRUE(names_in(folder.path()).empty());
 }
 
+#ifdef TESSALOOM_TEST_SEAMS
 // The download files in `folder`.
 std::set<std::string> download_names(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -162,7 +163,6 @@ std::set<std::string> download_names(const std::filesystem::path& folder) {
   return names;
 }
 
-#ifdef TESSALOOM_TEST_SEAMS
 TEST(DownloadFile, WithoutNamelessFilesItHasANameAndNoSweepTakesIt) {
   // What file systems without nameless files answer: FUSE, some NFS, older
   // overlayfs, and kernels that read the flag as O_DIRECTORY.
