@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
   chmodSync,
@@ -262,5 +262,71 @@ test(
     assert.equal(found.ok?.version, '0.1.2', JSON.stringify(found));
     await waitFor(() => downloadFiles(folder).length === 0, { timeout: 10000 });
     assert.deepEqual(readdirSync(folder).sort(), ['build', 'tessaloom']);
+  },
+);
+
+// Every file and folder under `folder`, relative to it.
+const everythingIn = (folder) => readdirSync(folder, { recursive: true }).map(String).sort();
+
+test(
+  'a program that make install put in place and the app updated is still the installer\'s: installed again and uninstalled, nothing is refused or left',
+  {
+    skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
+  },
+  async (t) => {
+    const prefix = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-prefix-'));
+    t.after(() => rmSync(prefix, { recursive: true, force: true }));
+    const installApp = (...args) =>
+      spawnSync(join(root, 'scripts', 'install-app'), args, { encoding: 'utf8' });
+    const installed = installApp('install', prefix, binary);
+    assert.equal(installed.status, 0, installed.stderr);
+    const program = join(prefix, 'bin', 'tessaloom');
+    const record = join(prefix, 'share', 'tessaloom', 'installed-files');
+    assert.ok(readFileSync(record, 'utf8').includes(`file ${sha256(program)} bin/tessaloom\n`));
+
+    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const build = join(folder, 'build');
+    writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(1024 * 1024, 7)]));
+    const marker = join(folder, 'marker');
+    const port = Number(new URL(apiUrl).port);
+    const service = await startFakeWebService({ port });
+    t.after(() => service.close());
+    const offered = await fetch(`${apiUrl}/__fake/config`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({
+        update: {
+          body: {
+            version: '0.1.2',
+            notes: 'Brighter water.',
+            pub_date: '2026-12-01T00:00:00Z',
+            platforms: { 'linux-x86_64': { url: `${apiUrl}/__fake/download/build`, signature: sign(build) } },
+          },
+        },
+        downloads: { build: { path: build } },
+      }),
+    });
+    assert.equal(offered.status, 204);
+
+    const app = await launch({ env: { TESSALOOM_BINARY: program, TESSALOOM_FAKE_UPDATE_MARKER: marker } });
+    t.after(() => app.close());
+    await openOfferedUpdate(app);
+    await app.exec(`document.querySelector('app-update-dialog .main').click();`);
+    assert.equal(await app.exitCode(60000), 0);
+    await waitFor(() => existsSync(marker), { timeout: 10000 });
+    assert.equal(sha256(program), sha256(build));
+    const updated = readFileSync(record, 'utf8');
+    assert.ok(updated.includes(`file ${sha256(build)} bin/tessaloom\n`), updated);
+    assert.equal(updated.match(/ bin\/tessaloom$/gm)?.length, 1, updated);
+    assert.deepEqual(readdirSync(join(prefix, 'share', 'tessaloom')), ['installed-files']);
+
+    const again = installApp('install', prefix, binary);
+    assert.equal(again.status, 0, again.stderr);
+    assert.doesNotMatch(again.stderr, /didn't write|nothing installed/);
+    const removed = installApp('uninstall', prefix);
+    assert.equal(removed.status, 0, removed.stderr);
+    assert.doesNotMatch(removed.stderr, /kept/);
+    assert.deepEqual(everythingIn(prefix), []);
   },
 );

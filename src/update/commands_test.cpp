@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "common/base64.h"
+#include "common/sha256.h"
 #include "game/mod.h"
 #include "lib/command_table.h"
 #include "lib/config.h"
@@ -277,9 +280,10 @@ TEST_F(UpdateCommands, InstallReplacesTheTargetAndRestarts) {
     EXPECT_EQ(last, size);
     EXPECT_EQ(*sent.back().json, Json({{"step", "installing"}}));
     auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].message, "updating to version 0.1.2");
     EXPECT_EQ(lines[1].message, "downloaded the update (" + std::to_string(size) + " bytes): installing");
+    EXPECT_EQ(lines[2].message, "left the install record alone: there is no install record");
   }
 }
 
@@ -404,11 +408,13 @@ TEST_F(UpdateCommands, AQuitDuringTheDownloadEndsItsFile) {
 }
 
 // Another copy of the app sweeps the program's folder at its check or
-// install; the download is locked from its making until it is in place.
+// install; the download is locked from its making until it is in place, with
+// a name or without.
 TEST_F(UpdateCommands, AnotherCopysSweepLeavesAFinishedUpdateAlone) {
   const auto bin = target_.parent_path();
   std::vector<std::string> swept;
   std::set<std::string> named;
+  std::string placed_name;
   const auto start_restarter = settings_.start_restarter;
   // The restarter starts between the download's end and its rename.
   settings_.start_restarter = [&](const std::filesystem::path& target) {
@@ -417,26 +423,213 @@ TEST_F(UpdateCommands, AnotherCopysSweepLeavesAFinishedUpdateAlone) {
   };
   reload_settings();
 #ifdef TESSALOOM_TEST_SEAMS
-  download_state_->before_rename = [&](const std::filesystem::path&) {
+  download_state_->before_rename = [&](const std::filesystem::path& path) {
+    placed_name = path.filename().string();
     named = testing::names_in(bin);
     for (auto& name : update::remove_download_leftovers(bin)) swept.push_back(name);
   };
+  // 0: nameless; else the folder makes no nameless files.
+  const int nameless_errors[] = {0, EOPNOTSUPP};
+#else
+  const int nameless_errors[] = {0};
+#endif
+  for (const int nameless_error : nameless_errors) {
+    SCOPED_TRACE(nameless_error ? "with a name" : "nameless");
+#ifdef TESSALOOM_TEST_SEAMS
+    download_state_->nameless_open_errno = nameless_error;
+#endif
+    std::filesystem::copy_file("/bin/true", target_, std::filesystem::copy_options::overwrite_existing);
+    swept.clear();
+    named.clear();
+    placed_name.clear();
+    gone_ = 0;
+    game_->busy = false;
+    // A data folder each: an installed update keeps the game's lock.
+    testing::FakeApp app{folder_ / (nameless_error ? "data-named" : "data-nameless")};
+    app.states().manage(pending_);
+    app.states().manage(game_);
+    app.states().manage(download_state_);
+    offer(Json{{"pieceSize", 256 * 1024}, {"paceMs", 20}});
+    ASSERT_TRUE(call("update_check"));
+    // And sweeps while the download is written.
+    std::atomic<bool> installed{false};
+    std::vector<std::string> swept_meanwhile;
+    std::thread sweeper([&] {
+      while (!installed) {
+        for (auto& name : update::remove_download_leftovers(bin)) swept_meanwhile.push_back(name);
+        std::this_thread::yield();
+      }
+    });
+    auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
+    installed = true;
+    sweeper.join();
+    ASSERT_TRUE(answer && *answer) << (answer ? (*answer).error().text : "");
+    EXPECT_EQ(swept, std::vector<std::string>{});
+    if (nameless_error == 0) {
+      EXPECT_EQ(swept_meanwhile, std::vector<std::string>{});
+    } else {
+      // A sweep in the moment between a named file's making and its lock
+      // costs the download only that name: never the file it writes.
+      EXPECT_EQ(std::count(swept_meanwhile.begin(), swept_meanwhile.end(), placed_name), 0);
+    }
+    EXPECT_EQ(read_file(target_), read_file(download_));
+    EXPECT_EQ(testing::names_in(bin), std::set<std::string>{"tessaloom"});
+    EXPECT_EQ(gone_, 1);
+#ifdef TESSALOOM_TEST_SEAMS
+    ASSERT_EQ(named.size(), 2u) << "the sweep met the file under its name";
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const std::string& n) {
+      return update::is_download_file_name(n);
+    }));
+#endif
+  }
+}
+
+#ifdef TESSALOOM_TEST_SEAMS
+TEST_F(UpdateCommands, AFolderThatCanNeverTakeTheUpdateSaysSoBeforeAnyDownload) {
+  const struct {
+    int nameless_errno;
+    const char* code;
+  } cases[] = {
+      {EACCES, "program_folder_unwritable"},
+      {EPERM, "program_folder_unwritable"},
+      {EROFS, "program_folder_read_only"},
+  };
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    download_state_->nameless_open_errno = c.nameless_errno;
+    testing::RecordedLog log;
+    auto answer = install();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, c.code);
+    expect_untouched();
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back().message,
+              std::string("couldn't install the update: couldn't write beside the program: ") +
+                  std::strerror(c.nameless_errno));
+  }
+  EXPECT_EQ(requests().size(), 1u) << "only the check reached the service";
+}
+#endif
+
+// The record of an install into the fixture's folder as its prefix, as the
+// installer writes it: the program and a desktop entry.
+std::string installed_record(const std::vector<std::string>& program_hashes) {
+  std::string text =
+      "# What scripts/install-app wrote here.\n"
+      "folder share/tessaloom\n";
+  for (const auto& hash : program_hashes) text += "file " + hash + " bin/tessaloom\n";
+  return text + "file " + std::string(64, 'e') + " share/applications/tessaloom.desktop\n";
+}
+
+TEST_F(UpdateCommands, AnInstallsRecordNamesTheUpdatedProgramAsTheInstallers) {
+  const auto share = folder_ / "share" / "tessaloom";
+  const auto record = share / "installed-files";
+  std::filesystem::create_directories(share);
+  const auto old_hash = sha256_hex(read_file(target_));
+  const auto new_hash = sha256_hex(read_file(download_));
+  std::ofstream(record, std::ios::binary) << installed_record({old_hash});
+  chmod(record.c_str(), 0600);
+  std::string during;
+#ifdef TESSALOOM_TEST_SEAMS
+  download_state_->before_rename = [&](const std::filesystem::path&) { during = read_file(record); };
 #endif
   offer();
   ASSERT_TRUE(call("update_check"));
+  testing::RecordedLog log;
   auto answer = install();
   ASSERT_TRUE(answer) << answer.error().text;
-  EXPECT_EQ(swept, std::vector<std::string>{});
+
   EXPECT_EQ(read_file(target_), read_file(download_));
-  EXPECT_EQ(testing::names_in(bin), std::set<std::string>{"tessaloom"});
-  EXPECT_EQ(gone_, 1);
+  EXPECT_EQ(read_file(record), installed_record({new_hash}));
 #ifdef TESSALOOM_TEST_SEAMS
-  ASSERT_EQ(named.size(), 2u) << "the sweep met the file under its name";
-  EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const std::string& n) {
-    return update::is_download_file_name(n);
-  }));
+  // A stop between the renames leaves a record true of either program.
+  EXPECT_EQ(during, installed_record({old_hash, new_hash}));
 #endif
+  EXPECT_EQ(testing::names_in(share), std::set<std::string>{"installed-files"});
+  struct stat st {};
+  ASSERT_EQ(stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  for (const auto& line : log.lines()) {
+    EXPECT_FALSE(line.message.starts_with("left the install record alone")) << line.message;
+  }
 }
+
+TEST_F(UpdateCommands, ARecordThatDoesNotNameTheProgramAsItIsStaysAsItWas) {
+  const auto share = folder_ / "share" / "tessaloom";
+  const auto record = share / "installed-files";
+  const auto old_hash = sha256_hex(read_file(target_));
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no record
+    bool link;         // the record is a link to a file of that text
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no install", "", false, "there is no install record"},
+      {"the program changed since it was installed", installed_record({std::string(64, 'a')}), false,
+       "the program has changed since it was installed"},
+      {"the record doesn't name the program", installed_record({}), false,
+       "the install record doesn't name the program"},
+      {"the record is a link", installed_record({old_hash}), true, "the install record isn't a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_ / "share");
+    std::filesystem::remove(folder_ / "elsewhere");
+    std::filesystem::copy_file("/bin/true", target_, std::filesystem::copy_options::overwrite_existing);
+    if (!c.text.empty()) {
+      std::filesystem::create_directories(share);
+      std::ofstream(c.link ? folder_ / "elsewhere" : record, std::ios::binary) << c.text;
+      if (c.link) std::filesystem::create_symlink(folder_ / "elsewhere", record);
+    }
+    testing::FakeApp app{folder_ / "data" / c.name};
+    app.states().manage(pending_);
+    app.states().manage(game_);
+    app.states().manage(download_state_);
+    game_->busy = false;
+    offer();
+    ASSERT_TRUE(call("update_check"));
+    testing::RecordedLog log;
+    auto answer = call_on_table(table_, app, "update_install", Json{{"progress", "__channel__:3"}});
+    ASSERT_TRUE(answer && *answer) << (answer ? (*answer).error().text : "");
+    EXPECT_EQ(read_file(target_), read_file(download_));
+    if (c.text.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(folder_ / "share"));
+    } else {
+      EXPECT_EQ(read_file(c.link ? folder_ / "elsewhere" : record), c.text);
+      EXPECT_EQ(std::filesystem::is_symlink(record), c.link);
+      EXPECT_EQ(testing::names_in(share), std::set<std::string>{"installed-files"});
+    }
+    const testing::LogLine why{logs::Level::info, "tessaloom_lib::update",
+                               std::string("left the install record alone: ") + c.reason};
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), why), lines.end());
+  }
+}
+
+#ifdef TESSALOOM_TEST_SEAMS
+TEST_F(UpdateCommands, AProgramThatCouldNotBeReplacedKeepsItsRecordAsItWas) {
+  const auto share = folder_ / "share" / "tessaloom";
+  const auto record = share / "installed-files";
+  std::filesystem::create_directories(share);
+  const auto before = installed_record({sha256_hex(read_file(target_))});
+  std::ofstream(record, std::ios::binary) << before;
+  // Something takes the program's place while the update is finished.
+  download_state_->before_rename = [&](const std::filesystem::path&) {
+    std::filesystem::remove(target_);
+    std::filesystem::create_directories(target_ / "inside");
+  };
+  offer();
+  ASSERT_TRUE(call("update_check"));
+  auto answer = install();
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().text.starts_with("couldn't put the update in place: ")) << answer.error().text;
+  EXPECT_EQ(read_file(record), before);
+  EXPECT_EQ(testing::names_in(share), std::set<std::string>{"installed-files"});
+}
+#endif
 
 TEST_F(UpdateCommands, ASlowSteadyDownloadOutlastsTheCheckLimit) {
   // Limits with room for a loaded machine: the check itself must fit in

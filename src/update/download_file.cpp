@@ -53,6 +53,78 @@ std::string unique_download_name(std::mt19937_64& random) {
   return name;
 }
 
+// Whether a nameless open failed because the folder's file system makes no
+// nameless files: EOPNOTSUPP where it says so, EISDIR where the kernel reads
+// the flag as a plain O_DIRECTORY, EINVAL where the file system refuses it.
+bool makes_no_nameless_files(int code) { return code == EOPNOTSUPP || code == EISDIR || code == EINVAL; }
+
+FolderRefusal refusal_of(int code) {
+  if (code == EACCES || code == EPERM) return FolderRefusal::unwritable;
+  if (code == EROFS) return FolderRefusal::takes_no_files;
+  return FolderRefusal::none;
+}
+
+int open_nameless(const UpdateDownload& state, const std::filesystem::path& folder) {
+#ifdef TESSALOOM_TEST_SEAMS
+  if (state.nameless_open_errno != 0) {
+    errno = state.nameless_open_errno;
+    return -1;
+  }
+#else
+  (void)state;
+#endif
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+struct NamedFile {
+  int fd = -1;
+  std::string path;
+};
+
+// Makes a file under a free download file's name in `folder`, locked before
+// anything is written to it. A sweep may take the file in the moment between
+// its making and its lock; then its name is gone once the lock is held, and
+// another name is tried. Once the lock is held no sweep can take it. On
+// failure `code` is the errno of the making.
+Result<NamedFile> make_named(UpdateDownload& state, const std::filesystem::path& folder, int& code) {
+  code = 0;
+  std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    std::string path = (folder / unique_download_name(random)).string();
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      code = errno;
+      return error(errno_text("couldn't write beside the program"));
+    }
+#ifdef TESSALOOM_TEST_SEAMS
+    if (state.before_lock) state.before_lock(path);
+#else
+    (void)state;
+#endif
+    // A sweep holds its lock only while it looks, so this waits briefly.
+    int locked;
+    do {
+      locked = flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      const std::string text = errno_text("couldn't lock the download");
+      unlink(path.c_str());
+      close(fd);
+      return error(text);
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) == 0 && opened.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      return NamedFile{fd, std::move(path)};
+    }
+    close(fd);  // swept: the name, if it is taken again, is someone else's
+  }
+  code = EEXIST;
+  return error("couldn't write beside the program: no free name");
+}
+
 // Links the unnamed file `fd` into `folder` under a free download file's
 // name, answered as a path.
 Result<std::string> give_name(int fd, const std::filesystem::path& folder) {
@@ -103,12 +175,30 @@ DownloadFile::~DownloadFile() {
 
 Status DownloadFile::open(const std::filesystem::path& folder) {
   std::lock_guard lock(state_.mutex);
+  refusal_ = FolderRefusal::none;
+  named_ = false;
   if (state_.ended) return error(kQuitting);
   if (state_.fd >= 0) return error("another download is under way");
   // Without a name until it is put in place, so no sweep can find it before
   // it is locked.
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return error(errno_text("couldn't write beside the program"));
+  const int fd = open_nameless(state_, folder);
+  if (fd < 0 && makes_no_nameless_files(errno)) {
+    int code = 0;
+    auto named = make_named(state_, folder, code);
+    if (!named) {
+      refusal_ = refusal_of(code);
+      return named.error();
+    }
+    state_.fd = named->fd;
+    state_.path = std::move(named->path);
+    state_.folder = folder;
+    named_ = true;
+    return {};
+  }
+  if (fd < 0) {
+    refusal_ = refusal_of(errno);
+    return error(errno_text("couldn't write beside the program"));
+  }
   // Held until the file is in place: a sweep leaves a locked file alone.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const std::string text = errno_text("couldn't lock the download");

@@ -5,7 +5,10 @@
 // name, so a killed app leaves nothing, and locked before it is given one,
 // just before it is renamed over the program: what is swept at a check or
 // install (what a killed app left, by this copy or another) is never a file
-// that a download still holds.
+// that a download still holds. Where the folder's file system makes no
+// nameless files (FUSE, some NFS, older overlayfs) it is made under a
+// download file's name and locked before it is used, and a killed app leaves
+// a file that the next sweep removes.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +33,13 @@ inline constexpr std::string_view kDownloadFilePrefix = ".tessaloom-update-";
 
 bool is_download_file_name(std::string_view name);
 
+// Why a folder takes no download file where trying again can't help.
+enum class FolderRefusal {
+  none,
+  unwritable,      // this user may not make files there
+  takes_no_files,  // the file system takes no new file at all (read-only)
+};
+
 // The managed state: the download file of this process, if one is open.
 struct UpdateDownload {
   std::mutex mutex;
@@ -41,6 +51,12 @@ struct UpdateDownload {
   // Run with the state's lock held once the file has its name, just before
   // the rename, so a test can sweep the folder at that moment.
   std::function<void(const std::filesystem::path& named)> before_rename;
+  // When set, the nameless open fails with it, as on a file system that
+  // makes no nameless files.
+  int nameless_open_errno = 0;
+  // Run once a named file is made and before it is locked, so a test can
+  // sweep the folder at that moment.
+  std::function<void(const std::filesystem::path& named)> before_lock;
 #endif
 };
 
@@ -59,6 +75,10 @@ class DownloadFile {
   DownloadFile& operator=(const DownloadFile&) = delete;
 
   Status open(const std::filesystem::path& folder);
+  // Why the last `open` failed, where trying again can't help.
+  FolderRefusal refusal() const { return refusal_; }
+  // Whether the file had to be made with a name.
+  bool named() const { return named_; }
   Status write(std::span<const std::uint8_t> bytes);
   // Flushes the file and gives it `mode`; it stays open and locked.
   Status finish(mode_t mode);
@@ -68,6 +88,8 @@ class DownloadFile {
 
  private:
   UpdateDownload& state_;
+  FolderRefusal refusal_ = FolderRefusal::none;
+  bool named_ = false;
 };
 
 // Removes from `folder` what interrupted downloads left: regular files of

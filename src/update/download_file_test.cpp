@@ -8,8 +8,11 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
+#include "testing/file_permissions.h"
 #include "testing/scratch_folder.h"
 
 namespace tessaloom::update {
@@ -148,6 +151,112 @@ TEST(DownloadFile, TheQuitEndsItAndRefusesEveryLaterUse) {
   DownloadFile next(state);
   EXPECT_FALSE(next.open(folder.path()));
   EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+#ifdef TESSALOOM_TEST_SEAMS
+// The download files in `folder`.
+std::set<std::string> download_names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& name : names_in(folder)) {
+    if (is_download_file_name(name)) names.insert(name);
+  }
+  return names;
+}
+
+TEST(DownloadFile, WithoutNamelessFilesItHasANameAndNoSweepTakesIt) {
+  // What file systems without nameless files answer: FUSE, some NFS, older
+  // overlayfs, and kernels that read the flag as O_DIRECTORY.
+  for (const int code : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    SCOPED_TRACE(std::strerror(code));
+    testing::ScratchFolder folder{"tessaloom-download-file"};
+    UpdateDownload state;
+    state.nameless_open_errno = code;
+    {
+      DownloadFile file(state);
+      ASSERT_TRUE(file.open(folder.path()));
+      EXPECT_TRUE(file.named());
+      const auto named = download_names(folder.path());
+      ASSERT_EQ(named.size(), 1u);
+      EXPECT_EQ(names_in(folder.path()), named);
+      const std::uint8_t bytes[] = {1, 2, 3};
+      ASSERT_TRUE(file.write(bytes));
+      EXPECT_TRUE(remove_download_leftovers(folder.path()).empty()) << "while it is written";
+      ASSERT_TRUE(file.finish(0750));
+      EXPECT_TRUE(remove_download_leftovers(folder.path()).empty()) << "once it is finished";
+      EXPECT_EQ(download_names(folder.path()), named);
+    }
+    EXPECT_TRUE(names_in(folder.path()).empty()) << "dropped, it goes";
+
+    DownloadFile file(state);
+    ASSERT_TRUE(file.open(folder.path()));
+    const std::uint8_t bytes[] = {4, 5};
+    ASSERT_TRUE(file.write(bytes));
+    ASSERT_TRUE(file.finish(0750));
+    ASSERT_TRUE(file.put_in_place(folder / "program"));
+    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"program"});
+    EXPECT_EQ(testing::read_text_file(folder / "program"), "\x04\x05");
+  }
+}
+
+TEST(DownloadFile, ASweepBeforeTheNamedFileIsLockedCostsItOnlyItsName) {
+  testing::ScratchFolder folder{"tessaloom-download-file"};
+  UpdateDownload state;
+  state.nameless_open_errno = EOPNOTSUPP;
+  std::vector<std::string> swept;
+  state.before_lock = [&](const std::filesystem::path&) {
+    if (swept.empty()) swept = remove_download_leftovers(folder.path());
+  };
+  DownloadFile file(state);
+  ASSERT_TRUE(file.open(folder.path()));
+  ASSERT_EQ(swept.size(), 1u) << "the sweep took the first name";
+  const auto named = download_names(folder.path());
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_NE(*named.begin(), swept.front());
+  const std::uint8_t bytes[] = {7};
+  ASSERT_TRUE(file.write(bytes));
+  ASSERT_TRUE(file.finish(0700));
+  ASSERT_TRUE(file.put_in_place(folder / "program"));
+  EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"program"});
+  EXPECT_EQ(testing::read_text_file(folder / "program"), "\x07");
+}
+#endif
+
+TEST(DownloadFile, AFolderThatCanNeverTakeItSaysWhy) {
+  testing::ScratchFolder folder{"tessaloom-download-file"};
+  const auto locked = folder / "locked";
+  std::filesystem::create_directories(locked);
+  chmod(locked.c_str(), 0555);
+  struct Case {
+    const char* name;
+    std::filesystem::path folder;
+    int nameless_errno;  // 0: the real open
+    FolderRefusal refusal;
+  };
+  std::vector<Case> cases = {
+      {"this user can't write there", locked, 0, FolderRefusal::unwritable},
+      {"a folder that is gone may come back", folder / "missing", 0, FolderRefusal::none},
+  };
+#ifdef TESSALOOM_TEST_SEAMS
+  cases.push_back({"nor write there under a name", locked, EOPNOTSUPP, FolderRefusal::unwritable});
+  cases.push_back({"a read-only file system", folder.path(), EROFS, FolderRefusal::takes_no_files});
+#endif
+  // Even as root: the code under test runs on this thread.
+  testing::PermissionsBind bind;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateDownload state;
+#ifdef TESSALOOM_TEST_SEAMS
+    state.nameless_open_errno = c.nameless_errno;
+#endif
+    DownloadFile file(state);
+    auto opened = file.open(c.folder);
+    ASSERT_FALSE(opened);
+    EXPECT_TRUE(opened.error().text.starts_with("couldn't write beside the program: ")) << opened.error().text;
+    EXPECT_EQ(file.refusal(), c.refusal);
+    EXPECT_EQ(state.fd, -1);
+  }
+  EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"locked"});
+  EXPECT_TRUE(names_in(locked).empty());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ namespace tessaloom::update {
 enum class FailureKind {
   signature,  // the signature doesn't decode, verify or name the announced version
   download,   // the HTTP client failed, a non-2xx status, a protocol error
+  folder_unwritable,      // this user may not make files in the program's folder
+  folder_takes_no_files,  // the program's folder is on a file system that takes none
   other,      // the file system, unusable release data, the restart
 };
 
@@ -16,7 +18,8 @@ struct Failure {
   std::string text;
 };
 
-// "bad_signature", "download_failed", or the failure's own text.
+// "bad_signature", "download_failed", "program_folder_unwritable",
+// "program_folder_read_only", or the failure's own text.
 std::string update_error_code(const Failure& failure);
 
 }  // namespace tessaloom::update

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/sha256.h"
 #include "level_editor/windows.h"
 #include "logs/log.h"
 #include "update/http_get.h"
+#include "update/install_record.h"
 #include "update/signature.h"
 
 namespace tessaloom::update {
@@ -23,8 +25,21 @@ constexpr std::string_view kLog = "tessaloom_lib::update";
 // With libcurl's 16 KiB pieces a build of tens of MB would be thousands of
 // messages, each a script evaluation in the page.
 constexpr std::size_t kPieceSize = 512 * 1024;
+// How long the update waits for an installer that holds its record.
+constexpr std::chrono::seconds kRecordWait{10};
 
 Failure other(std::string text) { return Failure{FailureKind::other, std::move(text)}; }
+
+// Why the program's folder took no download: its own kind where trying
+// again can't help.
+Failure open_failure(const DownloadFile& file, std::string text) {
+  switch (file.refusal()) {
+    case FolderRefusal::unwritable: return Failure{FailureKind::folder_unwritable, std::move(text)};
+    case FolderRefusal::takes_no_files: return Failure{FailureKind::folder_takes_no_files, std::move(text)};
+    case FolderRefusal::none: break;
+  }
+  return other(std::move(text));
+}
 
 std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
@@ -78,7 +93,8 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
 
   sweep_download_leftovers(target->parent_path());
   DownloadFile temp(download);
-  if (auto opened = temp.open(target->parent_path()); !opened) return other(opened.error().text);
+  if (auto opened = temp.open(target->parent_path()); !opened) return open_failure(temp, opened.error().text);
+  if (temp.named()) logs::info(kLog, "the program's folder makes no nameless files: the download has a name");
 
   auto verifier = begin_verify(settings.pubkey, update.signature, update.version);
   if (!verifier) return Failure{FailureKind::signature, verifier.error().text};
@@ -87,6 +103,7 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
   std::array<std::uint8_t, sizeof(Elf64_Ehdr)> header{};
   std::size_t header_size = 0;
   std::uint64_t downloaded = 0;
+  Sha256Stream hash;
   HttpGet get;
   get.url = update.url;
   get.accept = "application/octet-stream";
@@ -107,6 +124,7 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
     std::memcpy(header.data() + header_size, piece.data(), take);
     header_size += take;
     feed(*verifier, piece);
+    hash.update(piece);
     downloaded += piece.size();
     // A page that has gone doesn't stop the install.
     (void)app.channel_send(progress, Json{{"step", "downloading"},
@@ -135,9 +153,22 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
   if (!settings.start_restarter) return other("no restarter is configured");
   auto restarter = settings.start_restarter(*target);
   if (!restarter) return other(restarter.error().text);
-  if (auto placed = temp.put_in_place(*target); !placed) return other(placed.error().text);
-  if (auto flushed = fsync_folder(target->parent_path()); !flushed) {
-    logs::warn(kLog, flushed.error().text);
+  {
+    // An install's record lists the new program as the installer's, so a
+    // later install or uninstall still knows it; its folder stays locked
+    // until the program is in place.
+    auto record = ProgramRecordUpdate::begin(*target, hash.finish_hex(), kRecordWait);
+    if (!record) logs::info(kLog, fmt::format("left the install record alone: {}", record.error().text));
+    auto placed = temp.put_in_place(*target);
+    // On disk before the record forgets the old program.
+    if (placed) {
+      if (auto flushed = fsync_folder(target->parent_path()); !flushed) logs::warn(kLog, flushed.error().text);
+    }
+    if (record) {
+      auto kept = placed ? record->placed() : record->not_placed();
+      if (!kept) logs::warn(kLog, kept.error().text);
+    }
+    if (!placed) return other(placed.error().text);
   }
   if (auto went = restarter->go(); !went) logs::error(kLog, fmt::format("couldn't restart: {}", went.error().text));
   app.exit(0);

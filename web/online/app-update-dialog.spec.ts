@@ -181,6 +181,14 @@ describe('the update dialog', { timeout: 20000 }, () => {
       new UpdateError('DownloadFailed', ''),
       "Couldn't download the update. Check your connection and try again.",
     ],
+    [
+      new UpdateError('FolderUnwritable', ''),
+      "You can't change the folder Tessaloom is installed in, so it can't update itself. Update it the way it was installed, or ask whoever installed it.",
+    ],
+    [
+      new UpdateError('FolderReadOnly', ''),
+      "The folder Tessaloom is installed in is read-only, so it can't update itself. Update it the way it was installed.",
+    ],
     ['the disk is full', "Couldn't install the update. Try again."],
   ])('should explain %s', async (failure, message) => {
     const { settle, button, text } = await open();
@@ -191,6 +199,24 @@ describe('the update dialog', { timeout: 20000 }, () => {
     expect(text('[role="alert"]')).toBe(message);
     expect(console.error).toHaveBeenCalledWith("Couldn't install the update.", failure);
   });
+
+  it.each(['FolderUnwritable', 'FolderReadOnly'] as const)(
+    'should offer no second try after %s, only Close',
+    async (name) => {
+      const { settle, button, pane, text } = await open();
+      button('.main').click();
+      await settle();
+      updates.fail(new UpdateError(name, ''));
+      await settle();
+      expect(pane().querySelector('.main')).toBeNull();
+      expect(text('[role="alert"]')).not.toMatch(/try again/i);
+      expect(text('.later')).toBe('Close');
+      button('.later').click();
+      await settle();
+      expect(pane()).toBeNull();
+      expect(updates.install).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it("should ignore a stale run's error", async () => {
     updates.editors = 1;

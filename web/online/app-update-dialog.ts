@@ -35,7 +35,11 @@ const FAILURES: Record<string, string> = {
   GameBusy: $localize`:@@updateFailGameBusy:The game is being started, or a backup restored. Try again once that's done.`,
   BadSignature: $localize`:@@updateFailBadSignature:The update couldn't be verified, so it wasn't installed.`,
   DownloadFailed: $localize`:@@updateFailDownload:Couldn't download the update. Check your connection and try again.`,
+  FolderUnwritable: $localize`:@@updateFailFolderUnwritable:You can't change the folder Tessaloom is installed in, so it can't update itself. Update it the way it was installed, or ask whoever installed it.`,
+  FolderReadOnly: $localize`:@@updateFailFolderReadOnly:The folder Tessaloom is installed in is read-only, so it can't update itself. Update it the way it was installed.`,
 };
+// Failures of the program's folder itself, which no second try mends.
+const FINAL = new Set(['FolderUnwritable', 'FolderReadOnly']);
 const FAILURE_OTHER = $localize`:@@updateFailOther:Couldn't install the update. Try again.`;
 
 /** The failure text the dialog shows for an install error. */
@@ -43,6 +47,11 @@ export function failureText(failure: unknown): string {
   if (failure instanceof UpdateError && Object.hasOwn(FAILURES, failure.name))
     return FAILURES[failure.name];
   return FAILURE_OTHER;
+}
+
+/** Whether trying the install again could help after this error. */
+export function canRetry(failure: unknown): boolean {
+  return !(failure instanceof UpdateError && FINAL.has(failure.name));
 }
 
 /** A download's share in whole percent, or null without a usable total. */
@@ -83,6 +92,8 @@ export class AppUpdateDialog implements OnDestroy {
   readonly phase = signal<UpdatePhase>('ready');
   readonly percent = signal<number | null>(null);
   readonly failure = signal<string | null>(null);
+  /** Whether the last failure is one that trying again can't mend. */
+  readonly final = signal(false);
   private busy = false;
   private run = 0;
   private gone = false;
@@ -125,7 +136,7 @@ export class AppUpdateDialog implements OnDestroy {
 
   async install(): Promise<void> {
     const updates = this.updates;
-    if (!updates || this.busy) return;
+    if (!updates || this.busy || this.final()) return;
     this.busy = true;
     const run = ++this.run;
     this.failure.set(null);
@@ -163,6 +174,7 @@ export class AppUpdateDialog implements OnDestroy {
       if (run !== this.run) return;
       console.error("Couldn't install the update.", e);
       this.failure.set(failureText(e));
+      this.final.set(!canRetry(e));
       this.phase.set('failed');
       this.ref.disableClose = false;
       this.busy = false;

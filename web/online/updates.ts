@@ -21,7 +21,13 @@ export type UpdateProgress =
   | { step: 'downloading'; downloaded: number; total: number | null }
   | { step: 'installing' };
 
-export type UpdateErrorName = 'EditorsOpen' | 'GameBusy' | 'BadSignature' | 'DownloadFailed';
+export type UpdateErrorName =
+  | 'EditorsOpen'
+  | 'GameBusy'
+  | 'BadSignature'
+  | 'DownloadFailed'
+  | 'FolderUnwritable'
+  | 'FolderReadOnly';
 
 /** A refusal of `update_install`, by name. */
 export class UpdateError extends Error {
@@ -38,6 +44,8 @@ const REFUSALS: Record<string, [UpdateErrorName, string]> = {
   game_busy: ['GameBusy', 'the game is being started'],
   bad_signature: ['BadSignature', "the update's signature doesn't match"],
   download_failed: ['DownloadFailed', "the update couldn't be downloaded"],
+  program_folder_unwritable: ['FolderUnwritable', "this user can't write in the program's folder"],
+  program_folder_read_only: ['FolderReadOnly', "the program's folder takes no new files"],
 };
 
 /** A refusal text as its named error; any other failure unchanged. */
