@@ -91,6 +91,7 @@ async function answerOf(call) {
 const mib = (kib) => (kib / 1024).toFixed(1);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+let status = 0;
 const home = mkdtempSync(join(tmpdir(), 'tessaloom-screenshot-memory-'));
 const app = await startApp({
   binary: join(build, 'tessaloom'),
@@ -125,10 +126,15 @@ try {
       `${after.regions} anonymous regions`,
   );
   console.log(`screenshot_make round trip: median ${median(times).toFixed(0)} ms of ${times.length}`);
+  // Past its goal the run fails, so that the bench runner says so.
+  if (held > goalMib * 1024) {
+    console.log(`screenshots-memory: +${mib(held)} MiB held is past the goal of +${goalMib}`);
+    status = 1;
+  }
 } finally {
   await app.exec("window.__TESSALOOM__.invoke('app_exit', {}).catch(() => {}); return null;").catch(() => {});
   await app.quit();
   await app.endLeftovers();
   rmSync(home, { recursive: true, force: true });
 }
-process.exit(0);
+process.exit(status);

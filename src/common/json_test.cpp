@@ -61,6 +61,8 @@ const std::string_view kNotUtf8Documents[] = {
     "[t\xF0\x9F\x99\x82]"sv,           // an emoji cut by the failure's quote
     "{\"a\":1,\xF0\x9F\x99\x82:2}"sv,  // an emoji where a key starts
     "[1\xE2\x80\x94]"sv,               // a dash after a number
+    "[\"'; expected \xE2\x82"sv,        // nlohmann's own words inside the quote,
+    "[1 \"'; expected \xE2\x82"sv,      // and with an expectation after them
 };
 
 TEST(StrictJson, AFailureOnBytesThatArentUtf8IsUtf8AndQuotesNoInput) {
@@ -75,12 +77,34 @@ TEST(StrictJson, AFailureOnBytesThatArentUtf8IsUtf8AndQuotesNoInput) {
   }
 }
 
-TEST(StrictJson, AFailureKeepsWhatWasExpected) {
-  auto doc = parse_json_strict("{\"a\":1,\xFF:2}");
-  ASSERT_FALSE(doc);
-  EXPECT_EQ(doc.error().text,
-            "[json.exception.parse_error.101] parse error at line 1, column 8: syntax error while parsing object key "
-            "- invalid literal; expected string literal");
+TEST(StrictJson, AFailureKeepsWhatWasExpectedAndNoneOfTheInput) {
+  struct Case {
+    std::string_view text;
+    const char* failure;  // after "parse error at line 1, column "
+  };
+  // The quoted input may hold nlohmann's own "'; expected ": only the
+  // expectation of the failure's context is kept, never what was read.
+  const Case cases[] = {
+      {"{\"a\":1,\xFF:2}"sv, "8: syntax error while parsing object key - invalid literal; expected string literal"},
+      {"{\"a\" \"x"sv, "8: syntax error while parsing object separator - invalid string: missing closing quote; "
+                      "expected ':'"},
+      {"{\"a\":1 \"x"sv, "10: syntax error while parsing object - invalid string: missing closing quote; "
+                        "expected '}'"},
+      {"[1 \"'; expected \xE2\x82"sv, "19: syntax error while parsing array - invalid string: ill-formed UTF-8 byte; "
+                                     "expected ']'"},
+      {"1 \"x"sv, "5: syntax error while parsing value - invalid string: missing closing quote; expected end of input"},
+      {"[\"'; expected \xE2\x82"sv, "17: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+      {"\"'; expected end of input"sv, "26: syntax error while parsing value - invalid string: missing closing quote"},
+      {"[1 \"'; expected ']"sv, "19: syntax error while parsing array - invalid string: missing closing quote; "
+                              "expected ']'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    auto doc = parse_json_strict(c.text);
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error().text, std::string("[json.exception.parse_error.101] parse error at line 1, column ") +
+                                    c.failure);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "common/hex.h"
 #include "common/json_text.h"
 #include "common/sha256.h"
+#include "common/utf8_check.h"
+#include "common/utf8_lossy.h"
 #include "levels/content_write.h"
 #include "levels/parse_level_content.h"
 #include "levels/validation.h"
@@ -25,6 +27,13 @@ using sqlite::Transaction;
 constexpr std::string_view kNotFound = "level_not_found";
 
 Result<LevelContent> stored_content(std::string_view text) {
+  // Read as the list reads names: bytes that aren't UTF-8 (another program
+  // wrote them) become U+FFFD, so the level still opens and saves back.
+  std::string mended;
+  if (!is_valid_utf8(text)) {
+    mended = utf8_lossy(text);
+    text = mended;
+  }
   auto content = parse_level_content(text);
   if (!content) return error(fmt::format("column content holds no valid level: {}", content.error().text));
   return content;

@@ -11,6 +11,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/json_text.h"
 #include "common/sha256.h"
 #include "levels/content_write.h"
 #include "levels/validation.h"
@@ -285,6 +286,29 @@ TEST(GetLevel, FailsWithTheReadersMessageForAStoredContentThatNoLongerReads) {
   broken.size.columns = 0;
   EXPECT_NE(read.error().text.find(validate_level_content(broken).error().text), std::string::npos)
       << read.error().text;
+}
+
+TEST(GetLevel, ReadsBytesThatArentUtf8AsTheListShowsThemAndSavesTheLevelBack) {
+  LevelsFixture db;
+  const std::string id = level_id(1);
+  save_ok(*db.levels, named_level(id, "Yard"));
+  // Written by another program: Latin-1, then half a character.
+  const std::string bytes = "'Caf' || CAST(X'E9' AS TEXT) || 'd' || CAST(X'E282' AS TEXT)";
+  sql_run(db.file(), "UPDATE levels SET name = " + bytes +
+                         ", content = replace(content, '\"Yard\"', '\"' || " + bytes + " || '\"')");
+  const std::string shown = "Caf\xEF\xBF\xBD" "d\xEF\xBF\xBD";
+  auto listed = list_levels(*db.levels, {});
+  ASSERT_TRUE(listed) << listed.error().text;
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(dump_json(Json((*listed)[0].name)), dump_json(Json(shown)));
+
+  auto read = get_level(*db.levels, id);
+  ASSERT_TRUE(read) << read.error().text;
+  EXPECT_EQ(read->content.name, shown);
+  const LevelRecord saved = save_ok(*db.levels, read->content);
+  EXPECT_EQ(saved.content, read->content);
+  EXPECT_EQ(sql_value(db.file(), "SELECT content FROM levels"), serialize_level_content(read->content));
+  EXPECT_EQ(sql_value(db.file(), "SELECT name FROM levels"), shown);
 }
 
 // --- history -------------------------------------------------------------------------

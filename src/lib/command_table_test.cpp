@@ -174,6 +174,12 @@ TEST(CommandAnswer, JsonTextIsSentAsWrittenAndReadsAsItsValue) {
   EXPECT_EQ(value.json_text(), R"({"id":"x","content":{"b":1,"a":[2.0]}})");
   EXPECT_EQ(Answer{}.json_text(), "null");
   EXPECT_TRUE((Answer{Bytes{1, 2}}.is_bytes()));
+
+  // Bytes that aren't UTF-8 reach the page as U+FFFD, whichever way the answer was made.
+  const Json odd = {{"name", "caf\xE9"}, {"rows", Json::array({"\xE2\x82", "ok"})}};
+  const Answer written_odd{JsonText{"{\"name\":\"caf\xE9\",\"rows\":[\"\xE2\x82\",\"ok\"]}"}};
+  EXPECT_EQ(written_odd.json_text(), Answer{odd}.json_text());
+  EXPECT_EQ(Answer{odd}.json_text(), "{\"name\":\"caf\xEF\xBF\xBD\",\"rows\":[\"\xEF\xBF\xBD\",\"ok\"]}");
 }
 
 TEST(CommandTable, NamesMatchExactly) {

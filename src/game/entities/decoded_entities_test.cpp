@@ -391,6 +391,26 @@ TEST(ReadEntities, FieldsRecordsAndTypesAreHeldWithinAFixedMultipleOfTheFile) {
   }
 }
 
+TEST(ReadEntities, TheMapsGetWhatTheFileLeftLessOnlyWhatTheDocumentKeeps) {
+  // The records, the list of names and the versions are held while the
+  // bodies decode and go back after: an empty record costs the maps its
+  // entity alone.
+  const EntitySchema schema = hoard_schema();
+  const auto kept = [&](std::size_t records) -> std::uint64_t {
+    const ByteVector bytes = hoards(std::vector<ByteVector>(records));
+    auto document = read_entities(schema, bytes);
+    if (!document) {
+      ADD_FAILURE() << document.error().text;
+      return 0;
+    }
+    return value_budget(bytes.size()).bytes_left - document->maps_may_hold;
+  };
+  const std::uint64_t without_records = kept(0);
+  for (const std::size_t records : {1u, 100u, 5000u}) {
+    EXPECT_EQ(kept(records) - without_records, held_size(records * sizeof(DecodedEntity))) << records;
+  }
+}
+
 TEST(ReadEntities, TheGamesOwnLevelsStayWellWithinTheBudget) {
   // Every level of the synthetic game in one file, over and over: entities
   // as the game ships them, in a file far past the budget's floor, read as

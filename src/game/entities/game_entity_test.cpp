@@ -69,6 +69,59 @@ TEST(ReadEntitiesFile, NamesEveryFieldAndKeepsOnlyDefaultsThatAreNotZero) {
   }
 }
 
+// The least `maps_may_hold` with which the document's maps are made.
+std::uint64_t least_room(const DecodedEntities& document, bool take) {
+  std::uint64_t low = 0, high = 1 << 20;
+  while (low < high) {
+    const std::uint64_t mid = low + (high - low) / 2;
+    DecodedEntities tried = document;
+    tried.maps_may_hold = mid;
+    const bool made = take ? bool(read_entities_file(sample_entity_schema(), std::move(tried)))
+                           : bool(read_entities_file(sample_entity_schema(), tried));
+    if (made) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return low;
+}
+
+TEST(ReadEntitiesFile, ACopiedValuesPayloadIsChargedToTheMapsAndATakenOneIsNot) {
+  // A taken value brings its payload along, already charged when the
+  // document was read; a copy holds it again. So the room a copy needs grows
+  // with the payload, and the room a take needs doesn't. The payloads are
+  // larger than the type's field table, held for a moment before the fields.
+  struct Case {
+    const char* what;
+    PropertyValue smaller, larger;
+    std::uint64_t more;  // what the larger payload holds beyond the smaller
+  };
+  const auto texts = [](std::size_t length) {
+    return list_value({str_value(std::string(length, 'a')), str_value(std::string(length, 'b'))});
+  };
+  const Case cases[] = {
+      {"a long text", str_value(std::string(5000, 'm')), str_value(std::string(9000, 'm')),
+       held_size(9001) - held_size(5001)},
+      {"floats", floats_value(std::vector<float>(2000, 1.5f)), floats_value(std::vector<float>(3000, 1.5f)),
+       held_size(3000 * sizeof(float)) - held_size(2000 * sizeof(float))},
+      {"a list of texts", texts(3000), texts(4000), 2 * (held_size(4001) - held_size(3001))},
+  };
+  const auto holding = [](const PropertyValue& value) {
+    DecodedEntities document;
+    document.types = {{"Door", 1}};
+    document.entities = {entity("Door", 7, {field(0x1002, str_value(""), copy_property_value(value))})};
+    return document;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DecodedEntities smaller = holding(c.smaller), larger = holding(c.larger);
+    ASSERT_LT(least_room(larger, false), std::uint64_t{1} << 20);
+    EXPECT_EQ(least_room(larger, false) - least_room(smaller, false), c.more) << "copied";
+    EXPECT_EQ(least_room(larger, true), least_room(smaller, true)) << "taken";
+  }
+}
+
 TEST(ReadEntitiesFile, RefusesWhatCanNotBeNamed) {
   const EntitySchema schema = sample_entity_schema();
   struct Case {

@@ -186,6 +186,8 @@ TEST(ValueCodec, TextsFloatsAndBytesComeOutOfTheBudgetAsTheAllocatorHoldsThem) {
   };
   const std::vector<Case> cases = {
       {"a short text", str_kind(), BodyWriter().str("short").bytes(), 0},
+      {"the longest text a string holds inside", str_kind(), BodyWriter().str(std::string(15, 't')).bytes(), 0},
+      {"one longer", str_kind(), BodyWriter().str(std::string(16, 't')).bytes(), held_size(17)},
       {"a longer text", str_kind(), BodyWriter().str(std::string(40, 't')).bytes(), held_size(41)},
       {"one float", floats_kind(1), BodyWriter().f32(1).bytes(), held_size(4)},
       {"two bytes", raw_kind(2), ByteVector{1, 2}, held_size(2)},

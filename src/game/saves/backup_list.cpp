@@ -27,6 +27,19 @@ std::vector<BackupFolder> made_backup_folders(platform::Files& files, const fs::
   return found;
 }
 
+std::optional<BackupFolder> find_backup_folder(platform::Files& files, const fs::path& backups,
+                                               std::string_view name) {
+  auto found = list_backup_folders(files, backups);
+  for (auto& backup : found) {
+    if (backup.path.filename().native() == name) return std::move(backup);
+  }
+  // Two names may read as one text; the page lists the later bytes first.
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    if (path_text(it->path.filename()) == name) return std::move(*it);
+  }
+  return std::nullopt;
+}
+
 std::vector<SaveBackup> list_save_backups(platform::Files& files, const fs::path& backups) {
   std::vector<SaveBackup> rows;
   for (const auto& backup : list_backup_folders(files, backups)) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
@@ -26,6 +27,14 @@ std::vector<BackupFolder> list_backup_folders(platform::Files& files, const std:
 
 // Of those, only the ones named the way `back_up_save` names them.
 std::vector<BackupFolder> made_backup_folders(platform::Files& files, const std::filesystem::path& backups);
+
+// The backup the page names by the text its row was listed under
+// (`path_text` of its folder's name): the folder whose name is that text
+// byte for byte, else the first row under that text as the page lists them,
+// newest first. A name that isn't UTF-8 reads as text with U+FFFD in it, and
+// the backup stays reachable by that text.
+std::optional<BackupFolder> find_backup_folder(platform::Files& files, const std::filesystem::path& backups,
+                                               std::string_view name);
 
 struct SaveBackup {
   std::string name;

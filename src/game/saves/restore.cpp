@@ -134,13 +134,7 @@ void remove_discarded_save(platform::Files& files, const fs::path& save) {
 Status restore_save(platform::Files& files, const fs::path& save_folder, const fs::path& backups,
                     std::string_view name, bool clean, std::chrono::system_clock::time_point now,
                     const GameProbe& game_running) {
-  std::optional<BackupFolder> backup;
-  for (auto& found : list_backup_folders(files, backups)) {
-    if (found.path.filename().native() == name) {
-      backup = std::move(found);
-      break;
-    }
-  }
+  auto backup = find_backup_folder(files, backups, name);
   if (!backup) return error(std::string(kBackupNotFound));
 
   auto listed = list_save_files(files, backup->path);

@@ -248,6 +248,33 @@ TEST(RestoreSave, FindsOnlyListedBackupsByTheirExactName) {
   EXPECT_EQ(p.beside(), std::set<std::string>{"Gloamreach"});
 }
 
+TEST(RestoreSave, FindsABackupWhoseNameIsntUtf8ByTheTextItIsListedUnder) {
+  const std::string listed = "caf\xEF\xBF\xBD";  // "caf" and U+FFFD
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> folders;  // name, the save it holds
+    std::string restored;
+  };
+  const Case cases[] = {
+      {"a Latin-1 name", {{"caf\xE9", "latin"}}, "latin"},
+      {"two names of one text: the one listed first", {{"caf\xE8", "older"}, {"caf\xE9", "latin"}}, "latin"},
+      {"the name that is the text itself", {{"caf\xE9", "latin"}, {listed, "literal"}}, "literal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place p;
+    for (const auto& [name, save] : c.folders) {
+      testing::write_backup(p.backups, name, {.files = testing::small_save(save), .created = testing::stamp_at(4)});
+    }
+    const auto rows = list_save_backups(platform::system_files(), p.backups);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().name, listed);
+    auto restored = p.restore(listed);
+    ASSERT_TRUE(restored) << restored.error().text;
+    EXPECT_EQ(testing::read_files(p.save), testing::small_save(c.restored));
+  }
+}
+
 TEST(RestoreSave, EveryFailureBeforeTheSwapLeavesTheSaveUntouched) {
   struct Case {
     const char* what;
