@@ -63,7 +63,11 @@ void GtkShell::show_start_failure(const std::string& text) {
   if (!gtk_init_check(nullptr, nullptr)) return;
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), std::string(kStartFailureTitle).c_str());
+  const std::string title(kStartFailureTitle);
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // A message window is named for its kind ("Error") otherwise: a screen
+  // reader says what the title says.
+  atk_object_set_name(gtk_widget_get_accessible(dialog), title.c_str());
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
