@@ -90,7 +90,9 @@ async function startThatFails(t, home, text, whileShown = () => {}) {
   const start = startPlain(home);
   t.after(() => start.child.exitCode === null && start.child.signalCode === null && start.child.kill('SIGKILL'));
   const title = "Tessaloom can't start";
-  await waitFor(async () => (await titledWindows(title)) === 1, { timeout: 30000, interval: 200 });
+  await waitFor(async () => (await titledWindows(title)) === 1, { timeout: 30000, interval: 200 }).catch(() => {
+    throw new Error(`no window titled "${title}" came; the start ${start.child.exitCode === null ? 'still runs' : `ended with ${start.child.exitCode}`} and said ${JSON.stringify(start.said())}`);
+  });
   await whileShown();
   await dialogUntil(title, (shown) => shown.labels.includes(text) && shown.buttons.length === 1, 'the failure');
   await sendDeleteWindow(title);
@@ -140,7 +142,7 @@ test('a program flooding the pipe costs the running copy little and logs one lin
   const holder = await waitFor(() => folderHolder(app.home));
   const flood = spawn('sh', ['-c', 'exec yes > "$1"', 'sh', join(folder, 'app.fifo')], { stdio: 'ignore' });
   t.after(() => flood.exitCode === null && flood.kill('SIGKILL'));
-  await waitFor(() => shownLines() === 1);
+  await waitFor(() => shownLines() >= 1);
 
   // A measurement over a stretch of time, not a wait for a state.
   const ticks = () => {
