@@ -159,11 +159,11 @@ bool take_show_requests(const FolderClaim& claim) {
   bool asked = false;
   static thread_local char buffer[kPipeBuffer];
   // Bounded, so a program that never stops writing can't hold the caller.
-  for (std::size_t read = 0; read < kMaxDrain;) {
+  for (std::size_t taken = 0; taken < kMaxDrain;) {
     const ssize_t n = ::read(claim.pipe_fd(), buffer, sizeof buffer);
     if (n > 0) {
       asked = true;
-      read += static_cast<std::size_t>(n);
+      taken += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {

@@ -48,7 +48,9 @@ Result<Built> GtkShell::build(AppContext context) {
   // does: the loop returns and the end that follows it runs (the levels
   // closed and checkpointed). Signals that come before the loop runs wait
   // for it. A lost display still ends the process inside GTK.
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(signal, &GtkShell::on_end_signal, this);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    end_signal_watches_.push_back(g_unix_signal_add(signal, &GtkShell::on_end_signal, this));
+  }
   // Before the first window, so none is ever shown without it.
   icon_warning_ = set_default_window_icon(app_icon_images());
   const std::string web_data = (*data / "webdata").string();

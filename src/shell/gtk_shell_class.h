@@ -83,6 +83,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   ~GtkShell() override {
     if (show_watch_) g_source_remove(show_watch_);
     if (show_rest_) g_source_remove(show_rest_);
+    for (const guint watch : end_signal_watches_) g_source_remove(watch);
   }
 
   // ---- ShellBuilder ------------------------------------------------------
@@ -243,6 +244,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   guint show_watch_ = 0;  // the loop's watch on the claim's pipe, while it isn't resting
   guint show_rest_ = 0;   // the timer that ends the watch's rest
   bool show_burst_ = false;  // the requests waiting continue the last burst
+  std::vector<guint> end_signal_watches_;  // SIGTERM, SIGHUP and SIGINT
   // Why the windows have no icon of the app's, logged once the log is set up.
   std::optional<std::string> icon_warning_;
   std::set<std::string> services_;
