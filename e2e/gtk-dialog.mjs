@@ -20,6 +20,8 @@ def visit(node, shown):
         role = node.get_role()
         if role == Atspi.Role.PUSH_BUTTON:
             shown['buttons'].append(node.get_name())
+        elif role == Atspi.Role.LABEL:
+            shown['labels'].append(node.get_name())
         elif role == Atspi.Role.TOGGLE_BUTTON:
             shown['toggles'].append({'name': node.get_name(), 'checked': states.contains(Atspi.StateType.CHECKED)})
         elif role == Atspi.Role.TEXT and states.contains(Atspi.StateType.EDITABLE):
@@ -55,14 +57,14 @@ def window_titled(title):
     return None
 
 window = window_titled(sys.argv[1])
-shown = {'found': window is not None, 'buttons': [], 'toggles': [], 'fields': []}
+shown = {'found': window is not None, 'buttons': [], 'labels': [], 'toggles': [], 'fields': []}
 if window is not None:
     visit(window, shown)
 print(json.dumps(shown))
 `;
 
 /**
- * The showing push buttons' names, toggle buttons (a file chooser's path bar:
+ * The showing push buttons' names, labels' texts, toggle buttons (a file chooser's path bar:
  * the checked one is the folder it shows) and editable text fields of the
  * top-level window titled `title`.
  */

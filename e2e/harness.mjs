@@ -1,6 +1,6 @@
 // Starts the real executable under WebKitWebDriver with a private HOME and
 // data folder, and cleans up after it.
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -9,6 +9,31 @@ import { startApp, waitFor } from './webdriver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const binary = process.env.TESSALOOM_BINARY || join(here, '..', 'build', 'tessaloom');
+
+/**
+ * The process of the copy that runs on `home`'s data folder: the one that has
+ * its app.lock open (web processes never inherit it). Null while none has.
+ */
+export function folderHolder(home) {
+  const lock = join(home, '.local', 'share', 'com.tessaloom.desktop', 'app.lock');
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    let fds = [];
+    try {
+      fds = readdirSync(`/proc/${pid}/fd`);
+    } catch {
+      continue;  // gone, or another user's
+    }
+    for (const fd of fds) {
+      try {
+        if (readlinkSync(`/proc/${pid}/fd/${fd}`) === lock) return Number(pid);
+      } catch {
+        // closed meanwhile
+      }
+    }
+  }
+  return null;
+}
 
 export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-')) } = {}) {
   const exitFile = join(home, 'exit-code');

@@ -1,5 +1,6 @@
-// What is on disk once the app has ended: levels.db alone holds the levels,
-// with no write-ahead log beside it.
+// What is on disk once the app has ended, by its window or by a signal (a
+// logout, a shutdown, kill, Ctrl+C): levels.db alone holds the levels, with
+// no write-ahead log beside it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -7,27 +8,38 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { launch } from './harness.mjs';
+import { folderHolder, launch } from './harness.mjs';
 import { level } from './home-kit.mjs';
+import { waitFor } from './webdriver.mjs';
 import { sendDeleteWindow } from './wm-close.mjs';
 
-test('a copy of levels.db alone holds the saved levels once the main window has closed', async (t) => {
-  const app = await launch();
-  t.after(() => app.close());
-  for (const [n, name] of [[1, 'Yard'], [2, 'Quarry'], [3, 'Pond']]) {
-    assert.equal((await app.invoke('level_save', { content: level(n, name), history: null })).ok.id, level(n).id);
-  }
-  const folder = join(app.home, '.local', 'share', 'com.tessaloom.desktop');
-  // While the app runs, its recent changes are in the log beside the file.
-  assert.ok(existsSync(join(folder, 'levels.db-wal')));
+const ends = [
+  ['the main window has closed', () => sendDeleteWindow('Tessaloom')],
+  ...['SIGTERM', 'SIGHUP', 'SIGINT'].map((signal) => [
+    `the app got ${signal}`,
+    async (app) => process.kill(await waitFor(() => folderHolder(app.home)), signal),
+  ]),
+];
 
-  await sendDeleteWindow('Tessaloom');
-  assert.equal(await app.exitCode(30000), 0);
-  assert.deepEqual(readdirSync(folder).filter((name) => name.startsWith('levels.db')), ['levels.db']);
+for (const [how, end] of ends) {
+  test(`a copy of levels.db alone holds the saved levels once ${how}`, async (t) => {
+    const app = await launch();
+    t.after(() => app.close());
+    for (const [n, name] of [[1, 'Yard'], [2, 'Quarry'], [3, 'Pond']]) {
+      assert.equal((await app.invoke('level_save', { content: level(n, name), history: null })).ok.id, level(n).id);
+    }
+    const folder = join(app.home, '.local', 'share', 'com.tessaloom.desktop');
+    // While the app runs, its recent changes are in the log beside the file.
+    assert.ok(existsSync(join(folder, 'levels.db-wal')));
 
-  const copy = mkdtempSync(join(tmpdir(), 'tessaloom-levels-copy-'));
-  t.after(() => rmSync(copy, { recursive: true, force: true }));
-  copyFileSync(join(folder, 'levels.db'), join(copy, 'levels.db'));
-  const names = execFileSync('sqlite3', [join(copy, 'levels.db'), 'SELECT name FROM levels ORDER BY name'], { encoding: 'utf8' });
-  assert.equal(names, 'Pond\nQuarry\nYard\n');
-});
+    await end(app);
+    assert.equal(await app.exitCode(30000), 0);
+    assert.deepEqual(readdirSync(folder).filter((name) => name.startsWith('levels.db')), ['levels.db']);
+
+    const copy = mkdtempSync(join(tmpdir(), 'tessaloom-levels-copy-'));
+    t.after(() => rmSync(copy, { recursive: true, force: true }));
+    copyFileSync(join(folder, 'levels.db'), join(copy, 'levels.db'));
+    const names = execFileSync('sqlite3', [join(copy, 'levels.db'), 'SELECT name FROM levels ORDER BY name'], { encoding: 'utf8' });
+    assert.equal(names, 'Pond\nQuarry\nYard\n');
+  });
+}

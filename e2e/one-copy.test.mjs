@@ -1,14 +1,17 @@
-// One copy of the app per data folder: a second start on the folder shows
-// the running copy's main window and ends, a start on another folder runs
-// beside it.
+// One copy of the app per data folder: a later start on the folder shows
+// the running copy's main window and ends, or fails with a word when that
+// copy doesn't answer; a start on another folder runs beside it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { binary, launch } from './harness.mjs';
+import { dialogUntil } from './gtk-dialog.mjs';
+import { binary, folderHolder, launch } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
+import { sendDeleteWindow } from './wm-close.mjs';
 import { runXlib } from './x-windows.mjs';
 
 // Without a window manager, a window brought forward takes the X input
@@ -47,27 +50,113 @@ function startPlain(home) {
   return { child, ended, said: () => said };
 }
 
-test('a second start on the same data folder brings the running copy forward and ends with 0', async (t) => {
-  const app = await launch();
+const endedWithin = (start, ms) =>
+  Promise.race([start.ended, new Promise((resolve) => setTimeout(() => resolve('still running'), ms))]);
+
+test('every later start on the same data folder brings the running copy forward and ends with 0', async (t) => {
+  // A sync or restore tool that can't keep a pipe left a plain file in its place.
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+  const folder = join(home, '.local', 'share', 'com.tessaloom.desktop');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'app.fifo'), '');
+  const app = await launch({ home });
   t.after(() => app.close());
-  const log = join(app.home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log');
+  const log = join(folder, 'logs', 'tessaloom.log');
   const logText = () => (existsSync(log) ? readFileSync(log, 'utf8') : '');
   await waitFor(() => /Tessaloom \S+ started/.test(logText()));
-  assert.ok(!(await focusedTitles('clear')).includes('Tessaloom'));
+  assert.match(logText(), /app\.fifo was a regular file: a named pipe took its place/);
 
-  const second = startPlain(app.home);
-  t.after(() => second.child.exitCode === null && second.child.signalCode === null && second.child.kill('SIGKILL'));
-  const ended = await Promise.race([second.ended, new Promise((resolve) => setTimeout(() => resolve('still running'), 30000))]);
-  assert.deepEqual(ended, { code: 0, signal: null }, second.said());
-  assert.equal(second.said(), '');
-
-  await waitFor(async () => (await focusedTitles()).includes('Tessaloom'), { timeout: 15000, interval: 200 });
+  for (const n of [1, 2]) {
+    assert.ok(!(await focusedTitles('clear')).includes('Tessaloom'), `before start ${n}`);
+    const later = startPlain(app.home);
+    t.after(() => later.child.exitCode === null && later.child.signalCode === null && later.child.kill('SIGKILL'));
+    assert.deepEqual(await endedWithin(later, 30000), { code: 0, signal: null }, later.said());
+    assert.equal(later.said(), '');
+    await waitFor(async () => (await focusedTitles()).includes('Tessaloom'), { timeout: 15000, interval: 200 });
+  }
   await waitFor(() => logText().includes('another start brought the main window forward'));
-  // The second start opened no log, database or window of its own.
+  // The later starts opened no log, database or window of their own.
   assert.equal(logText().match(/Tessaloom \S+ started/g).length, 1);
   assert.equal(await titledWindows('Tessaloom'), 1);
   // The first copy runs on.
   assert.equal((await app.invoke('level_list', { known: [] })).ok.length, 0);
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
+// A start from the desktop's menu has no terminal: what standard error says
+// is in a window too, which the player closes. `whileShown` runs once the
+// window is there, before its text is read.
+async function startThatFails(t, home, text, whileShown = () => {}) {
+  const start = startPlain(home);
+  t.after(() => start.child.exitCode === null && start.child.signalCode === null && start.child.kill('SIGKILL'));
+  const title = "Tessaloom can't start";
+  await waitFor(async () => (await titledWindows(title)) === 1, { timeout: 30000, interval: 200 }).catch(() => {
+    throw new Error(`no window titled "${title}" came; the start ${start.child.exitCode === null ? 'still runs' : `ended with ${start.child.exitCode}`} and said ${JSON.stringify(start.said())}`);
+  });
+  await whileShown();
+  await dialogUntil(title, (shown) => shown.labels.includes(text) && shown.buttons.length === 1, 'the failure');
+  await sendDeleteWindow(title);
+  assert.deepEqual(await endedWithin(start, 30000), { code: 101, signal: null }, start.said());
+  assert.equal(start.said(), `error while building the application: ${text}\n`);
+}
+
+test('a start on a folder whose copy is stopped says so on standard error and in a window, and fails', async (t) => {
+  const app = await launch();
+  const folder = join(app.home, '.local', 'share', 'com.tessaloom.desktop');
+  const holder = await waitFor(() => folderHolder(app.home));
+  process.kill(holder, 'SIGSTOP');
+  let stopped = true;
+  const resume = () => {
+    if (stopped) process.kill(holder, 'SIGCONT');
+    stopped = false;
+  };
+  t.after(async () => {
+    resume();
+    await app.close();
+  });
+  // The accessibility tree is read through every application on the bus,
+  // and a stopped one would hold that: the copy goes on first.
+  await startThatFails(t, app.home, `another copy of Tessaloom runs on ${folder} and doesn't answer`, resume);
+  // The copy that was stopped runs on.
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
+test("a named pipe in the lock's place fails a start at once instead of holding it", async (t) => {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+  t.after(() => rmSync(home, { recursive: true, force: true }));
+  const folder = join(home, '.local', 'share', 'com.tessaloom.desktop');
+  mkdirSync(folder, { recursive: true });
+  execFileSync('mkfifo', [join(folder, 'app.lock')]);
+  await startThatFails(t, home, `${join(folder, 'app.lock')} isn't a regular file`);
+});
+
+// Another program that writes into the pipe without end: the copy takes at
+// most one request a second, so it neither keeps a core busy nor fills its log.
+test('a program flooding the pipe costs the running copy little and logs one line', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  const folder = join(app.home, '.local', 'share', 'com.tessaloom.desktop');
+  const log = join(folder, 'logs', 'tessaloom.log');
+  const logText = () => (existsSync(log) ? readFileSync(log, 'utf8') : '');
+  const shownLines = () => logText().match(/another start brought the main window forward/g)?.length ?? 0;
+  const holder = await waitFor(() => folderHolder(app.home));
+  const flood = spawn('sh', ['-c', 'exec yes > "$1"', 'sh', join(folder, 'app.fifo')], { stdio: 'ignore' });
+  t.after(() => flood.exitCode === null && flood.kill('SIGKILL'));
+  await waitFor(() => shownLines() >= 1);
+
+  // A measurement over a stretch of time, not a wait for a state.
+  const ticks = () => {
+    const stat = readFileSync(`/proc/${holder}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);  // utime and stime, in 1/100 s
+  };
+  const before = { ticks: ticks(), at: Date.now() };
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  const used = (ticks() - before.ticks) * 10;
+  const spent = Date.now() - before.at;
+  assert.ok(used < spent * 0.25, `the running copy used ${used} ms of CPU in ${spent} ms`);
+  assert.equal(shownLines(), 1);
+  flood.kill('SIGKILL');
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
 });
 

@@ -83,6 +83,8 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
   auto built = shell.build(std::move(context));
   if (!built) {
     std::fprintf(stderr, "error while building the application: %s\n", built.error().text.c_str());
+    std::fflush(stderr);
+    shell.show_start_failure(built.error().text);
     return kStartupFailure;
   }
   // The copy that runs on this data folder shows its window instead.

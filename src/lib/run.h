@@ -31,8 +31,12 @@ class ShellBuilder {
   virtual void set_setup(SetupHook hook) = 0;
   // Creates the event loop and the windowing back end; no window exists yet.
   // Answers `handed_over`, having made none of them, when another copy of
-  // the app runs on the same data folder and has been asked to show itself.
+  // the app runs on the same data folder and has taken the request to show
+  // itself; a copy there that doesn't take it is a failure.
   virtual Result<Built> build(AppContext context) = 0;
+  // Shows why the start failed to a player who may have no terminal: in a
+  // message window, closed by the player, when a display can be opened.
+  virtual void show_start_failure(const std::string& text) = 0;
   // Runs the loop on the calling thread until the application exits; answers
   // the exit code.
   virtual int run_loop() = 0;

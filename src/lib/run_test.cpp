@@ -47,6 +47,7 @@ class RecordingShell final : public ShellBuilder {
     built = std::move(context);
     return build_answer;
   }
+  void show_start_failure(const std::string& text) override { steps.push_back("start failure " + text); }
   int run_loop() override {
     steps.push_back("loop");
     if (during_loop) during_loop();
@@ -90,15 +91,19 @@ TEST(Run, AssemblesTheApplicationInOrderAndAnswersTheLoopsExitCode) {
   EXPECT_TRUE(shell.states().get<EditorWindows>()->levels.empty());
 }
 
-TEST(Run, AFailedBuildEndsWith101BeforeTheLoop) {
+// Said on standard error and shown in a window: a start from the desktop's
+// menu has no terminal.
+TEST(Run, AFailedBuildEndsWith101BeforeTheLoopAndShowsWhy) {
   RecordingShell shell;
-  shell.build_answer = error("can't open the display");
+  shell.build_answer = error("another copy of Tessaloom runs on /d and doesn't answer");
   AssetTable assets;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run(shell, assets), kStartupFailure);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("can't open the display"), std::string::npos) << said;
-  EXPECT_EQ(shell.steps.back(), "build");
+  EXPECT_EQ(said, "error while building the application: another copy of Tessaloom runs on /d and doesn't answer\n");
+  ASSERT_GE(shell.steps.size(), 2u);
+  EXPECT_EQ(shell.steps[shell.steps.size() - 2], "build");
+  EXPECT_EQ(shell.steps.back(), "start failure another copy of Tessaloom runs on /d and doesn't answer");
   EXPECT_EQ(kStartupFailure, 101);
 }
 

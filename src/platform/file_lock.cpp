@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,11 @@
 #include "platform/files.h"
 
 namespace tessaloom::platform {
+namespace {
+
+Error not_a_file(const std::filesystem::path& path) { return error(path.string() + " isn't a regular file"); }
+
+}  // namespace
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -29,10 +35,15 @@ void FileLock::keep_until_exit() { fd_ = -1; }
 
 Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path) {
   // flock needs only an open file: opened for reading, a lock file that
-  // another tool made read-only still locks.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // another tool made read-only still locks. Without O_NONBLOCK, a named
+  // pipe in the lock's place would hold the open until something wrote to it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0 && (errno == ELOOP || errno == EISDIR)) return not_a_file(path);
   if (fd < 0) return error("can't open " + path.string() + ": " + errno_text(errno));
   FileLock lock(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return error("can't read " + path.string() + ": " + errno_text(errno));
+  if (!S_ISREG(st.st_mode)) return not_a_file(path);
   int taken;
   do {
     taken = ::flock(fd, LOCK_EX | LOCK_NB);

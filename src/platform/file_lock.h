@@ -32,7 +32,8 @@ class FileLock {
 // missing. The file is opened for reading only: one that another tool made
 // read-only locks as well. Nothing (an empty optional) when another open file of it holds
 // the lock, in this process or another; a failure when the file can't be
-// opened or locked. The file is closed across exec, so a program started
+// opened or locked, and "{path} isn't a regular file" when a pipe, a device,
+// a folder or a link is in its place. The file is closed across exec, so a program started
 // while the lock is held never holds it.
 Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path);
 

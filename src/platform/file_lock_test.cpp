@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +157,45 @@ TEST(FileLock, KeptUntilExitOutlivesTheValue) {
     EXPECT_FALSE((*lock)->held());
   }
   EXPECT_FALSE(free_for_another_process(path));
+}
+
+// A pipe in a lock's place would hold a start, a launch or a restore at the
+// open for good; a link could point anywhere.
+TEST(FileLock, AnythingButARegularFileIsRefusedAtOnce) {
+  testing::ScratchFolder folder;
+  std::ofstream{folder / "target"}.close();
+  const struct {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+  } cases[] = {
+      {"a named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+      {"a link to a file", [](const std::filesystem::path& p) { std::filesystem::create_symlink("target", p); }},
+      {"a link to nothing", [](const std::filesystem::path& p) { std::filesystem::create_symlink("missing", p); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = folder / ("game" + std::to_string(++n) + ".lock");
+    c.make(path);
+    // On a thread, so an open that blocks fails the test instead of hanging it.
+    std::promise<Result<std::optional<FileLock>>> promise;
+    auto answer = promise.get_future();
+    std::thread attempt([&] { promise.set_value(try_lock_file(path)); });
+    if (answer.wait_for(10s) != std::future_status::ready) {
+      // Opening the other end lets a blocked open of a pipe go on.
+      const int other = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      attempt.join();
+      if (other >= 0) ::close(other);
+      ADD_FAILURE() << "the open blocked";
+      continue;
+    }
+    attempt.join();
+    auto locked = answer.get();
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().text, path.string() + " isn't a regular file");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
 TEST(FileLock, AFileThatCantBeOpenedIsAFailure) {

@@ -18,6 +18,10 @@ namespace tessaloom::platform {
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(10);
+// A pipe's whole default capacity in one read; a request is one byte, but
+// another program may write far more.
+constexpr std::size_t kPipeBuffer = 64u << 10;
+constexpr std::size_t kMaxDrain = 16 * kPipeBuffer;
 
 Error open_failure(const std::filesystem::path& path, int err) {
   return error(fmt::format("can't open {}: {}", path.string(), errno_text(err)));
@@ -30,19 +34,27 @@ Status must_be_pipe(int fd, const std::filesystem::path& path) {
   return {};
 }
 
-// Opened for reading and writing, so the pipe always has a writer: with
-// none, a reader would see its end over and over.
-Result<OpenFile> open_pipe_to_read(const std::filesystem::path& path) {
+// Only the lock's holder calls this, so no other copy makes the pipe
+// meanwhile. A sync or restore tool that can't keep a pipe leaves a plain
+// file in its place, which would stop every start: the holder puts a pipe
+// back and says so in `mended`. Opened for reading and writing, so the pipe
+// always has a writer: with none, a reader would see its end over and over.
+Result<OpenFile> open_pipe_to_read(const std::filesystem::path& path, std::optional<std::string>& mended) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::unlink(path.c_str()) != 0) {
+      return error(fmt::format("can't remove {}: {}", path.string(), errno_text(errno)));
+    }
+    mended = fmt::format("{} was a regular file: a named pipe took its place", path.string());
+  }
   if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
     return error(fmt::format("can't make {}: {}", path.string(), errno_text(errno)));
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return open_failure(path, errno);
-  if (auto pipe = must_be_pipe(fd, path); !pipe) {
-    ::close(fd);
-    return pipe.error();
-  }
-  return OpenFile(fd, path);
+  OpenFile end(fd, path);
+  if (auto pipe = must_be_pipe(fd, path); !pipe) return pipe.error();
+  return end;
 }
 
 // None while no process reads the pipe: the holder is still starting.
@@ -110,9 +122,10 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
       // Free, or freed by a holder that ended before it took the request:
       // this process is the one that runs.
       stop_asking();
-      auto pipe = open_pipe_to_read(pipe_path);
+      std::optional<std::string> mended;
+      auto pipe = open_pipe_to_read(pipe_path, mended);
       if (!pipe) return pipe.error();
-      return std::optional<FolderClaim>(FolderClaim(std::move(**lock), std::move(*pipe)));
+      return std::optional<FolderClaim>(FolderClaim(std::move(**lock), std::move(*pipe), std::move(mended)));
     }
     if (asking < 0) {
       auto end = open_pipe_to_write(pipe_path);
@@ -132,11 +145,10 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
       return std::optional<FolderClaim>();
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      // A holder that is busy finds the request when it gets to it.
-      if (asking >= 0) {
-        stop_asking();
-        return std::optional<FolderClaim>();
-      }
+      // Stopped or hung: ending quietly would leave a player who clicked the
+      // icon with nothing, each time. The request stays in the pipe for a
+      // holder that comes back.
+      stop_asking();
       return error(fmt::format("another copy of Tessaloom runs on {} and doesn't answer", folder.string()));
     }
     std::this_thread::sleep_for(kPollStep);
@@ -145,17 +157,22 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
 
 bool take_show_requests(const FolderClaim& claim) {
   bool asked = false;
-  char buffer[64];
-  while (true) {
+  static thread_local char buffer[kPipeBuffer];
+  // Bounded, so a program that never stops writing can't hold the caller.
+  for (std::size_t taken = 0; taken < kMaxDrain;) {
     const ssize_t n = ::read(claim.pipe_fd(), buffer, sizeof buffer);
     if (n > 0) {
       asked = true;
+      taken += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      return asked;
+      break;
     }
   }
+  return asked;
 }
+
+bool show_request_waiting(const FolderClaim& claim) { return !pipe_is_empty(claim.pipe_fd()); }
 
 }  // namespace tessaloom::platform

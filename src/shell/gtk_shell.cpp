@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 #include <glib-unix.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 #include "logs/log.h"
 #include "shell/app_icon.h"
@@ -43,6 +43,13 @@ Result<Built> GtkShell::build(AppContext context) {
   }
   paint_on_one_thread();
   if (!gtk_init_check(nullptr, nullptr)) return error("can't open the display");
+  // A logout, a shutdown, kill or Ctrl+C end the app as closing its window
+  // does: the loop returns and the end that follows it runs (the levels
+  // closed and checkpointed). Signals that come before the loop runs wait
+  // for it. A lost display still ends the process inside GTK.
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    end_signal_watches_.push_back(g_unix_signal_add(signal, &GtkShell::on_end_signal, this));
+  }
   // Before the first window, so none is ever shown without it.
   icon_warning_ = set_default_window_icon(app_icon_images());
   const std::string web_data = (*data / "webdata").string();
@@ -68,32 +75,6 @@ Result<Built> GtkShell::build(AppContext context) {
   return Built::ready;
 }
 
-Result<bool> GtkShell::claim_folder(const std::filesystem::path& data) {
-#ifdef TESSALOOM_TEST_SEAMS
-  // Test build only: a second copy on the folder, for the tests of what the
-  // folder's other locks keep apart.
-  if (const char* beside = std::getenv("TESSALOOM_TEST_SECOND_COPY"); beside && *beside) return true;
-#endif
-  std::error_code ec;
-  std::filesystem::create_directories(data, ec);
-  if (ec) return error(fmt::format("can't create {}: {}", data.string(), ec.message()));
-  auto claim = platform::claim_data_folder(data, kShowPatience);
-  if (!claim) return claim.error();
-  if (!*claim) return false;
-  claim_ = std::move(*claim);
-  // Read in the loop only, once the main window is there.
-  show_watch_ = g_unix_fd_add(claim_->pipe_fd(), G_IO_IN, &GtkShell::on_show_request, this);
-  return true;
-}
-
-gboolean GtkShell::on_show_request(gint, GIOCondition, gpointer data) {
-  auto* self = static_cast<GtkShell*>(data);
-  if (platform::take_show_requests(*self->claim_) && self->find("main") && self->bring_forward("main")) {
-    logs::info(kShellTarget, "another start brought the main window forward");
-  }
-  return G_SOURCE_CONTINUE;
-}
-
 int GtkShell::run_loop() {
   // Ready: the configured window first, then setup, before any other event.
   if (auto made = create_window_now(context_.main_window); !made) {
@@ -108,8 +89,15 @@ int GtkShell::run_loop() {
   }
   // Setup has set the log up by now; the windows go on without an icon.
   if (icon_warning_) logs::warn(kShellTarget, *icon_warning_);
+  if (claim_ && claim_->mended()) logs::warn(kShellTarget, *claim_->mended());
   gtk_main();
   return exit_code_;
+}
+
+gboolean GtkShell::on_end_signal(gpointer data) {
+  logs::info(kShellTarget, "a signal to end came: the app ends as when its window closes");
+  static_cast<GtkShell*>(data)->exit(0);
+  return G_SOURCE_CONTINUE;
 }
 
 void GtkShell::exit(int code) {

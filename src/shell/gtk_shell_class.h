@@ -2,7 +2,8 @@
 // concern: gtk_shell.cpp (start, threads, folders), shell_windows.cpp
 // (windows and their signals), shell_scheme.cpp (the asset scheme and the
 // command transport), shell_events.cpp (events and channel messages to
-// pages), shell_opener.cpp and shell_dialogs.cpp (the services). Only the
+// pages), shell_one_copy.cpp (one copy per data folder),
+// shell_opener.cpp and shell_dialogs.cpp (the services). Only the
 // shell's own files include it.
 #pragma once
 
@@ -43,6 +44,10 @@ inline constexpr gsize kMaxRequestBody = 256u << 20;
 inline constexpr std::string_view kCloseRequestedEvent = "window-close-requested";
 // How long a second start waits for the copy that runs to take its request.
 inline constexpr std::chrono::milliseconds kShowPatience{5000};
+// The copy that runs acts on one later start's request at most this often.
+inline constexpr std::chrono::milliseconds kShowPace{1000};
+// The title of the window a start that can't run shows.
+inline constexpr std::string_view kStartFailureTitle = "Tessaloom can't start";
 
 struct WindowRec {
   std::string label;
@@ -77,6 +82,8 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   explicit GtkShell(ShellOptions options) : options_(options), work_(asio::make_work_guard(runtime_)) {}
   ~GtkShell() override {
     if (show_watch_) g_source_remove(show_watch_);
+    if (show_rest_) g_source_remove(show_rest_);
+    for (const guint watch : end_signal_watches_) g_source_remove(watch);
   }
 
   // ---- ShellBuilder ------------------------------------------------------
@@ -86,6 +93,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   void add_window_event_listener(WindowEventListener listener) override { window_listener_ = listener; }
   void set_setup(SetupHook hook) override { setup_ = hook; }
   Result<Built> build(AppContext context) override;
+  void show_start_failure(const std::string& text) override;
   int run_loop() override;
 
   // ---- AppHandle: events and channels (shell_events.cpp) -----------------
@@ -148,11 +156,16 @@ class GtkShell final : public ShellBuilder, public AppHandle {
 
   static WindowRec* rec_of(ViewTag* tag) { return tag->shell->find(tag->label); }
 
-  // ---- one copy per data folder (gtk_shell.cpp) ----------------------------
+  // ---- one copy per data folder (shell_one_copy.cpp) -----------------------
   // True when this process holds the folder; false when the copy that does
   // has been asked to show its main window.
   Result<bool> claim_folder(const std::filesystem::path& data);
+  void watch_show_requests();
   static gboolean on_show_request(gint fd, GIOCondition condition, gpointer data);
+  static gboolean on_show_rest_over(gpointer data);
+
+  // ---- the end (gtk_shell.cpp) ---------------------------------------------
+  static gboolean on_end_signal(gpointer data);
 
   // ---- automation, test build only (gtk_shell.cpp) -------------------------
 #ifdef TESSALOOM_TEST_SEAMS
@@ -228,7 +241,10 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   ShellOptions options_;
   AppContext context_;
   std::optional<platform::FolderClaim> claim_;
-  guint show_watch_ = 0;  // the loop's watch on the claim's pipe
+  guint show_watch_ = 0;  // the loop's watch on the claim's pipe, while it isn't resting
+  guint show_rest_ = 0;   // the timer that ends the watch's rest
+  bool show_burst_ = false;  // the requests waiting continue the last burst
+  std::vector<guint> end_signal_watches_;  // SIGTERM, SIGHUP and SIGINT
   // Why the windows have no icon of the app's, logged once the log is set up.
   std::optional<std::string> icon_warning_;
   std::set<std::string> services_;
