@@ -21,6 +21,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The holder's loop, on a thread: it takes the requests until one came, for
+// 10 s at most.
+std::thread take_requests_until_one_came(const FolderClaim& claim, std::atomic<bool>& taken) {
+  return std::thread([&claim, &taken] {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!taken && std::chrono::steady_clock::now() < until) {
+      if (take_show_requests(claim)) taken = true;
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+}
+
 TEST(OneCopy, ASecondClaimOnAFolderAsksItsHolderAndAnotherFolderIsClaimedBeside) {
   testing::ScratchFolder one{"tessaloom-copy"};
   testing::ScratchFolder two{"tessaloom-copy"};
@@ -31,13 +43,7 @@ TEST(OneCopy, ASecondClaimOnAFolderAsksItsHolderAndAnotherFolderIsClaimedBeside)
 
   // The holder takes the request while the second start waits for that.
   std::atomic<bool> taken = false;
-  std::thread holder([&] {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!taken && std::chrono::steady_clock::now() < until) {
-      if (take_show_requests(**first)) taken = true;
-      std::this_thread::sleep_for(5ms);
-    }
-  });
+  std::thread holder = take_requests_until_one_came(**first, taken);
   auto second = claim_data_folder(one.path(), 10s);
   holder.join();
   ASSERT_TRUE(second) << second.error().text;
@@ -117,13 +123,7 @@ TEST(OneCopy, TheHoldersPipeHasNothingToReadOnceALaterStartHasGone) {
   auto first = claim_data_folder(folder.path(), 2s);
   ASSERT_TRUE(first && *first);
   std::atomic<bool> taken = false;
-  std::thread holder([&] {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!taken && std::chrono::steady_clock::now() < until) {
-      if (take_show_requests(**first)) taken = true;
-      std::this_thread::sleep_for(5ms);
-    }
-  });
+  std::thread holder = take_requests_until_one_came(**first, taken);
   auto second = claim_data_folder(folder.path(), 10s);
   holder.join();
   ASSERT_TRUE(second && !*second);
