@@ -5,10 +5,13 @@
 # checkout's .tools or goes beyond this machine.
 set -euo pipefail
 src=$(cd "$(dirname "$0")" && pwd)
+test_path=$PATH
 scratch=$(mktemp -d)
 server=
+tls_server=
 cleanup() {
   [[ -n $server ]] && kill "$server" 2>/dev/null
+  [[ -n $tls_server ]] && kill "$tls_server" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -20,7 +23,7 @@ trim() { local s=${1#"${1%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; 
 sysbin=$scratch/sysbin
 mkdir -p "$sysbin"
 for tool in bash sh env curl tar gzip sha512sum base64 od tr cut awk grep mktemp mkdir rm mv ln chmod \
-            dirname uname paste cat flock timeout realpath; do
+            dirname uname paste cat flock timeout realpath sed find sort tail head; do
   ln -s "$(command -v "$tool")" "$sysbin/$tool"
 done
 
@@ -269,6 +272,99 @@ for row in "${linked[@]}"; do
   ((failures == before)) && echo "ok - $case_name"
 done
 
+# npm ci through an HTTPS registry whose certificate a throwaway authority
+# signed, as behind a proxy that intercepts HTTPS: the project's own Node
+# trusts the system's store when that holds the authority, and an explicit
+# NODE_EXTRA_CA_CERTS or npm cafile still wins over it. When npm ci fails,
+# scripts/npm-ci prints the reason from npm's log and the log's path. The
+# project's own Node here is the one the build uses, linked into a copy.
+tls=$scratch/tls
+mkdir -p "$tls"
+for name in authority other; do
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Throwaway $name" \
+    -keyout "$tls/$name.key" -out "$tls/$name.pem" 2> /dev/null
+done
+openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$tls/server.key" -out "$tls/server.csr" 2> /dev/null
+printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' > "$tls/server.ext"
+openssl x509 -req -days 2 -in "$tls/server.csr" -CA "$tls/authority.pem" -CAkey "$tls/authority.key" -CAcreateserial \
+  -extfile "$tls/server.ext" -out "$tls/server.pem" 2> /dev/null
+cat "$tls/server.pem" "$tls/authority.pem" > "$tls/chain.pem"
+pack tiny-pkg 1.0.0
+python3 - "$registry" "$scratch/tls-port" "$tls/chain.pem" "$tls/server.key" <<'PY2' &
+import functools, http.server, os, ssl, sys
+root, port_file, chain, key = sys.argv[1:]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(chain, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+with open(port_file + '.part', 'w') as f:
+    f.write(str(server.server_address[1]))
+os.rename(port_file + '.part', port_file)
+server.serve_forever()
+PY2
+tls_server=$!
+for ((i = 0; i < 300; i++)); do
+  [[ -s $scratch/tls-port ]] && break
+  sleep 0.1
+done
+tls_registry=https://127.0.0.1:$(<"$scratch/tls-port")/
+project=$scratch/project
+mkdir -p "$project"
+echo '{"name":"project","version":"1.0.0","dependencies":{"tiny-pkg":"1.0.0"}}' > "$project/package.json"
+cat > "$project/package-lock.json" <<LOCK
+{"name": "project", "version": "1.0.0", "lockfileVersion": 3, "requires": true, "packages": {
+  "": {"name": "project", "version": "1.0.0", "dependencies": {"tiny-pkg": "1.0.0"}},
+  "node_modules/tiny-pkg": {"version": "1.0.0", "resolved": "${tls_registry}tiny-pkg/-/tiny-pkg-1.0.0.tgz",
+    "integrity": "$(integrity "$registry/tiny-pkg/-/tiny-pkg-1.0.0.tgz")"}}}
+LOCK
+real_node=$(PATH=$test_path "$src/with-node" node -e 'console.log(process.execPath)')
+real_npm=$(realpath "$(PATH=$test_path "$src/with-node" sh -c 'command -v npm')")
+#   case name                                      | the store holds | NODE_EXTRA_CA_CERTS | npm cafile | npm ci
+trusted=(
+  "the system's store holds the proxy's authority  | authority       | -                   | -          | passes"
+  "the system's store lacks it                     | other           | -                   | -          | fails"
+  "an explicit NODE_EXTRA_CA_CERTS wins            | authority       | other               | -          | fails"
+  "an explicit npm cafile wins                     | authority       | -                   | other      | fails"
+)
+n=0
+for row in "${trusted[@]}"; do
+  IFS='|' read -r case_name store extra cafile result <<< "$row"
+  case_name=$(trim "$case_name"); store=$(trim "$store"); extra=$(trim "$extra"); cafile=$(trim "$cafile"); result=$(trim "$result")
+  before=$failures
+  n=$((n + 1))
+  dir=$(checkout "trusted $n" "$(pin_node 22.99.0)" "$pin_npm")
+  cp "$src/npm-ci" "$dir/scripts/"
+  sed -i "s|^system_ca_store=.*|system_ca_store=$tls/store-$n.crt|" "$dir/scripts/node-lib.sh"
+  cat "$tls/$store.pem" > "$tls/store-$n.crt"
+  mkdir -p "$dir/.tools/node/bin"
+  ln -s "$real_node" "$dir/.tools/node/bin/node"
+  ln -s "$real_npm" "$dir/.tools/node/bin/npm"
+  rm -rf "$project/node_modules"
+  : > "$scratch/npmrc"
+  env=(-u NODE_EXTRA_CA_CERTS -u https_proxy -u HTTPS_PROXY -u http_proxy -u HTTP_PROXY -u npm_config_cafile
+       npm_config_userconfig="$scratch/npmrc" npm_config_globalconfig="$scratch/npmrc-global-$n"
+       npm_config_cache="$scratch/npm-cache-$n" npm_config_fetch_retries=0 npm_config_registry="$tls_registry"
+       PATH="$(standins none no)")
+  [[ $extra == - ]] || env+=(NODE_EXTRA_CA_CERTS="$tls/$extra.pem")
+  [[ $cafile == - ]] || env+=(npm_config_cafile="$tls/$cafile.pem")
+  if env "${env[@]}" "$dir/scripts/npm-ci" "$project" > "$scratch/out" 2>&1; then
+    [[ $result == passes ]] || fail "npm ci passed"
+  else
+    [[ $result == fails ]] || fail "npm ci failed: $(<"$scratch/out")"
+  fi
+  if [[ $result == passes ]]; then
+    [[ -f $project/node_modules/tiny-pkg/package.json ]] || fail "tiny-pkg was not installed"
+  else
+    grep -qE "^  error .*(SELF_SIGNED_CERT_IN_CHAIN|self-signed certificate)" "$scratch/out" ||
+      fail "the output does not give the reason: $(<"$scratch/out")"
+    log=$(sed -n 's/^  npm.s log of the run: //p' "$scratch/out")
+    [[ -n $log && -f $log && $log == "$scratch/npm-cache-$n/_logs/"* ]] || fail "the output does not name the run's log: $(<"$scratch/out")"
+  fi
+  ((failures == before)) && echo "ok - $case_name"
+done
 # A run killed at any step of replacing an old Node with a new one leaves a
 # whole Node or none, and the next run clears what it left and finishes.
 # Stand-ins for mv, rm and tar count their calls and, at the chosen one, do
