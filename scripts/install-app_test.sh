@@ -298,6 +298,49 @@ for row in "${together[@]}"; do
   ((failures == before)) && echo "ok - $case_name"
 done
 
+# A run waits for whoever holds the lock on the record's folder, as the
+# program's updater does while it rewrites the record, and clears what a
+# stopped run or update left there: a run's private folder, an update's
+# temporary record.
+case_name="a run waits for the record's lock, then clears the leftovers"
+before=$failures
+prefix=$scratch/locked
+"$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+record_dir=$prefix/share/tessaloom
+for run in install uninstall; do
+  mkdir -p "$record_dir/.install.Xy12Ab"
+  echo half > "$record_dir/.install.Xy12Ab/1"
+  echo half > "$record_dir/.installed-files.update.Qw34Er"
+  # The holder lets go when told, or after a minute at most.
+  flock "$record_dir" -c "touch '$scratch/held'; for ((i = 0; i < 1200; i++)); do [[ -e '$scratch/release' ]] && break; sleep 0.05; done" &
+  holder=$!
+  for ((i = 0; i < 300; i++)); do
+    [[ -e $scratch/held ]] && break
+    sleep 0.1
+  done
+  args=("$prefix")
+  [[ $run == install ]] && args+=("$executable")
+  "$src/scripts/install-app" "$run" "${args[@]}" > "$scratch/out" 2>&1 &
+  runner=$!
+  # Once the run is waiting in flock, nothing has changed yet.
+  for ((i = 0; i < 300; i++)); do
+    pgrep -P "$runner" -x flock > /dev/null && break
+    sleep 0.1
+  done
+  pgrep -P "$runner" -x flock > /dev/null || fail "the $run did not wait for the lock"
+  [[ -e $record_dir/.installed-files.update.Qw34Er ]] || fail "the $run went on while the lock was held"
+  touch "$scratch/release"
+  wait "$holder" || true
+  wait "$runner" || fail "the $run failed: $(<"$scratch/out")"
+  rm -f "$scratch/held" "$scratch/release"
+  if [[ $run == install ]]; then
+    [[ $(listing "$prefix") == "$want_installed" ]] || fail "after the install: $(listing "$prefix" | paste -sd' ')"
+  else
+    [[ -z $(listing "$prefix") ]] || fail "after the uninstall: $(listing "$prefix" | paste -sd' ')"
+  fi
+done
+((failures == before)) && echo "ok - $case_name"
+
 # An install killed at any step leaves every file whole, its temporaries in
 # its private folder only, and files the next run knows as its own: the next
 # install succeeds, and an uninstall, after it or at once, leaves nothing.
