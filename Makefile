@@ -10,7 +10,9 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # Where `make install` puts the program, its desktop entry and its icons: the
 # user's own folders unless told otherwise.
-PREFIX ?= $(HOME)/.local
+ifeq ($(origin PREFIX),undefined)
+PREFIX := $(HOME)/.local
+endif
 
 .PHONY: all deps run-deps configure build run install uninstall test test-build unit-test web-test e2e-test bench clean fuzz sanitize
 
@@ -35,11 +37,17 @@ build: configure
 run: build
 	$(BUILD)/tessaloom
 
+# The prefix reaches the script through the environment, as it was given:
+# neither make nor the shell reads anything in it (make would expand it to
+# export it under its own name).
+unexport PREFIX
+install uninstall: export TESSALOOM_PREFIX = $(value PREFIX)
+
 install: build
-	scripts/install-app install "$(PREFIX)" $(BUILD)/tessaloom
+	scripts/install-app install "$$TESSALOOM_PREFIX" $(BUILD)/tessaloom
 
 uninstall:
-	scripts/install-app uninstall "$(PREFIX)"
+	scripts/install-app uninstall "$$TESSALOOM_PREFIX"
 
 # The test build keeps line tables (enough for a backtrace) rather than full
 # debug information, which takes some 40% of its compile time: on a

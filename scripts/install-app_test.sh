@@ -142,17 +142,34 @@ for row in "${foreign[@]}"; do
   ((failures == before)) && echo "ok - $case_name"
 done
 
-# A file changed since the install is kept by the uninstall, which says so.
+# A file changed since the install is kept by the uninstall, and stays in
+# the record: uninstalling again and installing again call it changed, and
+# say what to do, until it is moved away.
 case_name="an entry the player changed after installing"
 before=$failures
 prefix=$scratch/changed
+changed=$prefix/share/applications/tessaloom.desktop
 "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
-echo "NoDisplay=true" >> "$prefix/share/applications/tessaloom.desktop"
-"$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "uninstall failed: $(<"$scratch/out")"
-grep -qxF "  $prefix/share/applications/tessaloom.desktop" "$scratch/out" || fail "the uninstall does not name what it kept: $(<"$scratch/out")"
-[[ $(listing "$prefix") == $'./share\n./share/applications\n./share/applications/tessaloom.desktop' ]] ||
-  fail "after uninstalling: $(listing "$prefix" | paste -sd' ')"
-grep -qxF "NoDisplay=true" "$prefix/share/applications/tessaloom.desktop" || fail "the changed entry was lost"
+echo "NoDisplay=true" >> "$changed"
+for run in uninstall uninstall install; do
+  args=("$prefix")
+  [[ $run == install ]] && args+=("$executable")
+  "$src/scripts/install-app" "$run" "${args[@]}" > "$scratch/out" 2>&1 || true
+  grep -qxF "  $changed" "$scratch/out" || fail "the $run does not name what it kept: $(<"$scratch/out")"
+  grep -qF "changed since they were installed" "$scratch/out" || fail "the $run does not call it changed: $(<"$scratch/out")"
+  grep -qF "Move them away to keep the changes" "$scratch/out" || fail "the $run does not say what to do: $(<"$scratch/out")"
+  grep -qF "written by something else" "$scratch/out" && fail "the $run calls it someone else's: $(<"$scratch/out")"
+  [[ $(listing "$prefix") == $'./share\n./share/applications\n./share/applications/tessaloom.desktop\n./share/tessaloom\n./share/tessaloom/installed-files' ]] ||
+    fail "after the $run: $(listing "$prefix" | paste -sd' ')"
+done
+grep -qF "remove them to let the install write them again" "$scratch/out" || fail "the install does not offer to write it again: $(<"$scratch/out")"
+grep -qxF "NoDisplay=true" "$changed" || fail "the changed entry was lost"
+# Once it is out of the way the install writes it again, and the uninstall
+# takes everything.
+mv "$changed" "$scratch/kept-entry"
+"$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1 || fail "the install after moving it failed: $(<"$scratch/out")"
+"$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "the last uninstall failed: $(<"$scratch/out")"
+[[ -z $(listing "$prefix") ]] || fail "after the last uninstall: $(listing "$prefix" | paste -sd' ')"
 ((failures == before)) && echo "ok - $case_name"
 
 # A relative prefix is named absolutely in the entry.
@@ -193,6 +210,232 @@ for row in "${refused[@]}"; do
   fi
   grep -qF -- "$message" "$scratch/out" || fail "the message does not say '$message': $(<"$scratch/out")"
   [[ ! -e $prefix ]] || fail "something was written: $(listing "$prefix" | paste -sd' ')"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# A folder of the prefix that is a link: the uninstall skips and names each
+# recorded path through it, leaving what is at its end as it was (even a
+# file the record claims), and an install is refused in the same words
+# before it writes anything.
+#   case name                                   | the link           | to      | a file there the record claims
+links=(
+  "the icons, a link to an empty tree elsewhere | share/icons        | outside | none"
+  "bin, a link to a folder elsewhere            | bin                | outside | bin/tessaloom"
+  "the entries, a link to a folder elsewhere    | share/applications | outside | share/applications/tessaloom.desktop"
+  "the entries, a link within the prefix        | share/applications | inside  | share/applications/tessaloom.desktop"
+)
+tree_text() { (cd "$1" && find . -printf '%y %p %l\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
+n=0
+for row in "${links[@]}"; do
+  IFS='|' read -r case_name link to claimed <<< "$row"
+  case_name=$(trim "$case_name"); link=$(trim "$link"); to=$(trim "$to"); claimed=$(trim "$claimed")
+  before=$failures
+  prefix=$scratch/linked-$((n += 1))
+  "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+  rm -rf "${prefix:?}/$link"
+  [[ $to == outside ]] && target=$scratch/elsewhere-$n || target=$prefix/real-$n
+  mkdir -p "$target"
+  if [[ $claimed == none ]]; then
+    mkdir -p "$target/hicolor/32x32/apps"
+  else
+    echo theirs > "$target/$(basename "$claimed")"
+    echo "file $(sha256sum < "$target/$(basename "$claimed")" | cut -d' ' -f1) $claimed" >> "$prefix/share/tessaloom/installed-files"
+  fi
+  ln -s "$target" "$prefix/$link"
+  tree_text "$target" > "$scratch/target-before"
+  words="$prefix/$link is a link, to $target"
+  [[ $to == outside ]] && words="$prefix/$link is a link out of the prefix, to $target"
+  "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "uninstall failed: $(<"$scratch/out")"
+  grep -qF "skipped these, which pass through a link in the prefix" "$scratch/out" || fail "the uninstall does not say it skipped: $(<"$scratch/out")"
+  grep -qF -- "$words" "$scratch/out" || fail "the uninstall does not say '$words': $(<"$scratch/out")"
+  [[ $claimed == none ]] || grep -qF -- "  $prefix/$claimed: $words" "$scratch/out" ||
+    fail "the uninstall does not name $claimed: $(<"$scratch/out")"
+  tree_text "$target" | cmp -s - "$scratch/target-before" || fail "the uninstall changed what the link leads to: $(ls -R "$target")"
+  was=$(listing "$prefix")
+  if "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1; then
+    fail "install succeeded"
+  fi
+  grep -qF "nothing installed: the install would pass through a link in the prefix" "$scratch/out" ||
+    fail "the install does not say why: $(<"$scratch/out")"
+  grep -qxF -- "  $words" "$scratch/out" || fail "the install does not say '$words': $(<"$scratch/out")"
+  [[ $(listing "$prefix") == "$was" ]] || fail "the install wrote: $(listing "$prefix" | paste -sd' ')"
+  tree_text "$target" | cmp -s - "$scratch/target-before" || fail "the install changed what the link leads to: $(ls -R "$target")"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# Runs at once on one prefix take turns: two installs into an empty prefix
+# both succeed, as does an install beside an uninstall; either way what is
+# left is a whole install or nothing, and an uninstall then leaves nothing.
+#   case name                   | the prefix holds | the two runs
+together=(
+  "two installs at once         | nothing          | install install"
+  "an install and an uninstall  | an install       | install uninstall"
+)
+want_installed=$(printf '%s\n' "${installed[@]}" | LC_ALL=C sort)
+for row in "${together[@]}"; do
+  IFS='|' read -r case_name holds runs <<< "$row"
+  case_name=$(trim "$case_name"); holds=$(trim "$holds"); read -ra runs <<< "$runs"
+  before=$failures
+  for round in {1..10}; do
+    prefix=$scratch/together-${runs[1]}-$round
+    mkdir -p "$prefix"
+    [[ $holds == nothing ]] || "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null
+    "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out-0" 2>&1 &
+    first=$!
+    if [[ ${runs[1]} == install ]]; then
+      "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out-1" 2>&1 &
+    else
+      "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out-1" 2>&1 &
+    fi
+    second=$!
+    wait "$first" || fail "round $round: the first ${runs[0]} failed: $(<"$scratch/out-0")"
+    wait "$second" || fail "round $round: the ${runs[1]} beside it failed: $(<"$scratch/out-1")"
+    left=$(listing "$prefix")
+    [[ $left == "$want_installed" || -z $left ]] || fail "round $round: after both: $(paste -sd' ' <<< "$left")"
+    "$src/scripts/install-app" uninstall "$prefix" > /dev/null 2>&1 || true
+    [[ -z $(listing "$prefix") ]] || fail "round $round: after uninstalling: $(listing "$prefix" | paste -sd' ')"
+  done
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# A run waits for whoever holds the lock on the record's folder, as the
+# program's updater does while it rewrites the record, and clears what a
+# stopped run or update left there: a run's private folder, an update's
+# temporary record.
+case_name="a run waits for the record's lock, then clears the leftovers"
+before=$failures
+prefix=$scratch/locked
+"$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+record_dir=$prefix/share/tessaloom
+for run in install uninstall; do
+  mkdir -p "$record_dir/.install.Xy12Ab"
+  echo half > "$record_dir/.install.Xy12Ab/1"
+  echo half > "$record_dir/.installed-files.update.Qw34Er"
+  # The holder lets go when told, or after a minute at most.
+  flock "$record_dir" -c "touch '$scratch/held'; for ((i = 0; i < 1200; i++)); do [[ -e '$scratch/release' ]] && break; sleep 0.05; done" &
+  holder=$!
+  for ((i = 0; i < 300; i++)); do
+    [[ -e $scratch/held ]] && break
+    sleep 0.1
+  done
+  args=("$prefix")
+  [[ $run == install ]] && args+=("$executable")
+  "$src/scripts/install-app" "$run" "${args[@]}" > "$scratch/out" 2>&1 &
+  runner=$!
+  # Once the run is waiting in flock, nothing has changed yet.
+  for ((i = 0; i < 300; i++)); do
+    pgrep -P "$runner" -x flock > /dev/null && break
+    sleep 0.1
+  done
+  pgrep -P "$runner" -x flock > /dev/null || fail "the $run did not wait for the lock"
+  [[ -e $record_dir/.installed-files.update.Qw34Er ]] || fail "the $run went on while the lock was held"
+  touch "$scratch/release"
+  wait "$holder" || true
+  wait "$runner" || fail "the $run failed: $(<"$scratch/out")"
+  rm -f "$scratch/held" "$scratch/release"
+  if [[ $run == install ]]; then
+    [[ $(listing "$prefix") == "$want_installed" ]] || fail "after the install: $(listing "$prefix" | paste -sd' ')"
+  else
+    [[ -z $(listing "$prefix") ]] || fail "after the uninstall: $(listing "$prefix" | paste -sd' ')"
+  fi
+done
+((failures == before)) && echo "ok - $case_name"
+
+# An install killed at any step leaves every file whole, its temporaries in
+# its private folder only, and files the next run knows as its own: the next
+# install succeeds, and an uninstall, after it or at once, leaves nothing.
+# Stand-ins for the tools that write count their calls and, after the chosen
+# one, kill the run's whole process group.
+killbin=$scratch/killbin
+mkdir -p "$killbin"
+for tool in mkdir mv rm rmdir mktemp chmod strip cat; do
+  cat > "$killbin/$tool" <<TOOL
+#!/bin/bash
+read -r n < "\$KILL_COUNT" 2> /dev/null || n=0
+echo \$((n += 1)) > "\$KILL_COUNT"
+((n == \${KILL_AT:-0})) || exec $(type -P "$tool") "\$@"
+$(type -P "$tool") "\$@"
+kill -9 0
+TOOL
+  chmod +x "$killbin/$tool"
+done
+cp "$(type -P false)" "$scratch/later-build"
+strip -o "$scratch/earlier-stripped" "$scratch/earlier-build"
+strip -o "$scratch/later-stripped" "$scratch/later-build"
+# killed_install PREFIX STEP: the later build installed into PREFIX, killed at STEP.
+killed_install() {
+  rm -f "$scratch/count"
+  # In a subshell of its own, which keeps the kill's notice out of the output.
+  (KILL_COUNT=$scratch/count KILL_AT=$2 PATH=$killbin:$PATH \
+     setsid -w "$src/scripts/install-app" install "$1" "$scratch/later-build" > "$scratch/out" 2>&1; exit) 2> /dev/null
+}
+for holds in "an earlier install" "nothing"; do
+  prepare() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    [[ $holds == nothing ]] || "$src/scripts/install-app" install "$1" "$scratch/earlier-build" > /dev/null
+  }
+  prepare "$scratch/killed"
+  killed_install "$scratch/killed" 0 || { case_name="killing an install"; fail "the install failed: $(<"$scratch/out")"; }
+  steps=$(<"$scratch/count")
+  case_name="an install into a prefix holding $holds, killed at each of its $steps steps"
+  before=$failures
+  for ((step = 1; step <= steps; step++)); do
+    for then in "install, uninstall" "uninstall"; do
+      prefix=$scratch/killed-$step
+      prepare "$prefix"
+      killed_install "$prefix" "$step" && fail "step $step: the run was not killed"
+      while read -r path; do
+        [[ " ${installed[*]} " == *" $path "* || $path == ./share/tessaloom/.install.* ]] ||
+          fail "step $step: $path is left outside the run's private folder"
+      done < <(listing "$prefix")
+      program=$prefix/bin/tessaloom
+      if [[ -e $program || $holds != nothing ]]; then
+        cmp -s "$program" "$scratch/earlier-stripped" || cmp -s "$program" "$scratch/later-stripped" ||
+          fail "step $step: the program is neither build whole"
+      fi
+      if [[ $then == install* ]]; then
+        "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 ||
+          fail "step $step: the next install failed: $(<"$scratch/out")"
+        [[ $(listing "$prefix") == "$want_installed" ]] || fail "step $step: after the next install: $(listing "$prefix" | paste -sd' ')"
+        cmp -s "$program" "$scratch/later-stripped" || fail "step $step: the next install did not install the later build"
+      fi
+      # Into an empty prefix a run killed early leaves no record: nothing to do.
+      "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || true
+      [[ -z $(listing "$prefix") ]] ||
+        fail "step $step, then $then: after uninstalling: $(listing "$prefix" | paste -sd' '): $(<"$scratch/out")"
+    done
+  done
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# make passes PREFIX on as it was given: nothing in it runs, whether the
+# shell or make would read it, and a prefix the script accepts is used
+# letter for letter.
+make_prefix=$scratch/make
+mkdir -p "$make_prefix/build"
+cp "$executable" "$make_prefix/build/tessaloom"
+#   case name                        | prefix below the scratch folder   | message
+through_make=(
+  "a prefix with a backtick          | make/a\`touch ran\`b               | can't name reliably"
+  "a prefix with a double quote      | make/a\"; touch ran; echo \"b      | can't name reliably"
+  "a prefix with make's own \$(...)   | make/a\$(shell touch ran)b         | can't name reliably"
+  "a prefix with a quote and a ;     | make/it's; touch ran (here)       | installed"
+)
+for row in "${through_make[@]}"; do
+  IFS='|' read -r case_name where message <<< "$row"
+  case_name=$(trim "$case_name"); where=$(trim "$where"); message=$(trim "$message")
+  before=$failures
+  prefix=$scratch/$where
+  for target in install uninstall; do
+    (cd "$make_prefix" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build "$target" PREFIX="$prefix" BUILD="$make_prefix/build") > "$scratch/out" 2>&1 || true
+    [[ ! -e $make_prefix/ran && ! -e $src/ran ]] || fail "make $target ran a command from the prefix"
+    rm -f "$make_prefix/ran" "$src/ran"
+    [[ $target == install ]] || continue
+    grep -qF -- "$message" "$scratch/out" || fail "make install does not say '$message': $(<"$scratch/out")"
+    [[ $message != installed ]] || cmp -s "$scratch/stripped" "$prefix/bin/tessaloom" || fail "nothing was installed at $prefix"
+  done
+  [[ ! -e $prefix || -z $(listing "$prefix") ]] || fail "after make uninstall: $(listing "$prefix" | paste -sd' ')"
   ((failures == before)) && echo "ok - $case_name"
 done
 

@@ -6,6 +6,13 @@
 
 node_tools_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/.tools/node
 
+# The certificate authorities Debian's programs trust, curl among them, and
+# with them the authority of a proxy that intercepts HTTPS once it is added.
+# The project's own Node.js brings a list of its own instead, so it is told
+# of this one too, unless NODE_EXTRA_CA_CERTS names another (npm's cafile,
+# when set, replaces both for npm's requests).
+system_ca_store=/etc/ssl/certs/ca-certificates.crt
+
 # node_accepted VERSION: whether a `node --version` text is 20.19 or later.
 node_accepted() {
   [[ $1 =~ ^v([0-9]+)\.([0-9]+)\. ]] || return 1
