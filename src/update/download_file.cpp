@@ -13,19 +13,12 @@
 #include <cstring>
 #include <random>
 
+#include "update/fresh_name.h"
+
 namespace tessaloom::update {
 namespace {
 
-constexpr std::size_t kUniqueSize = 6;
-constexpr std::string_view kUniqueLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-// Names taken by other files before a free one is found; 62^6 names make a
-// clash rare.
-constexpr int kNameTries = 100;
 constexpr const char* kQuitting = "the app is quitting";
-
-std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
-
-bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -46,12 +39,6 @@ void close_and_remove(UpdateDownload& state) {
   state.fd = -1;
 }
 
-std::string unique_download_name(std::mt19937_64& random) {
-  std::uniform_int_distribution<std::size_t> pick(0, kUniqueLetters.size() - 1);
-  std::string name(kDownloadFilePrefix);
-  for (std::size_t i = 0; i < kUniqueSize; ++i) name += kUniqueLetters[pick(random)];
-  return name;
-}
 
 // Whether a nameless open failed because the folder's file system makes no
 // nameless files: EOPNOTSUPP where it says so, EISDIR where the kernel reads
@@ -89,8 +76,8 @@ struct NamedFile {
 Result<NamedFile> make_named(UpdateDownload& state, const std::filesystem::path& folder, int& code) {
   code = 0;
   std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    std::string path = (folder / unique_download_name(random)).string();
+  for (int attempt = 0; attempt < kFreshNameTries; ++attempt) {
+    std::string path = (folder / fresh_name(kDownloadFilePrefix, random)).string();
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
@@ -131,8 +118,8 @@ Result<std::string> give_name(int fd, const std::filesystem::path& folder) {
   // Linking an unnamed file by its descriptor needs no privilege this way.
   const std::string self = fmt::format("/proc/self/fd/{}", fd);
   std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    std::string path = (folder / unique_download_name(random)).string();
+  for (int attempt = 0; attempt < kFreshNameTries; ++attempt) {
+    std::string path = (folder / fresh_name(kDownloadFilePrefix, random)).string();
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return path;
     if (errno != EEXIST) return error(errno_text("couldn't put the update in place"));
   }
@@ -155,9 +142,9 @@ bool is_leftover(int folder, const char* name, int fd, const struct stat& seen) 
 bool is_download_file_name(std::string_view name) {
   if (!name.starts_with(kDownloadFilePrefix)) return false;
   const std::string_view unique = name.substr(kDownloadFilePrefix.size());
-  if (unique.size() != kUniqueSize) return false;
+  if (unique.size() != kFreshLetters) return false;
   for (const char c : unique) {
-    if (!is_letter_or_digit(c)) return false;
+    if (!is_fresh_letter(c)) return false;
   }
   return true;
 }

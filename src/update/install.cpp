@@ -14,6 +14,7 @@
 #include "common/sha256.h"
 #include "level_editor/windows.h"
 #include "logs/log.h"
+#include "update/fresh_name.h"
 #include "update/http_get.h"
 #include "update/install_record.h"
 #include "update/signature.h"
@@ -40,8 +41,6 @@ Failure open_failure(const DownloadFile& file, std::string text) {
   }
   return other(std::move(text));
 }
-
-std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
 std::size_t editor_count(AppHandle& app) {
   std::size_t n = 0;

@@ -15,18 +15,15 @@
 #include <thread>
 
 #include "common/sha256.h"
+#include "update/fresh_name.h"
 
 namespace tessaloom::update {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kUniqueLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int kNameTries = 100;
 // An uninstall may remove the folder between its opening and its lock.
 constexpr int kLockTries = 3;
-
-std::string errno_text(std::string_view what) { return fmt::format("{}: {}", what, std::strerror(errno)); }
 
 bool is_hash(std::string_view text) {
   if (text.size() != 64) return false;
@@ -162,10 +159,8 @@ HeldRecord::HeldRecord(HeldRecord&& other) noexcept : folder_(other.folder_), te
 
 Status HeldRecord::write(std::string text) {
   std::mt19937_64 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kUniqueLetters.size() - 1);
-  for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    std::string name(kRecordTempPrefix);
-    for (int i = 0; i < 6; ++i) name += kUniqueLetters[pick(random)];
+  for (int attempt = 0; attempt < kFreshNameTries; ++attempt) {
+    const std::string name = fresh_name(kRecordTempPrefix, random);
     const int fd = openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return error(errno_text("couldn't write the install record"));
