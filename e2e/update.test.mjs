@@ -58,6 +58,25 @@ function programCopy(t) {
 const dialogText = (app, selector) =>
   app.exec(`const e = document.querySelector('app-update-dialog ${selector}'); return e ? e.textContent.trim() : null;`);
 
+// Has the fake web service offer 0.1.2, signed with `signature`, served as
+// `download` (the fake's download entry: a path and how it is sent).
+const offerUpdate = (signature, download) =>
+  fetch(`${apiUrl}/__fake/config`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({
+      update: {
+        body: {
+          version: '0.1.2',
+          notes: 'Brighter water.',
+          pub_date: '2026-12-01T00:00:00Z',
+          platforms: { 'linux-x86_64': { url: `${apiUrl}/__fake/download/build`, signature } },
+        },
+      },
+      downloads: { build: download },
+    }),
+  });
+
 // Checks for an update, finds 0.1.2 and opens its dialog.
 async function openOfferedUpdate(app) {
   // The hook is there once the main page has started.
@@ -89,20 +108,7 @@ test(
     const port = Number(new URL(apiUrl).port);
     const service = await startFakeWebService({ port });
     t.after(() => service.close());
-    const configure = (config) =>
-      fetch(`${apiUrl}/__fake/config`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(config) });
-    const offer = (path, more = {}) =>
-      configure({
-        update: {
-          body: {
-            version: '0.1.2',
-            notes: 'Brighter water.',
-            pub_date: '2026-12-01T00:00:00Z',
-            platforms: { 'linux-x86_64': { url: `${apiUrl}/__fake/download/build`, signature } },
-          },
-        },
-        downloads: { build: { path, ...more } },
-      });
+    const offer = (path, more = {}) => offerUpdate(signature, { path, ...more });
     await offer(tampered);
 
     const app = await launch({ env: { TESSALOOM_BINARY: copy, TESSALOOM_FAKE_UPDATE_MARKER: marker } });
@@ -210,21 +216,7 @@ test(
     const service = await startFakeWebService({ port });
     t.after(() => service.close());
     // A download that stops sending after its first megabyte and stays open.
-    const offered = await fetch(`${apiUrl}/__fake/config`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({
-        update: {
-          body: {
-            version: '0.1.2',
-            notes: 'Brighter water.',
-            pub_date: '2026-12-01T00:00:00Z',
-            platforms: { 'linux-x86_64': { url: `${apiUrl}/__fake/download/build`, signature: sign(build) } },
-          },
-        },
-        downloads: { build: { path: build, stallAfter: 1024 * 1024 } },
-      }),
-    });
+    const offered = await offerUpdate(sign(build), { path: build, stallAfter: 1024 * 1024 });
     assert.equal(offered.status, 204);
 
     const startDownload = async () => {
@@ -292,21 +284,7 @@ test(
     const port = Number(new URL(apiUrl).port);
     const service = await startFakeWebService({ port });
     t.after(() => service.close());
-    const offered = await fetch(`${apiUrl}/__fake/config`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({
-        update: {
-          body: {
-            version: '0.1.2',
-            notes: 'Brighter water.',
-            pub_date: '2026-12-01T00:00:00Z',
-            platforms: { 'linux-x86_64': { url: `${apiUrl}/__fake/download/build`, signature: sign(build) } },
-          },
-        },
-        downloads: { build: { path: build } },
-      }),
-    });
+    const offered = await offerUpdate(sign(build), { path: build });
     assert.equal(offered.status, 204);
 
     const app = await launch({ env: { TESSALOOM_BINARY: program, TESSALOOM_FAKE_UPDATE_MARKER: marker } });
