@@ -24,6 +24,17 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Downloads the two bytes 4 and 5 and puts them in place as folder/program,
+// mode 0750.
+void place_a_program(UpdateDownload& state, const std::filesystem::path& folder) {
+  DownloadFile file(state);
+  ASSERT_TRUE(file.open(folder));
+  const std::uint8_t bytes[] = {4, 5};
+  ASSERT_TRUE(file.write(bytes));
+  ASSERT_TRUE(file.finish(0750));
+  ASSERT_TRUE(file.put_in_place(folder / "program"));
+}
+
 TEST(DownloadFileName, IsThePrefixAndSixLettersOrDigits) {
   const struct {
     const char* name;
@@ -118,14 +129,7 @@ TEST(DownloadFile, IsRemovedWhenDroppedAndKeptOncePutInPlace) {
   EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"taken"});
   std::filesystem::remove_all(folder / "taken");
 
-  {
-    DownloadFile file(state);
-    ASSERT_TRUE(file.open(folder.path()));
-    const std::uint8_t bytes[] = {4, 5};
-    ASSERT_TRUE(file.write(bytes));
-    ASSERT_TRUE(file.finish(0750));
-    ASSERT_TRUE(file.put_in_place(folder / "program"));
-  }
+  ASSERT_NO_FATAL_FAILURE(place_a_program(state, folder.path()));
   EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"program"});
   struct stat st {};
   ASSERT_EQ(stat((folder / "program").c_str(), &st), 0);
@@ -187,12 +191,7 @@ TEST(DownloadFile, WithoutNamelessFilesItHasANameAndNoSweepTakesIt) {
     }
     EXPECT_TRUE(names_in(folder.path()).empty()) << "dropped, it goes";
 
-    DownloadFile file(state);
-    ASSERT_TRUE(file.open(folder.path()));
-    const std::uint8_t bytes[] = {4, 5};
-    ASSERT_TRUE(file.write(bytes));
-    ASSERT_TRUE(file.finish(0750));
-    ASSERT_TRUE(file.put_in_place(folder / "program"));
+    ASSERT_NO_FATAL_FAILURE(place_a_program(state, folder.path()));
     EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"program"});
     EXPECT_EQ(testing::read_text_file(folder / "program"), "\x04\x05");
   }
