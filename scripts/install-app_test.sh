@@ -312,7 +312,8 @@ for run in install uninstall; do
   echo half > "$record_dir/.install.Xy12Ab/1"
   echo half > "$record_dir/.installed-files.update.Qw34Er"
   # The holder lets go when told, or after a minute at most.
-  flock "$record_dir" -c "touch '$scratch/held'; for ((i = 0; i < 1200; i++)); do [[ -e '$scratch/release' ]] && break; sleep 0.05; done" &
+  # bash by name: flock -c runs $SHELL, which may be any shell or none.
+  flock "$record_dir" bash -c 'touch "$1/held"; for ((i = 0; i < 1200; i++)); do [[ -e $1/release ]] && break; sleep 0.05; done' _ "$scratch" &
   holder=$!
   for ((i = 0; i < 300; i++)); do
     [[ -e $scratch/held ]] && break
