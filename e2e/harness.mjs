@@ -38,8 +38,11 @@ export function folderHolder(home) {
 export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-')) } = {}) {
   const exitFile = join(home, 'exit-code');
   const openerLog = join(home, 'opened.txt');
+  // A home used again holds the end of the copy before this one.
+  rmSync(exitFile, { force: true });
   const app = await startApp({
     binary: join(here, 'run-recording-exit.sh'),
+    ended: () => existsSync(exitFile) && `the app ended with ${readFileSync(exitFile, 'utf8').trim()} before its page came`,
     env: {
       TESSALOOM_BINARY: binary,
       TESSALOOM_EXIT_FILE: exitFile,

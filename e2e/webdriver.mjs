@@ -17,12 +17,13 @@ export async function freePort() {
   });
 }
 
-async function request(base, method, path, body, { timeout } = {}) {
+async function request(base, method, path, body, { timeout, signal } = {}) {
+  const signals = [timeout === undefined ? null : AbortSignal.timeout(timeout), signal].filter(Boolean);
   const res = await fetch(base + path, {
     method,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
-    signal: timeout === undefined ? undefined : AbortSignal.timeout(timeout),
+    signal: signals.length ? AbortSignal.any(signals) : undefined,
   });
   const json = await res.json();
   if (!res.ok) {
@@ -45,8 +46,13 @@ process.once('SIGTERM', () => {
   process.exit(143);
 });
 
-/** Starts WebKitWebDriver and a session that runs `binary` with `args`. */
-export async function startApp({ binary, args = [], env = {} }) {
+/**
+ * Starts WebKitWebDriver and a session that runs `binary` with `args`.
+ * WebKitWebDriver never notices that the program it started has ended, so
+ * `ended` (polled while the session is made) says so: a text, or null while
+ * the program runs.
+ */
+export async function startApp({ binary, args = [], env = {}, ended = () => null }) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: { ...process.env, ...env },
@@ -66,13 +72,30 @@ export async function startApp({ binary, args = [], env = {} }) {
       await sleep(100);
     }
   }
-  const created = await request(base, 'POST', '/session', {
-    capabilities: {
-      alwaysMatch: {
-        'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
-      },
-    },
-  });
+  let created;
+  const gone = new AbortController();
+  const watch = setInterval(() => {
+    const why = ended();
+    if (why) gone.abort(new Error(why));
+  }, 200);
+  try {
+    created = await request(
+      base,
+      'POST',
+      '/session',
+      { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } } } },
+      { signal: gone.signal },
+    );
+  } catch (err) {
+    // What the app printed on standard error reaches the driver's: without
+    // it a start that failed says only that the session didn't come.
+    for (const { pid } of processTree(driver.pid)) killQuietly(pid);
+    killQuietly(driver.pid);
+    err.message += `\nthe driver and the app said:\n${driverLog.slice(-4000)}`;
+    throw err;
+  } finally {
+    clearInterval(watch);
+  }
   const session = created.sessionId;
   const s = (path) => `/session/${session}${path}`;
   const app = {

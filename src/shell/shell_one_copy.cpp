@@ -59,6 +59,12 @@ gboolean GtkShell::on_show_rest_over(gpointer data) {
 }
 
 void GtkShell::show_start_failure(const std::string& text) {
+#ifdef TESSALOOM_TEST_SEAMS
+  // Test build only: a start driven by WebKitWebDriver has nobody to close
+  // the window, and the driver reports the start's end and standard error
+  // only once it has ended.
+  if (options_.automation) return;
+#endif
   // A start from the desktop's menu has no terminal for standard error.
   if (!gtk_init_check(nullptr, nullptr)) return;
   GtkWidget* dialog =
