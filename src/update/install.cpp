@@ -26,7 +26,7 @@ constexpr std::string_view kLog = "tessaloom_lib::update";
 // With libcurl's 16 KiB pieces a build of tens of MB would be thousands of
 // messages, each a script evaluation in the page.
 constexpr std::size_t kPieceSize = 512 * 1024;
-
+// Why an update waited for an install in vain; the page offers to try again.
 constexpr std::string_view kInstallUnderWay = "an install of Tessaloom is under way; try again once it has finished";
 
 Failure other(std::string text) { return Failure{FailureKind::other, std::move(text)}; }
