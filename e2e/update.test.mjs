@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
   chmodSync,
@@ -298,6 +298,75 @@ test(
     assert.ok(updated.includes(`file ${sha256(build)} bin/tessaloom\n`), updated);
     assert.equal(updated.match(/ bin\/tessaloom$/gm)?.length, 1, updated);
     assert.deepEqual(readdirSync(join(prefix, 'share', 'tessaloom')), ['installed-files']);
+
+    const again = installApp('install', prefix, binary);
+    assert.equal(again.status, 0, again.stderr);
+    assert.doesNotMatch(again.stderr, /didn't write|nothing installed/);
+    const removed = installApp('uninstall', prefix);
+    assert.equal(removed.status, 0, removed.stderr);
+    assert.doesNotMatch(removed.stderr, /kept/);
+    assert.deepEqual(everythingIn(prefix), []);
+  },
+);
+
+test(
+  'an update while an install holds its record leaves the program as installed and offers to try again; installed again and uninstalled, nothing is left',
+  {
+    skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
+  },
+  async (t) => {
+    const prefix = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-prefix-'));
+    t.after(() => rmSync(prefix, { recursive: true, force: true }));
+    const installApp = (...args) =>
+      spawnSync(join(root, 'scripts', 'install-app'), args, { encoding: 'utf8' });
+    const installed = installApp('install', prefix, binary);
+    assert.equal(installed.status, 0, installed.stderr);
+    const program = join(prefix, 'bin', 'tessaloom');
+    const installedHash = sha256(program);
+    const recordFolder = join(prefix, 'share', 'tessaloom');
+    const record = readFileSync(join(recordFolder, 'installed-files'), 'utf8');
+
+    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const build = join(folder, 'build');
+    writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(1024 * 1024, 7)]));
+    const port = Number(new URL(apiUrl).port);
+    const service = await startFakeWebService({ port });
+    t.after(() => service.close());
+    const offered = await offerUpdate(sign(build), { path: build });
+    assert.equal(offered.status, 204);
+
+    // An install holds its record's folder, as scripts/install-app does,
+    // until the test lets go (its input ends). bash by name: flock -c runs
+    // whatever $SHELL is.
+    const holder = spawn('flock', [recordFolder, 'bash', '-c', 'echo held; read -r _'], {
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
+    const holderEnded = new Promise((resolve) => holder.on('exit', resolve));
+    t.after(() => holder.kill());
+    let said = '';
+    holder.stdout.on('data', (data) => (said += data));
+    await waitFor(() => said.includes('held'), { timeout: 10000 });
+
+    const app = await launch({ env: { TESSALOOM_BINARY: program } });
+    t.after(() => app.close());
+    await openOfferedUpdate(app);
+    await app.exec(`document.querySelector('app-update-dialog .main').click();`);
+    // The update waits ten seconds for the install before it gives up; one
+    // that went ahead would end the app instead.
+    const alert = () => dialogText(app, '[role="alert"]').catch(() => 'the app has gone');
+    await waitFor(async () => (await alert()) !== null, { timeout: 60000 });
+    assert.equal(sha256(program), installedHash, 'the update replaced the program while the install ran');
+    assert.equal(await alert(), 'An install of Tessaloom is under way; try again once it has finished.');
+    assert.equal(await dialogText(app, '.main'), 'Try again');
+    assert.equal(sha256(program), installedHash);
+    assert.deepEqual(readdirSync(join(prefix, 'bin')), ['tessaloom']);
+    assert.equal(readFileSync(join(recordFolder, 'installed-files'), 'utf8'), record);
+
+    holder.stdin.end();
+    await holderEnded;
+    await app.exec("window.__TESSALOOM__.invoke('app_exit', {}).catch(() => {}); return null;").catch(() => null);
+    assert.equal(await app.exitCode(20000), 0);
 
     const again = installApp('install', prefix, binary);
     assert.equal(again.status, 0, again.stderr);

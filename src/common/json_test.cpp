@@ -97,6 +97,8 @@ TEST(StrictJson, AFailureKeepsWhatWasExpectedAndNoneOfTheInput) {
       {"\"'; expected end of input"sv, "26: syntax error while parsing value - invalid string: missing closing quote"},
       {"[1 \"'; expected ']"sv, "19: syntax error while parsing array - invalid string: missing closing quote; "
                               "expected ']'"},
+      // nlohmann's "; last read: '" inside the quote: the text ends at its own one.
+      {"[\"; last read: 'zz"sv, "19: syntax error while parsing value - invalid string: missing closing quote"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));

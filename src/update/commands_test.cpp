@@ -4,8 +4,11 @@
 #include "update/commands.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -607,6 +610,53 @@ TEST_F(UpdateCommands, ARecordThatDoesNotNameTheProgramAsItIsStaysAsItWas) {
     const auto lines = log.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), why), lines.end());
   }
+}
+
+TEST_F(UpdateCommands, AnInstallHoldingItsRecordPastTheWaitLeavesTheProgramAndTheRecordAsTheyWere) {
+  const auto share = folder_ / "share" / "tessaloom";
+  const auto record = share / "installed-files";
+  std::filesystem::create_directories(share);
+  const auto before = installed_record({sha256_hex(read_file(target_))});
+  std::ofstream(record, std::ios::binary) << before;
+  settings_.record_wait = 300ms;
+  reload_settings();
+  offer();
+  ASSERT_TRUE(call("update_check"));
+#ifdef TESSALOOM_TEST_SEAMS
+  // 0: nameless; else the folder makes no nameless files, and the download
+  // has a name to leave behind.
+  const int nameless_errors[] = {0, EOPNOTSUPP};
+#else
+  const int nameless_errors[] = {0};
+#endif
+  for (const int nameless_error : nameless_errors) {
+    SCOPED_TRACE(nameless_error ? "with a name" : "nameless");
+#ifdef TESSALOOM_TEST_SEAMS
+    download_state_->nameless_open_errno = nameless_error;
+#endif
+    // The installer holds its record's folder throughout.
+    const int installer = open(share.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(installer, 0);
+    ASSERT_EQ(flock(installer, LOCK_EX), 0);
+    testing::RecordedLog log;
+    auto answer = install();
+    close(installer);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, "install_under_way");
+    expect_untouched();
+    EXPECT_EQ(read_file(record), before);
+    EXPECT_EQ(testing::names_in(share), std::set<std::string>{"installed-files"});
+    const auto lines = log.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].message, "left the program as it is: the installer kept its record locked");
+    EXPECT_EQ(lines.back().message,
+              "couldn't install the update: an install of Tessaloom is under way; try again once it has finished");
+  }
+  // Once the install has finished, trying again installs the update.
+  auto again = install();
+  ASSERT_TRUE(again) << again.error().text;
+  EXPECT_EQ(read_file(target_), read_file(download_));
+  EXPECT_EQ(read_file(record), installed_record({sha256_hex(read_file(download_))}));
 }
 
 #ifdef TESSALOOM_TEST_SEAMS

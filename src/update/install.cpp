@@ -26,8 +26,8 @@ constexpr std::string_view kLog = "tessaloom_lib::update";
 // With libcurl's 16 KiB pieces a build of tens of MB would be thousands of
 // messages, each a script evaluation in the page.
 constexpr std::size_t kPieceSize = 512 * 1024;
-// How long the update waits for an installer that holds its record.
-constexpr std::chrono::seconds kRecordWait{10};
+// Why an update waited for an install in vain; the page offers to try again.
+constexpr std::string_view kInstallUnderWay = "an install of Tessaloom is under way; try again once it has finished";
 
 Failure other(std::string text) { return Failure{FailureKind::other, std::move(text)}; }
 
@@ -156,7 +156,13 @@ std::optional<Failure> install_update(AppHandle& app, const UpdateSettings& sett
     // An install's record lists the new program as the installer's, so a
     // later install or uninstall still knows it; its folder stays locked
     // until the program is in place.
-    auto record = ProgramRecordUpdate::begin(*target, hash.finish_hex(), kRecordWait);
+    auto record = ProgramRecordUpdate::begin(*target, hash.finish_hex(), settings.record_wait);
+    // Replaced under a running install, the program would be one its record
+    // doesn't list, which a later install refuses and an uninstall leaves.
+    if (!record && installer_at_work(record.error())) {
+      logs::info(kLog, fmt::format("left the program as it is: {}", record.error().text));
+      return Failure{FailureKind::install_under_way, std::string(kInstallUnderWay)};
+    }
     if (!record) logs::info(kLog, fmt::format("left the install record alone: {}", record.error().text));
     auto placed = temp.put_in_place(*target);
     // On disk before the record forgets the old program.

@@ -64,14 +64,15 @@ void each_line(std::string_view text, Visit visit) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Locks the open folder `fd`, trying until `deadline`.
-bool lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
+// Locks the open folder `fd`, trying until `deadline`: 0, EWOULDBLOCK when
+// someone held it all the while, or the errno of a lock the folder can't take.
+int lock_until(int fd, std::chrono::steady_clock::time_point deadline) {
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
     std::this_thread::sleep_for(20ms);
   }
-  return true;
+  return 0;
 }
 
 Result<std::string> read_record(int folder) {
@@ -201,9 +202,12 @@ Result<HeldRecord> hold_install_record(const std::filesystem::path& prefix, std:
     // A link, or something else in a folder's place.
     if (fd < 0 && (errno == ENOTDIR || errno == ELOOP)) return error("the install record's folder isn't a folder");
     if (fd < 0) return error(errno_text("couldn't open the install record's folder"));
-    if (!lock_until(fd, deadline)) {
+    if (const int code = lock_until(fd, deadline); code != 0) {
       close(fd);
-      return error("the installer kept its record locked");
+      if (code == EWOULDBLOCK) return error(std::string(kRecordLocked));
+      // No installer holds it: its folder takes no lock at all.
+      errno = code;
+      return error(errno_text("couldn't lock the install record's folder"));
     }
     // Still the folder at that path, not one an uninstall removed meanwhile.
     struct stat locked {};
@@ -218,7 +222,11 @@ Result<HeldRecord> hold_install_record(const std::filesystem::path& prefix, std:
     }
     close(fd);
   }
-  return error("the install record's folder kept changing");
+  return error(std::string(kRecordFolderChanging));
+}
+
+bool installer_at_work(const Error& failure) {
+  return failure.text == kRecordLocked || failure.text == kRecordFolderChanging;
 }
 
 Result<ProgramRecordUpdate> ProgramRecordUpdate::begin(const std::filesystem::path& program,

@@ -26,6 +26,10 @@ inline constexpr std::string_view kRecordTempPrefix = ".installed-files.update."
 inline constexpr std::string_view kRecordedProgram = "bin/tessaloom";
 // Far more than the installer writes; a larger record isn't one.
 inline constexpr std::size_t kMaxRecordSize = 1024 * 1024;
+// Why the record couldn't be had while an installer was at work on it: its
+// lock held past the wait, or its folder replaced at every try.
+inline constexpr std::string_view kRecordLocked = "the installer kept its record locked";
+inline constexpr std::string_view kRecordFolderChanging = "the install record's folder kept changing";
 
 // The hashes the record lists for `rel`, in their order.
 std::vector<std::string> recorded_hashes(std::string_view record, std::string_view rel);
@@ -59,6 +63,10 @@ class HeldRecord {
 // installer, and reads the record. An error says why it can't be had: no
 // folder or record, one that isn't a plain file, the lock not given.
 Result<HeldRecord> hold_install_record(const std::filesystem::path& prefix, std::chrono::milliseconds wait);
+
+// Whether `failure`, of hold_install_record or ProgramRecordUpdate::begin,
+// means an installer was at work on the record all the while.
+bool installer_at_work(const Error& failure);
 
 // The record kept true while the update replaces the program: begun before
 // the rename over it, ended after. Its folder stays locked throughout.

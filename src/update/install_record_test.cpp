@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -60,10 +61,53 @@ TEST(InstallRecord, ReplacingTheProgramsHashesKeepsEveryOtherLine) {
   }
 }
 
+// Whether a descriptor of this process other than `except` is open on
+// `folder`, as it is named now.
+bool opened_elsewhere(const std::filesystem::path& folder, int except) {
+  std::error_code ec;
+  const auto named = std::filesystem::weakly_canonical(folder, ec);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    if (entry.path().filename() == std::to_string(except)) continue;
+    std::error_code gone;
+    if (std::filesystem::read_symlink(entry.path(), gone) == named) return true;
+  }
+  return false;
+}
+
+// The folder opened and locked, as the installer holds it.
+int lock_folder(const std::filesystem::path& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class HeldInstallRecord : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(share_); }
   void write_record(const std::string& text) { std::ofstream(share_ / "installed-files", std::ios::binary) << text; }
+  // Waits until the update has opened the record's folder: from then on it
+  // waits for `installer`'s lock on that very folder.
+  void wait_for_the_update(int installer) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!opened_elsewhere(share_, installer) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(opened_elsewhere(share_, installer)) << "the update never opened the record's folder";
+  }
+  // The installer puts a new record folder in the old one's place and
+  // locks it, then lets the old one go: the lock the update waited for is
+  // no longer the record's. Answers the new folder's lock.
+  int replace_folder(int installer, const std::string& moved_to, const std::string& record) {
+    std::filesystem::rename(share_, prefix_ / "share" / moved_to);
+    std::filesystem::create_directories(share_);
+    write_record(record);
+    const int next = lock_folder(share_);
+    close(installer);
+    return next;
+  }
 
   testing::ScratchFolder prefix_{"tessaloom-install-record"};
   std::filesystem::path share_ = prefix_ / "share" / "tessaloom";
@@ -98,6 +142,62 @@ TEST_F(HeldInstallRecord, IsReadAndWrittenUnderTheLockOfItsFolder) {
   held.reset();
   EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   close(other);
+}
+
+TEST_F(HeldInstallRecord, AFolderReplacedWhileTheUpdateWaitedIsLeftForTheOneInItsPlace) {
+  write_record("folder old\n");
+  int installer = lock_folder(share_);
+  ASSERT_GE(installer, 0);
+  std::optional<Result<HeldRecord>> held;
+  std::thread updater([&] { held.emplace(hold_install_record(prefix_.path(), 20s)); });
+  wait_for_the_update(installer);
+  installer = replace_folder(installer, "replaced", "folder new\n");
+  ASSERT_GE(installer, 0);
+  close(installer);
+  updater.join();
+  ASSERT_TRUE(held && *held) << (held && !*held ? (*held).error().text : "");
+  EXPECT_EQ((**held).text(), "folder new\n");
+  // Its lock is the new folder's, and what it writes goes there.
+  const int other = open(share_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+  ASSERT_TRUE((**held).write("folder newer\n"));
+  EXPECT_EQ(testing::read_text_file(share_ / "installed-files"), "folder newer\n");
+  EXPECT_EQ(testing::read_text_file(prefix_ / "share" / "replaced" / "installed-files"), "folder old\n");
+}
+
+TEST_F(HeldInstallRecord, AFolderReplacedAtEveryTryIsAnInstallerAtWork) {
+  write_record("folder bin\n");
+  int installer = lock_folder(share_);
+  ASSERT_GE(installer, 0);
+  std::optional<Result<HeldRecord>> held;
+  std::thread updater([&] { held.emplace(hold_install_record(prefix_.path(), 20s)); });
+  for (int i = 0; i < 3 && installer >= 0; ++i) {
+    wait_for_the_update(installer);
+    installer = replace_folder(installer, "replaced-" + std::to_string(i), "folder bin\n");
+  }
+  updater.join();
+  if (installer >= 0) close(installer);
+  ASSERT_TRUE(held && !*held);
+  EXPECT_EQ((*held).error().text, kRecordFolderChanging);
+  EXPECT_TRUE(installer_at_work((*held).error()));
+  EXPECT_TRUE(installer_at_work(Error{std::string(kRecordLocked)}));
+  EXPECT_FALSE(installer_at_work(Error{"there is no install record"}));
+}
+
+TEST_F(HeldInstallRecord, IsWrittenReadableByAllWhateverTheUmask) {
+  write_record("folder bin\n");
+  chmod((share_ / "installed-files").c_str(), 0600);
+  auto held = hold_install_record(prefix_.path(), 100ms);
+  ASSERT_TRUE(held) << held.error().text;
+  const mode_t umask_before = umask(077);
+  const auto written = held->write("folder bin\nfolder share\n");
+  umask(umask_before);
+  ASSERT_TRUE(written) << written.error().text;
+  struct stat st {};
+  ASSERT_EQ(stat((share_ / "installed-files").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(HeldInstallRecord, WhatIsNoInstallersRecordIsNotRead) {

@@ -28,6 +28,9 @@ inline constexpr std::uint64_t kMaxDownload = 512ull * 1024 * 1024;
 // a minute, the download has failed like one that stalls.
 inline constexpr std::uint64_t kMinDownloadRate = 16 * 1024;  // bytes a second
 inline constexpr std::chrono::milliseconds kDownloadRateAfter{60000};
+// How long the update waits for an installer that holds its record before
+// it leaves the program as it is.
+inline constexpr std::chrono::milliseconds kRecordWait{10000};
 
 struct UpdateSettings {
   std::string api_url;
@@ -38,13 +41,14 @@ struct UpdateSettings {
   std::uint64_t max_download = kMaxDownload;
   std::uint64_t min_download_rate = kMinDownloadRate;
   std::chrono::milliseconds download_rate_after = kDownloadRateAfter;
+  std::chrono::milliseconds record_wait = kRecordWait;
   bool loopback_http = false;
   // The executable to replace; none: the running one.
   std::optional<std::filesystem::path> target;
   StartRestarter start_restarter;
 };
 
-// The build's own: its web service, its key, the Part's limits, the running
+// The build's own: its web service, its key, its limits, the running
 // executable and the real restarter.
 UpdateSettings build_update_settings();
 

@@ -189,6 +189,10 @@ describe('the update dialog', { timeout: 20000 }, () => {
       new UpdateError('FolderReadOnly', ''),
       "The folder Tessaloom is installed in is read-only, so it can't update itself. Update it the way it was installed.",
     ],
+    [
+      new UpdateError('InstallUnderWay', ''),
+      'An install of Tessaloom is under way; try again once it has finished.',
+    ],
     ['the disk is full', "Couldn't install the update. Try again."],
   ])('should explain %s', async (failure, message) => {
     const { settle, button, text } = await open();
@@ -217,6 +221,20 @@ describe('the update dialog', { timeout: 20000 }, () => {
       expect(updates.install).toHaveBeenCalledTimes(1);
     },
   );
+
+  it('should offer to try again once an install under way has finished', async () => {
+    const { settle, button, text } = await open();
+    button('.main').click();
+    await settle();
+    updates.fail(new UpdateError('InstallUnderWay', ''));
+    await settle();
+    expect(text('.main')).toBe('Try again');
+    expect(text('.later')).toBe('Later');
+    button('.main').click();
+    await settle();
+    expect(updates.install).toHaveBeenCalledTimes(2);
+    expect(text('[role="alert"]')).toBeNull();
+  });
 
   it("should ignore a stale run's error", async () => {
     updates.editors = 1;

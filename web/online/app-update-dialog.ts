@@ -37,6 +37,7 @@ const FAILURES: Record<string, string> = {
   DownloadFailed: $localize`:@@updateFailDownload:Couldn't download the update. Check your connection and try again.`,
   FolderUnwritable: $localize`:@@updateFailFolderUnwritable:You can't change the folder Tessaloom is installed in, so it can't update itself. Update it the way it was installed, or ask whoever installed it.`,
   FolderReadOnly: $localize`:@@updateFailFolderReadOnly:The folder Tessaloom is installed in is read-only, so it can't update itself. Update it the way it was installed.`,
+  InstallUnderWay: $localize`:@@updateFailInstallUnderWay:An install of Tessaloom is under way; try again once it has finished.`,
 };
 // Failures of the program's folder itself, which no second try mends.
 const FINAL = new Set(['FolderUnwritable', 'FolderReadOnly']);

@@ -10,6 +10,7 @@ describe('the install refusals', () => {
     ['download_failed', 'DownloadFailed'],
     ['program_folder_unwritable', 'FolderUnwritable'],
     ['program_folder_read_only', 'FolderReadOnly'],
+    ['install_under_way', 'InstallUnderWay'],
   ])('should name %s as %s', (code, name) => {
     const failure = installError(code);
     expect(failure).toBeInstanceOf(UpdateError);

@@ -27,7 +27,8 @@ export type UpdateErrorName =
   | 'BadSignature'
   | 'DownloadFailed'
   | 'FolderUnwritable'
-  | 'FolderReadOnly';
+  | 'FolderReadOnly'
+  | 'InstallUnderWay';
 
 /** A refusal of `update_install`, by name. */
 export class UpdateError extends Error {
@@ -46,6 +47,10 @@ const REFUSALS: Record<string, [UpdateErrorName, string]> = {
   download_failed: ['DownloadFailed', "the update couldn't be downloaded"],
   program_folder_unwritable: ['FolderUnwritable', "this user can't write in the program's folder"],
   program_folder_read_only: ['FolderReadOnly', "the program's folder takes no new files"],
+  install_under_way: [
+    'InstallUnderWay',
+    'an install of Tessaloom is under way; try again once it has finished',
+  ],
 };
 
 /** A refusal text as its named error; any other failure unchanged. */
