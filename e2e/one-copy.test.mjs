@@ -129,8 +129,8 @@ test('a start on a folder whose copy is stopped says so on standard error and in
 // The copy that runs holds the data folder itself: a clean-up of "stale
 // lock files", or a sync or restore tool, can't take its claim by removing
 // or replacing the files in it, and it puts back the pipe later starts ask it
-// by. A start that came first had put a named pipe in the place of app.lock,
-// which no start opens any more.
+// by. A named pipe in app.lock's place, which once failed every start, is
+// left alone: no start opens it any more.
 test('removing or replacing the files in the data folder while a copy runs lets no second copy in', async (t) => {
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
   const folder = join(home, '.local', 'share', 'com.tessaloom.desktop');
