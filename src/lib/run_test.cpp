@@ -96,7 +96,8 @@ TEST(Run, AssemblesTheApplicationInOrderAndAnswersTheLoopsExitCode) {
 TEST(Run, AFailedBuildEndsWith101BeforeTheLoopAndShowsWhy) {
   RecordingShell shell;
   const std::string text =
-      "Another copy of Tessaloom is running on /d but doesn't answer. Wait for it, or end it and start Tessaloom again.";
+      "Another copy of Tessaloom is running on /d but doesn't answer. Wait for it, or end it and start Tessaloom "
+      "again.";
   shell.build_answer = error(text);
   AssetTable assets;
   ::testing::internal::CaptureStderr();

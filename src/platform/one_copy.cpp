@@ -273,7 +273,8 @@ Result<std::string> put_claim_back(FolderClaim& claim) {
     if (!pipe) return pipe.error();
     claim.pipe_ = std::move(*pipe);
     if (!mended) {
-      mended = fmt::format("{} was removed or replaced: this copy reads the named pipe in its place", pipe_path.string());
+      mended =
+          fmt::format("{} was removed or replaced: this copy reads the named pipe in its place", pipe_path.string());
     }
     done = joined(std::move(done), std::move(mended));
   }

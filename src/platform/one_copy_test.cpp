@@ -284,7 +284,8 @@ const Disturbance kDisturbances[] = {
 TEST(OneCopy, WhatIsDoneToTheFoldersFilesWhileACopyRunsLetsNoSecondCopyIn) {
   for (const ClaimLock way : {ClaimLock::folder, ClaimLock::lock_file}) {
     for (const auto& disturbance : kDisturbances) {
-      SCOPED_TRACE(std::string(disturbance.what) + (way == ClaimLock::folder ? ", the folder locked" : ", app.lock locked"));
+      SCOPED_TRACE(std::string(disturbance.what) +
+                   (way == ClaimLock::folder ? ", the folder locked" : ", app.lock locked"));
       testing::ScratchFolder scratch{"tessaloom-copy"};
       const auto folder = scratch / "data";
       fs::create_directory(folder);
@@ -375,7 +376,8 @@ TEST(OneCopy, AFolderWhoseFilesCantBeMadeIsAFailureThatSaysWhatToDo) {
   auto refused = claim_data_folder(folder.path(), 50ms);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text, "The data folder " + folder.path().string() + " can't be used: can't open " +
-                                      pipe.string() + ": Is a directory. Once that is put right, start Tessaloom again.");
+                                      pipe.string() +
+                                      ": Is a directory. Once that is put right, start Tessaloom again.");
 }
 
 }  // namespace
