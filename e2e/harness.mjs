@@ -12,10 +12,11 @@ export const binary = process.env.TESSALOOM_BINARY || join(here, '..', 'build', 
 
 /**
  * The process of the copy that runs on `home`'s data folder: the one that has
- * its app.lock open (web processes never inherit it). Null while none has.
+ * the folder itself open, as its claim's lock (web processes never inherit
+ * it). Null while none has.
  */
 export function folderHolder(home) {
-  const lock = join(home, '.local', 'share', 'com.tessaloom.desktop', 'app.lock');
+  const folder = join(home, '.local', 'share', 'com.tessaloom.desktop');
   for (const pid of readdirSync('/proc')) {
     if (!/^\d+$/.test(pid)) continue;
     let fds = [];
@@ -26,7 +27,7 @@ export function folderHolder(home) {
     }
     for (const fd of fds) {
       try {
-        if (readlinkSync(`/proc/${pid}/fd/${fd}`) === lock) return Number(pid);
+        if (readlinkSync(`/proc/${pid}/fd/${fd}`) === folder) return Number(pid);
       } catch {
         // closed meanwhile
       }

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -53,6 +53,17 @@ function startPlain(home) {
 const endedWithin = (start, ms) =>
   Promise.race([start.ended, new Promise((resolve) => setTimeout(() => resolve('still running'), ms))]);
 
+// A later start on `home`'s folder ends with 0 having said nothing, and the
+// running copy's window takes the focus.
+async function laterStartBringsItForward(t, home, what) {
+  assert.ok(!(await focusedTitles('clear')).includes('Tessaloom'), `before the start ${what}`);
+  const later = startPlain(home);
+  t.after(() => later.child.exitCode === null && later.child.signalCode === null && later.child.kill('SIGKILL'));
+  assert.deepEqual(await endedWithin(later, 30000), { code: 0, signal: null }, `${what}: ${later.said()}`);
+  assert.equal(later.said(), '', what);
+  await waitFor(async () => (await focusedTitles()).includes('Tessaloom'), { timeout: 15000, interval: 200 });
+}
+
 test('every later start on the same data folder brings the running copy forward and ends with 0', async (t) => {
   // A sync or restore tool that can't keep a pipe left a plain file in its place.
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
@@ -66,14 +77,7 @@ test('every later start on the same data folder brings the running copy forward 
   await waitFor(() => /Tessaloom \S+ started/.test(logText()));
   assert.match(logText(), /app\.fifo was a regular file: a named pipe took its place/);
 
-  for (const n of [1, 2]) {
-    assert.ok(!(await focusedTitles('clear')).includes('Tessaloom'), `before start ${n}`);
-    const later = startPlain(app.home);
-    t.after(() => later.child.exitCode === null && later.child.signalCode === null && later.child.kill('SIGKILL'));
-    assert.deepEqual(await endedWithin(later, 30000), { code: 0, signal: null }, later.said());
-    assert.equal(later.said(), '');
-    await waitFor(async () => (await focusedTitles()).includes('Tessaloom'), { timeout: 15000, interval: 200 });
-  }
+  for (const n of [1, 2]) await laterStartBringsItForward(t, app.home, `${n}`);
   await waitFor(() => logText().includes('another start brought the main window forward'));
   // The later starts opened no log, database or window of their own.
   assert.equal(logText().match(/Tessaloom \S+ started/g).length, 1);
@@ -97,7 +101,7 @@ async function startThatFails(t, home, text, whileShown = () => {}) {
   await dialogUntil(title, (shown) => shown.labels.includes(text) && shown.buttons.length === 1, 'the failure');
   await sendDeleteWindow(title);
   assert.deepEqual(await endedWithin(start, 30000), { code: 101, signal: null }, start.said());
-  assert.equal(start.said(), `error while building the application: ${text}\n`);
+  assert.equal(start.said(), `Tessaloom can't start: ${text}\n`);
 }
 
 test('a start on a folder whose copy is stopped says so on standard error and in a window, and fails', async (t) => {
@@ -116,18 +120,77 @@ test('a start on a folder whose copy is stopped says so on standard error and in
   });
   // The accessibility tree is read through every application on the bus,
   // and a stopped one would hold that: the copy goes on first.
-  await startThatFails(t, app.home, `another copy of Tessaloom runs on ${folder} and doesn't answer`, resume);
+  const text = `Another copy of Tessaloom is running on ${folder} but doesn't answer. Wait for it, or end it and start Tessaloom again.`;
+  await startThatFails(t, app.home, text, resume);
   // The copy that was stopped runs on.
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
 });
 
-test("a named pipe in the lock's place fails a start at once instead of holding it", async (t) => {
+// The copy that runs holds the data folder itself: a clean-up of "stale
+// lock files", or a sync or restore tool, can't take its claim by removing
+// or replacing the files in it, and it puts back the pipe later starts ask it
+// by. A named pipe in app.lock's place, which once failed every start, is
+// left alone: no start opens it any more.
+test('removing or replacing the files in the data folder while a copy runs lets no second copy in', async (t) => {
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
-  t.after(() => rmSync(home, { recursive: true, force: true }));
   const folder = join(home, '.local', 'share', 'com.tessaloom.desktop');
   mkdirSync(folder, { recursive: true });
   execFileSync('mkfifo', [join(folder, 'app.lock')]);
-  await startThatFails(t, home, `${join(folder, 'app.lock')} isn't a regular file`);
+  const app = await launch({ home });
+  t.after(() => app.close());
+  const log = join(folder, 'logs', 'tessaloom.log');
+  const logText = () => (existsSync(log) ? readFileSync(log, 'utf8') : '');
+  await waitFor(() => /Tessaloom \S+ started/.test(logText()));
+
+  const lock = join(folder, 'app.lock');
+  const pipe = join(folder, 'app.fifo');
+  const replace = (path) => {
+    rmSync(path);
+    writeFileSync(path, '');
+  };
+  const disturbances = [
+    ['app.lock removed', () => rmSync(lock)],
+    ['app.lock replaced by a new empty file', () => writeFileSync(lock, '')],
+    ['app.fifo removed', () => rmSync(pipe)],
+    // Once the copy has put its pipe back.
+    ['app.fifo replaced by a new empty file', () => replace(pipe)],
+  ];
+  for (const [what, make] of disturbances) {
+    make();
+    await laterStartBringsItForward(t, home, `after ${what}`);
+  }
+  // The log names the home as %USERPROFILE%.
+  for (const line of [
+    'com.tessaloom.desktop/app.fifo was removed or replaced: this copy reads the named pipe in its place',
+    'com.tessaloom.desktop/app.fifo was a regular file: a named pipe took its place',
+  ]) {
+    await waitFor(() => logText().includes(line)).catch(() => assert.fail(`no "${line}" in the log:\n${logText()}`));
+  }
+  assert.equal(logText().match(/Tessaloom \S+ started/g).length, 1);
+  assert.equal(await titledWindows('Tessaloom'), 1);
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+
+  // The folder itself replaced: the copy claims the new one once it has
+  // looked, and later starts there bring it forward.
+  const holder = folderHolder(home);
+  renameSync(folder, `${folder}.old`);
+  mkdirSync(folder);
+  await waitFor(() => folderHolder(home) === holder, { timeout: 15000 });
+  await laterStartBringsItForward(t, home, 'after the folder was replaced');
+  assert.equal(await titledWindows('Tessaloom'), 1);
+});
+
+// What keeps a start from its folder's files says what to do.
+test('a folder in the pipe\'s place fails a start with a word on what to do', async (t) => {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+  t.after(() => rmSync(home, { recursive: true, force: true }));
+  const folder = join(home, '.local', 'share', 'com.tessaloom.desktop');
+  mkdirSync(join(folder, 'app.fifo'), { recursive: true });
+  await startThatFails(
+    t,
+    home,
+    `The data folder ${folder} can't be used: can't open ${join(folder, 'app.fifo')}: Is a directory. Once that is put right, start Tessaloom again.`,
+  );
 });
 
 // Another program that writes into the pipe without end: the copy takes at

@@ -82,7 +82,9 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
   AppContext context = build_context_on_big_stack(assets);
   auto built = shell.build(std::move(context));
   if (!built) {
-    std::fprintf(stderr, "error while building the application: %s\n", built.error().text.c_str());
+    // A player's situation, not a developer's: what the window says, under
+    // the window's title.
+    std::fprintf(stderr, "Tessaloom can't start: %s\n", built.error().text.c_str());
     std::fflush(stderr);
     shell.show_start_failure(built.error().text);
     return kStartupFailure;

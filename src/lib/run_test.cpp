@@ -95,15 +95,18 @@ TEST(Run, AssemblesTheApplicationInOrderAndAnswersTheLoopsExitCode) {
 // menu has no terminal.
 TEST(Run, AFailedBuildEndsWith101BeforeTheLoopAndShowsWhy) {
   RecordingShell shell;
-  shell.build_answer = error("another copy of Tessaloom runs on /d and doesn't answer");
+  const std::string text =
+      "Another copy of Tessaloom is running on /d but doesn't answer. Wait for it, or end it and start Tessaloom "
+      "again.";
+  shell.build_answer = error(text);
   AssetTable assets;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run(shell, assets), kStartupFailure);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "error while building the application: another copy of Tessaloom runs on /d and doesn't answer\n");
+  EXPECT_EQ(said, "Tessaloom can't start: " + text + "\n");
   ASSERT_GE(shell.steps.size(), 2u);
   EXPECT_EQ(shell.steps[shell.steps.size() - 2], "build");
-  EXPECT_EQ(shell.steps.back(), "start failure another copy of Tessaloom runs on /d and doesn't answer");
+  EXPECT_EQ(shell.steps.back(), "start failure " + text);
   EXPECT_EQ(kStartupFailure, 101);
 }
 

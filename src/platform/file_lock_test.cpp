@@ -206,5 +206,74 @@ TEST(FileLock, AFileThatCantBeOpenedIsAFailure) {
             "can't open " + (folder / "no-such-folder" / "game.lock").string() + ": No such file or directory");
 }
 
+// NFS takes an flock as a POSIX lock on the whole file, and an exclusive
+// one of those needs a file open for writing.
+TEST(FileLock, TheFileIsOpenForWritingWhereItCanBe) {
+  testing::ScratchFolder folder;
+  const auto path = folder / "game.lock";
+  auto lock = try_lock_file(path);
+  ASSERT_TRUE(lock && *lock);
+  EXPECT_EQ(::fcntl((*lock)->fd(), F_GETFL) & O_ACCMODE, O_RDWR);
+
+  const auto read_only = folder / "read-only.lock";
+  std::ofstream{read_only}.close();
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  testing::PermissionsBind bind;
+  auto on_read_only = try_lock_file(read_only);
+  ASSERT_TRUE(on_read_only && *on_read_only);
+  EXPECT_EQ(::fcntl((*on_read_only)->fd(), F_GETFL) & O_ACCMODE, O_RDONLY);
+}
+
+TEST(FileLock, AFoldersLockKeepsOtherProcessesOutWhateverIsDoneToItsFiles) {
+  testing::ScratchFolder scratch;
+  const auto folder = scratch / "data";
+  std::filesystem::create_directory(folder);
+  {
+    auto lock = try_lock_folder(folder);
+    ASSERT_TRUE(lock) << lock.error().text;
+    ASSERT_TRUE(*lock);
+    EXPECT_FALSE(free_for_another_process(folder));
+    auto again = try_lock_folder(folder);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+    // Nothing in it to remove: the lock is on the folder.
+    std::ofstream{folder / "app.lock"}.close();
+    std::filesystem::remove(folder / "app.lock");
+    EXPECT_FALSE(free_for_another_process(folder));
+    // A link to it is the folder too.
+    std::filesystem::create_directory_symlink(folder, scratch / "link");
+    auto by_link = try_lock_folder(scratch / "link");
+    ASSERT_TRUE(by_link);
+    EXPECT_FALSE(*by_link);
+  }
+  EXPECT_TRUE(free_for_another_process(folder)) << "given back when the value goes";
+  Child holder({"flock", "-o", folder.string(), "cat"});
+  ASSERT_TRUE(holder.started());
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  bool held_elsewhere = false;
+  while (!held_elsewhere && std::chrono::steady_clock::now() < deadline) {
+    auto attempt = try_lock_folder(folder);
+    held_elsewhere = attempt && !*attempt;
+    if (!held_elsewhere) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(held_elsewhere);
+  EXPECT_EQ(holder.end(), 0);
+}
+
+TEST(FileLock, AFolderThatCantBeOpenedIsAFailure) {
+  testing::ScratchFolder scratch;
+  std::ofstream{scratch / "file"}.close();
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {{"missing", "No such file or directory"}, {"file", "Not a directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto lock = try_lock_folder(scratch / c.name);
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().text, "can't open " + (scratch / c.name).string() + ": " + c.text);
+  }
+}
+
 }  // namespace
 }  // namespace tessaloom::platform

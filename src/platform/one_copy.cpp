@@ -57,18 +57,70 @@ Result<OpenFile> open_pipe_to_read(const std::filesystem::path& path, std::optio
   return end;
 }
 
-// None while no process reads the pipe: the holder is still starting.
+bool is_pipe(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// None while no process reads the pipe: the holder is still starting, or
+// hasn't yet put back a pipe that was removed or replaced by a file.
 Result<std::optional<int>> open_pipe_to_write(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENXIO || errno == ENOENT) return std::optional<int>();
     return open_failure(path, errno);
   }
-  if (auto pipe = must_be_pipe(fd, path); !pipe) {
+  if (!is_pipe(fd)) {
     ::close(fd);
-    return pipe.error();
+    return std::optional<int>();
   }
   return std::optional<int>(fd);
+}
+
+// A copy that runs, whichever lock it holds: only a holder reads the pipe.
+bool pipe_has_reader(const std::filesystem::path& path) {
+  auto end = open_pipe_to_write(path);
+  if (!end || !*end) return false;
+  ::close(**end);
+  return true;
+}
+
+// Whether `path` still names the file `fd` has open.
+bool names_open_file(const std::filesystem::path& path, int fd, bool follow_link) {
+  struct stat named {};
+  struct stat open {};
+  const int found = follow_link ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
+  return found == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+struct ClaimedLock {
+  ClaimLock way;
+  FileLock lock;
+  std::optional<std::string> note;  // why the folder itself isn't locked
+};
+
+// The folder first, where that way is asked for: its lock can't be lost to
+// what is done to the files in it. Copies on one folder find the same
+// answer there, so they all meet on the same lock.
+Result<std::optional<ClaimedLock>> lock_claim(const std::filesystem::path& folder, ClaimLock first) {
+  std::optional<std::string> note;
+  const auto lock_path = folder / kCopyLockName;
+  if (first == ClaimLock::folder) {
+    auto on_folder = try_lock_folder(folder);
+    if (on_folder && !*on_folder) return std::optional<ClaimedLock>();
+    if (on_folder) return std::optional<ClaimedLock>(ClaimedLock{ClaimLock::folder, std::move(**on_folder), {}});
+    note = fmt::format("{}: {} holds the claim instead", on_folder.error().text, lock_path.string());
+  }
+  auto on_file = try_lock_file(lock_path);
+  if (!on_file) return on_file.error();
+  if (!*on_file) return std::optional<ClaimedLock>();
+  return std::optional<ClaimedLock>(ClaimedLock{ClaimLock::lock_file, std::move(**on_file), std::move(note)});
+}
+
+std::optional<std::string> joined(std::optional<std::string> one, std::optional<std::string> two) {
+  if (!one) return two;
+  if (!two) return one;
+  return *one + "; " + *two;
 }
 
 // Answers false when the reader went away before the byte was written. A
@@ -102,41 +154,47 @@ bool pipe_is_empty(int fd) {
 
 }  // namespace
 
+Error folder_unusable(const std::filesystem::path& folder, std::string_view why) {
+  return error(fmt::format("The data folder {} can't be used: {}. Once that is put right, start Tessaloom again.",
+                           folder.string(), why));
+}
+
 Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path& folder,
-                                                     std::chrono::milliseconds patience) {
+                                                     std::chrono::milliseconds patience, ClaimLock first) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  const auto lock_path = folder / kCopyLockName;
   const auto pipe_path = folder / kCopyPipeName;
   int asking = -1;  // the pipe's writing end once the request is in it
   auto stop_asking = [&asking] {
     if (asking >= 0) ::close(asking);
     asking = -1;
   };
+  auto unusable = [&](const Error& why) {
+    stop_asking();
+    return folder_unusable(folder, why.text);
+  };
   while (true) {
-    auto lock = try_lock_file(lock_path);
-    if (!lock) {
-      stop_asking();
-      return lock.error();
-    }
-    if (*lock) {
-      // Free, or freed by a holder that ended before it took the request:
-      // this process is the one that runs.
+    auto lock = lock_claim(folder, first);
+    if (!lock) return unusable(lock.error());
+    // Free, or freed by a holder that ended before it took the request: this
+    // process is the one that runs, unless the pipe is read. Its reader then
+    // is a copy whose lock file went before it could put it back, and the
+    // lock just taken goes back.
+    if (*lock && !pipe_has_reader(pipe_path)) {
       stop_asking();
       std::optional<std::string> mended;
       auto pipe = open_pipe_to_read(pipe_path, mended);
-      if (!pipe) return pipe.error();
-      return std::optional<FolderClaim>(FolderClaim(std::move(**lock), std::move(*pipe), std::move(mended)));
+      if (!pipe) return unusable(pipe.error());
+      return std::optional<FolderClaim>(FolderClaim(folder, (*lock)->way, std::move((*lock)->lock), std::move(*pipe),
+                                                    joined(std::move((*lock)->note), std::move(mended))));
     }
+    lock->reset();
     if (asking < 0) {
       auto end = open_pipe_to_write(pipe_path);
-      if (!end) return end.error();
+      if (!end) return unusable(end.error());
       if (*end) {
         asking = **end;
         auto sent = write_request(asking, pipe_path);
-        if (!sent) {
-          stop_asking();
-          return sent.error();
-        }
+        if (!sent) return unusable(sent.error());
         if (!*sent) stop_asking();
       }
     }
@@ -149,7 +207,10 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
       // icon with nothing, each time. The request stays in the pipe for a
       // holder that comes back.
       stop_asking();
-      return error(fmt::format("another copy of Tessaloom runs on {} and doesn't answer", folder.string()));
+      return error(fmt::format(
+          "Another copy of Tessaloom is running on {} but doesn't answer. Wait for it, or end it and start "
+          "Tessaloom again.",
+          folder.string()));
     }
     std::this_thread::sleep_for(kPollStep);
   }
@@ -174,5 +235,50 @@ bool take_show_requests(const FolderClaim& claim) {
 }
 
 bool show_request_waiting(const FolderClaim& claim) { return !pipe_is_empty(claim.pipe_fd()); }
+
+namespace {
+
+// The folder's path follows a link, as the claim's open did; a link in the
+// lock file's place isn't the lock file.
+std::filesystem::path lock_path_of(const std::filesystem::path& folder, ClaimLock way) {
+  return way == ClaimLock::folder ? folder : folder / kCopyLockName;
+}
+
+}  // namespace
+
+bool claim_in_place(const FolderClaim& claim) {
+  const bool on_folder = claim.way_ == ClaimLock::folder;
+  return names_open_file(lock_path_of(claim.folder_, claim.way_), claim.lock_.fd(), on_folder) &&
+         names_open_file(claim.folder_ / kCopyPipeName, claim.pipe_.fd(), false);
+}
+
+Result<std::string> put_claim_back(FolderClaim& claim) {
+  std::optional<std::string> done;
+  const bool on_folder = claim.way_ == ClaimLock::folder;
+  const auto lock_path = lock_path_of(claim.folder_, claim.way_);
+  if (!names_open_file(lock_path, claim.lock_.fd(), on_folder)) {
+    auto lock = on_folder ? try_lock_folder(lock_path) : try_lock_file(lock_path);
+    if (!lock) return lock.error();
+    if (!*lock) {
+      return error(fmt::format("{} was replaced, and another copy of Tessaloom holds the one in its place",
+                               lock_path.string()));
+    }
+    claim.lock_ = std::move(**lock);
+    done = fmt::format("{} was removed or replaced: this copy holds the one in its place", lock_path.string());
+  }
+  const auto pipe_path = claim.folder_ / kCopyPipeName;
+  if (!names_open_file(pipe_path, claim.pipe_.fd(), false)) {
+    std::optional<std::string> mended;
+    auto pipe = open_pipe_to_read(pipe_path, mended);
+    if (!pipe) return pipe.error();
+    claim.pipe_ = std::move(*pipe);
+    if (!mended) {
+      mended =
+          fmt::format("{} was removed or replaced: this copy reads the named pipe in its place", pipe_path.string());
+    }
+    done = joined(std::move(done), std::move(mended));
+  }
+  return done.value_or("");
+}
 
 }  // namespace tessaloom::platform

@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +23,12 @@ namespace tessaloom::platform {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string not_answering(const fs::path& folder) {
+  return "Another copy of Tessaloom is running on " + folder.string() +
+         " but doesn't answer. Wait for it, or end it and start Tessaloom again.";
+}
 
 // The holder's loop, on a thread: it takes the requests until one came, for
 // 10 s at most.
@@ -58,7 +67,7 @@ TEST(OneCopy, ASecondClaimOnAFolderAsksItsHolderAndAnotherFolderIsClaimedBeside)
   // word; the request waits in the pipe for a holder that comes back.
   auto third = claim_data_folder(one.path(), 50ms);
   ASSERT_FALSE(third);
-  EXPECT_EQ(third.error().text, "another copy of Tessaloom runs on " + one.path().string() + " and doesn't answer");
+  EXPECT_EQ(third.error().text, not_answering(one.path()));
   EXPECT_TRUE(take_show_requests(**first));
   EXPECT_FALSE(take_show_requests(**first));
 
@@ -71,12 +80,11 @@ TEST(OneCopy, ASecondClaimOnAFolderAsksItsHolderAndAnotherFolderIsClaimedBeside)
 
 TEST(OneCopy, AHolderThatNeverOpensItsPipeIsAFailureUntilItEnds) {
   testing::ScratchFolder folder{"tessaloom-copy"};
-  auto lock = try_lock_file(folder / std::string(kCopyLockName));
+  auto lock = try_lock_folder(folder.path());
   ASSERT_TRUE(lock && *lock);
   auto refused = claim_data_folder(folder.path(), 50ms);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text,
-            "another copy of Tessaloom runs on " + folder.path().string() + " and doesn't answer");
+  EXPECT_EQ(refused.error().text, not_answering(folder.path()));
 
   // A holder that ends while a start waits leaves the folder to that start:
   // the lock goes once the start has begun asking.
@@ -144,12 +152,13 @@ TEST(OneCopy, ARegularFileInThePipesPlaceIsReplacedByTheHolderOnly) {
   EXPECT_EQ((*first)->mended(), pipe.string() + " was a regular file: a named pipe took its place");
 
   // A later start can't ask a holder that reads another pipe, and leaves the
-  // file alone: it isn't the holder.
+  // file alone: it isn't the holder. It waits for the holder to put a pipe
+  // back, which this one doesn't.
   std::filesystem::remove(pipe);
   std::ofstream(pipe) << "x";
   auto second = claim_data_folder(folder.path(), 50ms);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().text, pipe.string() + " isn't a named pipe");
+  EXPECT_EQ(second.error().text, not_answering(folder.path()));
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(pipe)));
 
   first->reset();
@@ -179,6 +188,196 @@ TEST(OneCopy, TakingRequestsEmptiesAFullPipe) {
   EXPECT_TRUE(show_request_waiting(**first));
   EXPECT_TRUE(take_show_requests(**first));
   EXPECT_FALSE(show_request_waiting(**first));
+}
+
+// A reader that never finds the pipe dry, as with a writer always ahead of
+// it: /dev/zero stands in for that pipe. Taking requests ends all the same.
+TEST(OneCopy, TakingRequestsFromAPipeThatNeverRunsDryEnds) {
+  const int zero = ::open("/dev/zero", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(zero, 0);
+  // Shared with the thread, which a failure leaves running.
+  auto claim = std::make_shared<FolderClaim>("/nowhere", ClaimLock::folder, FileLock(), OpenFile(zero, "/dev/zero"));
+  auto answered = std::make_shared<std::promise<bool>>();
+  auto answer = answered->get_future();
+  std::thread reader([claim, answered] { answered->set_value(take_show_requests(*claim)); });
+  if (answer.wait_for(10s) != std::future_status::ready) {
+    reader.detach();
+    FAIL() << "taking requests never ended";
+  }
+  reader.join();
+  EXPECT_TRUE(answer.get());
+}
+
+// A holder that doesn't read while its pipe is full: a later start can't add
+// its byte, and the requests there are asked enough. It waits for the holder
+// as any later start does instead of failing at once.
+TEST(OneCopy, ALaterStartThatMeetsAFullPipeCountsAsAsked) {
+  testing::ScratchFolder folder{"tessaloom-copy"};
+  auto first = claim_data_folder(folder.path(), 2s);
+  ASSERT_TRUE(first && *first);
+  const auto pipe = folder / std::string(kCopyPipeName);
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string block(4096, 'p');
+  while (::write(writer, block.data(), block.size()) > 0) {
+  }
+  ::close(writer);
+  auto later = claim_data_folder(folder.path(), 50ms);
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().text, not_answering(folder.path()));
+  EXPECT_TRUE(take_show_requests(**first));
+}
+
+// The holder's loop as the shell runs it, on a thread: it puts back what of
+// its claim has gone and takes the requests, until one came, for 10 s at most.
+std::thread keep_claim_and_take_until_one_came(FolderClaim& claim, std::atomic<bool>& taken) {
+  return std::thread([&claim, &taken] {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!taken && std::chrono::steady_clock::now() < until) {
+      if (!claim_in_place(claim)) (void)put_claim_back(claim);
+      if (take_show_requests(claim)) taken = true;
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+}
+
+void replace_by_file(const fs::path& path) {
+  fs::remove(path);
+  std::ofstream{path}.close();
+}
+
+// What a clean-up of "stale lock files", or a sync or restore tool, may do
+// to the data folder while a copy runs.
+struct Disturbance {
+  const char* what;
+  void (*make)(const fs::path& folder);
+  // Where a later start that came before the holder's next look would run
+  // beside it, the test lets the holder look first.
+  bool look_first_on_folder = false;
+  bool look_first_on_lock_file = false;
+};
+
+const Disturbance kDisturbances[] = {
+    {"app.lock removed", [](const fs::path& f) { fs::remove(f / "app.lock"); }},
+    {"app.lock replaced by a new empty file", [](const fs::path& f) { replace_by_file(f / "app.lock"); }},
+    {"app.fifo removed", [](const fs::path& f) { fs::remove(f / "app.fifo"); }},
+    {"app.fifo replaced by a regular file", [](const fs::path& f) { replace_by_file(f / "app.fifo"); }},
+    {"app.fifo replaced by another named pipe",
+     [](const fs::path& f) {
+       fs::remove(f / "app.fifo");
+       ASSERT_EQ(::mkfifo((f / "app.fifo").c_str(), 0600), 0);
+     }},
+    {"app.lock and app.fifo removed",
+     [](const fs::path& f) {
+       fs::remove(f / "app.lock");
+       fs::remove(f / "app.fifo");
+     },
+     false, true},
+    {"the folder replaced by a new one",
+     [](const fs::path& f) {
+       fs::rename(f, fs::path(f).concat(".old"));
+       fs::create_directory(f);
+     },
+     true, true},
+};
+
+TEST(OneCopy, WhatIsDoneToTheFoldersFilesWhileACopyRunsLetsNoSecondCopyIn) {
+  for (const ClaimLock way : {ClaimLock::folder, ClaimLock::lock_file}) {
+    for (const auto& disturbance : kDisturbances) {
+      SCOPED_TRACE(std::string(disturbance.what) +
+                   (way == ClaimLock::folder ? ", the folder locked" : ", app.lock locked"));
+      testing::ScratchFolder scratch{"tessaloom-copy"};
+      const auto folder = scratch / "data";
+      fs::create_directory(folder);
+      auto first = claim_data_folder(folder, 2s, way);
+      ASSERT_TRUE(first) << first.error().text;
+      ASSERT_TRUE(*first);
+      EXPECT_EQ((*first)->way(), way);
+      disturbance.make(folder);
+      if (way == ClaimLock::folder ? disturbance.look_first_on_folder : disturbance.look_first_on_lock_file) {
+        ASSERT_FALSE(claim_in_place(**first));
+        auto put = put_claim_back(**first);
+        ASSERT_TRUE(put) << put.error().text;
+        EXPECT_NE(*put, "");
+      }
+
+      std::atomic<bool> taken = false;
+      std::thread holder = keep_claim_and_take_until_one_came(**first, taken);
+      auto later = claim_data_folder(folder, 10s, way);
+      holder.join();
+      ASSERT_TRUE(later) << later.error().text;
+      EXPECT_FALSE(*later) << "a second copy would run";
+      EXPECT_TRUE(taken) << "the holder wasn't asked";
+
+      // The claim is whole again: what its paths name is held.
+      EXPECT_TRUE(claim_in_place(**first));
+      auto other = way == ClaimLock::folder ? try_lock_folder(folder) : try_lock_file(folder / "app.lock");
+      ASSERT_TRUE(other) << other.error().text;
+      EXPECT_FALSE(*other) << "the lock is free";
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "app.fifo")));
+    }
+  }
+}
+
+// Before the holder has put its lock file back, or with an older copy that
+// holds another lock: the pipe's reader is the copy that runs.
+TEST(OneCopy, WhereTheLockFileHoldsTheClaimAReaderOfThePipeIsTheCopyThatRuns) {
+  testing::ScratchFolder folder{"tessaloom-copy"};
+  auto first = claim_data_folder(folder.path(), 2s, ClaimLock::lock_file);
+  ASSERT_TRUE(first && *first);
+  fs::remove(folder / "app.lock");
+  std::atomic<bool> taken = false;
+  std::thread holder = take_requests_until_one_came(**first, taken);
+  auto later = claim_data_folder(folder.path(), 10s, ClaimLock::lock_file);
+  holder.join();
+  ASSERT_TRUE(later) << later.error().text;
+  EXPECT_FALSE(*later) << "a second copy would run";
+  EXPECT_TRUE(taken);
+  // The later start took the new file's lock only to look, and gave it back.
+  auto lock = try_lock_file(folder / "app.lock");
+  ASSERT_TRUE(lock);
+  EXPECT_TRUE(*lock);
+}
+
+TEST(OneCopy, WhatCantBePutBackIsAFailureTheHolderTriesAgain) {
+  testing::ScratchFolder scratch{"tessaloom-copy"};
+  const auto folder = scratch / "data";
+  fs::create_directory(folder);
+  auto first = claim_data_folder(folder, 2s);
+  ASSERT_TRUE(first && *first);
+
+  // Gone, and then taken by a copy that started meanwhile.
+  fs::rename(folder, scratch / "data.old");
+  auto gone = put_claim_back(**first);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().text, "can't open " + folder.string() + ": No such file or directory");
+  fs::create_directory(folder);
+  {
+    auto beside = claim_data_folder(folder, 2s);
+    ASSERT_TRUE(beside && *beside);
+    auto taken = put_claim_back(**first);
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().text,
+              folder.string() + " was replaced, and another copy of Tessaloom holds the one in its place");
+  }
+  auto put = put_claim_back(**first);
+  ASSERT_TRUE(put) << put.error().text;
+  EXPECT_EQ(*put, folder.string() + " was removed or replaced: this copy holds the one in its place; " +
+                      (folder / "app.fifo").string() +
+                      " was removed or replaced: this copy reads the named pipe in its place");
+  EXPECT_TRUE(claim_in_place(**first));
+}
+
+// The failures of a start on a folder it can't use, in a player's words.
+TEST(OneCopy, AFolderWhoseFilesCantBeMadeIsAFailureThatSaysWhatToDo) {
+  testing::ScratchFolder folder{"tessaloom-copy"};
+  const auto pipe = folder / std::string(kCopyPipeName);
+  fs::create_directory(pipe);
+  auto refused = claim_data_folder(folder.path(), 50ms);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "The data folder " + folder.path().string() + " can't be used: can't open " +
+                                      pipe.string() +
+                                      ": Is a directory. Once that is put right, start Tessaloom again.");
 }
 
 }  // namespace

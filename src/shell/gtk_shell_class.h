@@ -46,6 +46,9 @@ inline constexpr std::string_view kCloseRequestedEvent = "window-close-requested
 inline constexpr std::chrono::milliseconds kShowPatience{5000};
 // The copy that runs acts on one later start's request at most this often.
 inline constexpr std::chrono::milliseconds kShowPace{1000};
+// How often the copy that runs looks that its claim's files are still its
+// own: well inside a later start's patience.
+inline constexpr std::chrono::milliseconds kClaimCheckPace{1000};
 // The title of the window a start that can't run shows.
 inline constexpr std::string_view kStartFailureTitle = "Tessaloom can't start";
 
@@ -83,6 +86,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   ~GtkShell() override {
     if (show_watch_) g_source_remove(show_watch_);
     if (show_rest_) g_source_remove(show_rest_);
+    if (claim_check_) g_source_remove(claim_check_);
     for (const guint watch : end_signal_watches_) g_source_remove(watch);
   }
 
@@ -163,6 +167,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   void watch_show_requests();
   static gboolean on_show_request(gint fd, GIOCondition condition, gpointer data);
   static gboolean on_show_rest_over(gpointer data);
+  static gboolean on_claim_check(gpointer data);
 
   // ---- the end (gtk_shell.cpp) ---------------------------------------------
   static gboolean on_end_signal(gpointer data);
@@ -244,6 +249,8 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   guint show_watch_ = 0;  // the loop's watch on the claim's pipe, while it isn't resting
   guint show_rest_ = 0;   // the timer that ends the watch's rest
   bool show_burst_ = false;  // the requests waiting continue the last burst
+  guint claim_check_ = 0;    // the timer that keeps the claim in place
+  std::string claim_trouble_;  // what the last check couldn't put back, said once
   std::vector<guint> end_signal_watches_;  // SIGTERM, SIGHUP and SIGINT
   // Why the windows have no icon of the app's, logged once the log is set up.
   std::optional<std::string> icon_warning_;

@@ -1,6 +1,7 @@
 // One copy per data folder, the shell's side: the claim made before
 // anything of the app opens, the later starts' requests taken in the loop,
-// and the window a start that can't run shows.
+// the claim kept in place while the app runs, and the window a start that
+// can't run shows.
 #include <fmt/format.h>
 #include <glib-unix.h>
 
@@ -20,14 +21,37 @@ Result<bool> GtkShell::claim_folder(const std::filesystem::path& data) {
 #endif
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
-  if (ec) return error(fmt::format("can't create {}: {}", data.string(), ec.message()));
+  if (ec) return platform::folder_unusable(data, fmt::format("can't create it: {}", ec.message()));
   auto claim = platform::claim_data_folder(data, kShowPatience);
   if (!claim) return claim.error();
   if (!*claim) return false;
   claim_ = std::move(*claim);
   // Read in the loop only, once the main window is there.
   watch_show_requests();
+  claim_check_ = g_timeout_add(static_cast<guint>(kClaimCheckPace.count()), &GtkShell::on_claim_check, this);
   return true;
+}
+
+// A clean-up of lock files, or a sync or restore tool, may remove or
+// replace the pipe (later starts could no longer ask this copy to come
+// forward), the lock file where that holds the claim, or the folder itself.
+gboolean GtkShell::on_claim_check(gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  if (platform::claim_in_place(*self->claim_)) return G_SOURCE_CONTINUE;
+  // The pipe's reading end may change under the watch.
+  if (self->show_watch_) g_source_remove(self->show_watch_);
+  self->show_watch_ = 0;
+  auto put = platform::put_claim_back(*self->claim_);
+  if (!self->show_rest_) self->watch_show_requests();
+  if (!put) {
+    // Tried again at every check, and said once.
+    if (put.error().text != self->claim_trouble_) logs::warn(kShellTarget, put.error().text);
+    self->claim_trouble_ = put.error().text;
+  } else {
+    if (!put->empty()) logs::warn(kShellTarget, *put);
+    self->claim_trouble_.clear();
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 void GtkShell::watch_show_requests() {
