@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Which Node.js the build uses, and the fetch of the project's own, each case
-# in a copy of the scripts of its own, with stand-in Node programs first on
-# PATH and a registry of its own on 127.0.0.1. Nothing here touches the
-# checkout's .tools or goes beyond this machine.
+# Which Node.js the build uses, the fetch of the project's own, and what
+# scripts/npm-ci says when npm ci fails, each case in a copy of the scripts of
+# its own, with stand-in Node programs first on PATH and a registry of its own
+# on 127.0.0.1. Nothing here touches the checkout's .tools or goes beyond this
+# machine.
 set -euo pipefail
 src=$(cd "$(dirname "$0")" && pwd)
 test_path=$PATH
@@ -17,6 +18,21 @@ cleanup() {
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL - $case_name: $*"; failures=$((failures + 1)); }
+# ends_within SECONDS PID: whether the child PID ends within SECONDS.
+ends_within() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    kill -0 "$2" 2> /dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$2" 2> /dev/null
+}
+# stop_group PID: ends the child PID, which setsid made a group's leader,
+# with all of its group.
+stop_group() {
+  kill -TERM -- "-$1" 2> /dev/null || true
+  wait "$1" 2> /dev/null || true
+}
 trim() { local s=${1#"${1%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
 
 # The tools the scripts use, and no node or npm among them.
@@ -68,8 +84,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(log, 'a') as f:
             f.write(self.path + '\n')
         # Below /stall/ the headers come and then nothing; below /trickle/ a
-        # byte a second; below /slow/ 2 KiB a second, above the stall floor.
+        # byte a second; below /slow/ 2 KiB a second, above the stall floor;
+        # below /late/ the file itself, after 3 s.
         mode = self.path.split('/')[1]
+        if mode == 'late':
+            time.sleep(3)
+            self.path = self.path[len('/late'):]
+            try:
+                return super().do_GET()
+            except OSError:
+                return
         if mode not in ('stall', 'trickle', 'slow'):
             return super().do_GET()
         self.send_response(200)
@@ -241,6 +265,202 @@ for row in "${stalled[@]}"; do
   ((failures == before)) && echo "ok - $case_name"
 done
 
+# Each tarball gets only what is left of the time the whole fetch may take:
+# here each comes in 3 s, and the two may take 4 s in all.
+case_name="two tarballs that each come in time, but not both"
+before=$failures
+dir=$(checkout "$case_name" "$(pin_node 22.99.0)" "$pin_npm")
+setsid env npm_config_registry="${registry_url}late/" NODE_FETCH_SECONDS=4 PATH="$(standins 18.19.0 yes)" \
+  "$dir/scripts/ensure-node" > "$scratch/out" 2>&1 &
+fetcher=$!
+if ends_within 60 "$fetcher"; then
+  wait "$fetcher" && fail "ensure-node succeeded"
+  message="could not fetch ${registry_url}late/npm/-/npm-10.99.0.tgz in the 4 s the fetch may take (NODE_FETCH_SECONDS); nothing installed"
+  grep -qF -- "$message" "$scratch/out" || fail "the message does not say '$message': $(<"$scratch/out")"
+  [[ ! -e $dir/.tools/node ]] || fail "a Node was left in .tools/node"
+else
+  stop_group "$fetcher"
+  fail "still fetching after 60 s: $(<"$scratch/out")"
+fi
+((failures == before)) && echo "ok - $case_name"
+
+# A run that finds another fetching into the tools folder says so on its
+# first line and waits: it goes on once the other has ended, and gives up
+# with the reason once NODE_FETCH_WAIT_SECONDS have passed. The other is a
+# run against a registry that sends 2 KiB a second, as long as it may.
+#   case name                            | the other may fetch for | this one waits at most | its last line, DIR the tools' node folder
+waiting=(
+  "a run that waits for another to end    | 5 s                     | 120 s                  | Node.js 22.99.0 with npm 10.99.0 is in DIR"
+  "a run that waits for one that holds on | 1800 s                  | 2 s                    | gave up after 2 s waiting for another fetch of Node.js into DIR (NODE_FETCH_WAIT_SECONDS); nothing installed"
+)
+for row in "${waiting[@]}"; do
+  IFS='|' read -r case_name hold wait_for last <<< "$row"
+  case_name=$(trim "$case_name"); hold=$(trim "$hold"); wait_for=$(trim "$wait_for"); last=$(trim "$last")
+  before=$failures
+  dir=$(checkout "$case_name" "$(pin_node 22.99.0)" "$pin_npm")
+  path=$(standins 18.19.0 yes)
+  asked=$(grep -c /slow/ "$requests" || true)
+  setsid env npm_config_registry="${registry_url}slow/" NODE_FETCH_SECONDS="${hold% s}" PATH="$path" \
+    "$dir/scripts/ensure-node" > "$scratch/other-out" 2>&1 &
+  other=$!
+  for ((i = 0; i < 300; i++)); do
+    (($(grep -c /slow/ "$requests" || true) > asked)) && break
+    sleep 0.1
+  done
+  setsid env NODE_FETCH_WAIT_SECONDS="${wait_for% s}" PATH="$path" "$dir/scripts/ensure-node" > "$scratch/out" 2>&1 &
+  waiter=$!
+  if ends_within 60 "$waiter"; then
+    status=0
+    wait "$waiter" || status=$?
+    first="ensure-node: waiting for another fetch of Node.js into $dir/.tools/node (at most $wait_for)"
+    [[ $(head -n 1 "$scratch/out") == "$first" ]] || fail "the first line is not '$first': $(<"$scratch/out")"
+    [[ $(tail -n 1 "$scratch/out") == "ensure-node: ${last//DIR/$dir/.tools/node}" ]] || fail "the last line is not '$last': $(<"$scratch/out")"
+    if [[ $last == Node.js* ]]; then
+      ((status == 0)) || fail "the run failed"
+      [[ $(PATH=$path "$dir/scripts/with-node" node --version 2>&1) == v22.99.0 ]] || fail "no Node was installed"
+    else
+      ((status != 0)) || fail "the run succeeded"
+    fi
+  else
+    stop_group "$waiter"
+    fail "still waiting after 60 s: $(<"$scratch/out")"
+  fi
+  stop_group "$other"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# A fetch stopped in its terminal ends at once: by Ctrl+C, by a kill of its
+# process group, or by the terminal closing. While it fetches, nothing it
+# started holds the lock on the tools folder; once stopped, none of its
+# processes runs, the lock is free, and the next run against a good registry
+# ends at once. Each stopped run has a terminal of its own (a pty), the
+# controlling one of its own session, which in-terminal.py keeps: it copies
+# its input to the terminal and closes the terminal when the input ends.
+cat > "$scratch/in-terminal.py" <<'PY'
+import os, pty, select, signal, sys
+out_file, pid_file, *command = sys.argv[1:]
+pid, terminal = pty.fork()
+if pid == 0:
+    # As a terminal's shell starts it: this runs in the background, where
+    # Ctrl+C and Ctrl+\ would be ignored.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+    os.execvp(command[0], command)
+with open(pid_file + '.part', 'w') as f:
+    f.write(str(pid))
+os.rename(pid_file + '.part', pid_file)
+watched = [terminal, 0]
+with open(out_file, 'ab', buffering=0) as out:
+    while terminal in watched:
+        for fd in select.select(watched, [], [])[0]:
+            try:
+                data = os.read(fd, 4096)
+            except OSError:  # the terminal, once no process has it open
+                data = b''
+            if fd == terminal and data:
+                out.write(data)
+            elif fd == terminal:
+                watched.remove(terminal)
+            elif data:
+                os.write(terminal, data)
+            else:
+                watched = []
+os.close(terminal)
+os.waitpid(pid, 0)
+PY
+# session_processes SID: the processes of that session still running, one
+# "PID NAME" a line.
+session_processes() {
+  local stat line fields pid
+  for stat in /proc/[0-9]*/stat; do
+    read -r line 2> /dev/null < "$stat" || continue
+    read -ra fields <<< "${line##*) }"
+    [[ ${fields[3]} == "$1" && ${fields[0]} != Z ]] || continue
+    pid=${stat#/proc/}
+    line=${line%) *}
+    echo "${pid%/stat} ${line#*(}"
+  done
+}
+# lock_holders DIR SID: those of the session's processes but its leader that
+# have DIR open.
+lock_holders() {
+  local pid name fd
+  while read -r pid name; do
+    [[ $pid == "$2" ]] && continue
+    for fd in /proc/"$pid"/fd/*; do
+      [[ $(readlink "$fd" 2> /dev/null) == "$1" ]] || continue
+      echo "$name"
+      break
+    done
+  done < <(session_processes "$2")
+}
+#   case name                                  | how it is stopped
+stopped=(
+  "a fetch stopped by Ctrl+C                   | ctrl-c"
+  "a fetch whose process group is killed       | kill"
+  "a fetch whose terminal is closed            | hangup"
+)
+for row in "${stopped[@]}"; do
+  IFS='|' read -r case_name how <<< "$row"
+  case_name=$(trim "$case_name"); how=$(trim "$how")
+  before=$failures
+  dir=$(checkout "$case_name" "$(pin_node 22.99.0)" "$pin_npm")
+  path=$(standins 18.19.0 yes)
+  term=$scratch/terminal-$how
+  mkdir -p "$term"
+  mkfifo "$term/input"
+  asked=$(grep -c /slow/ "$requests" || true)
+  python3 "$scratch/in-terminal.py" "$term/out" "$term/pid" \
+    env npm_config_registry="${registry_url}slow/" PATH="$path" "$dir/scripts/ensure-node" < "$term/input" &
+  terminal=$!
+  exec 3> "$term/input"
+  for ((i = 0; i < 300; i++)); do
+    [[ -s $term/pid ]] && (($(grep -c /slow/ "$requests" || true) > asked)) && break
+    sleep 0.1
+  done
+  if [[ ! -s $term/pid ]]; then
+    fail "the terminal did not start in 30 s"
+    exec 3>&-
+    kill "$terminal"
+    continue
+  fi
+  session=$(<"$term/pid")
+  holders=$(lock_holders "$dir/.tools" "$session")
+  [[ -z $holders ]] || fail "what the fetch started holds the lock: $(paste -sd' ' <<< "$holders")"
+  case $how in
+    ctrl-c) printf '\003' >&3 ;;
+    kill) kill -TERM -- "-$session" ;;
+    hangup) exec 3>&- ;;
+  esac
+  for ((i = 0; i < 300; i++)); do
+    [[ -z $(session_processes "$session") ]] && break
+    sleep 0.1
+  done
+  left=$(session_processes "$session")
+  if [[ -n $left ]]; then
+    fail "still running 30 s after the stop: $(cut -d' ' -f2- <<< "$left" | paste -sd' ')"
+    mapfile -t pids < <(cut -d' ' -f1 <<< "$left")
+    kill -KILL "${pids[@]}" 2> /dev/null || true
+  fi
+  exec 3>&-
+  ends_within 30 "$terminal" || kill "$terminal"
+  wait "$terminal" || true
+  flock -n "$dir/.tools" true || fail "the lock on the tools folder is still held"
+  [[ ! -e $dir/.tools/node ]] || fail "a Node was left in .tools/node"
+  compgen -G "$dir/.tools/node.partial.*" > /dev/null && fail "a partial fetch was left behind"
+  setsid env PATH="$path" "$dir/scripts/ensure-node" > "$scratch/out" 2>&1 &
+  next=$!
+  if ends_within 60 "$next"; then
+    wait "$next" || fail "the next run failed: $(<"$scratch/out")"
+    grep -q "waiting for another fetch" "$scratch/out" && fail "the next run waited: $(<"$scratch/out")"
+    [[ $(PATH=$path "$dir/scripts/with-node" node --version 2>&1) == v22.99.0 ]] || fail "the next run installed no Node"
+  else
+    stop_group "$next"
+    fail "the next run had not ended after 60 s: $(<"$scratch/out")"
+  fi
+  ((failures == before)) && echo "ok - $case_name"
+done
+
 # Nothing outside the tools folder is written through a link: not a lock
 # file linked elsewhere, nor a file the fetched tarball links to, which is
 # refused rather than made executable.
@@ -360,11 +580,123 @@ for row in "${trusted[@]}"; do
   else
     grep -qE "^  error .*(SELF_SIGNED_CERT_IN_CHAIN|self-signed certificate)" "$scratch/out" ||
       fail "the output does not give the reason: $(<"$scratch/out")"
+    grep -q "^  A certificate was refused" "$scratch/out" || fail "the output gives no certificate hint: $(<"$scratch/out")"
     log=$(sed -n 's/^  npm.s log of the run: //p' "$scratch/out")
     [[ -n $log && -f $log && $log == "$scratch/npm-cache-$n/_logs/"* ]] || fail "the output does not name the run's log: $(<"$scratch/out")"
   fi
   ((failures == before)) && echo "ok - $case_name"
 done
+
+# npm ci of many packages may end with npm's generic lines alone ("Exit
+# handler never called!"), the reason left in its log's lines of the requests
+# that failed: scripts/npm-ci leaves the generic lines out, gives each reason
+# once, and the certificate hint when the reasons are a certificate's. Only
+# this run's log is read, never an older one in the same folder. A stand-in
+# npm writes the log it is given as its run's.
+# many_packages_log FILE REASON: a log in the shape npm writes when every
+# request of 509 packages failed for REASON, a third of them twice.
+many_packages_log() {
+  local i n=5 name url
+  {
+    echo "0 verbose cli /work/.tools/node/bin/node /work/.tools/node/bin/npm"
+    echo "1 info using npm@10.9.11"
+    echo "2 info using node@v22.24.0"
+    echo "3 verbose title npm ci"
+    echo '4 verbose argv "ci" "--no-audit" "--no-fund"'
+    for ((i = 1; i <= 509; i++)); do
+      name=pkg-$i
+      ((i % 4)) || name=@scope/pkg-$i
+      url=https://registry.npmjs.org/$name/-/pkg-$i-1.$i.0.tgz
+      echo "$((n++)) silly tarball no local data for $name@$url. Extracting by manifest."
+      echo "$((n++)) http fetch GET $url attempt 1 failed with $2"
+      ((i % 3)) || echo "$((n++)) http fetch GET $url attempt 2 failed with $2"
+    done
+    echo "$((n++)) verbose cwd /work/web"
+    echo "$((n++)) verbose node v22.24.0"
+    echo "$((n++)) verbose npm  v10.9.11"
+    echo "$((n++)) error Exit handler never called!"
+    echo "$((n++)) error This is an error with npm itself. Please report this error at:"
+    echo "$((n++)) error   <https://github.com/npm/cli/issues>"
+    echo "$((n++)) verbose exit 1"
+    echo "$((n++)) verbose code 1"
+    echo "$((n++)) error A complete log of this run can be found in: /root/.npm/_logs/2025-01-01T00_00_00_000Z-debug-0.log"
+  } > "$1"
+}
+for reason in SELF_SIGNED_CERT_IN_CHAIN UNABLE_TO_VERIFY_LEAF_SIGNATURE ECONNREFUSED; do
+  many_packages_log "$scratch/log-$reason" "$reason"
+done
+fake_npm=$scratch/fake-npm
+mkdir -p "$fake_npm"
+printf '#!/bin/sh\necho v22.12.0\n' > "$fake_npm/node"
+cat > "$fake_npm/npm" <<'NPM'
+#!/bin/bash
+# npm config get logs-dir or cache; npm ci, which fails, its log (when there
+# is one) FAKE_NPM_LOG.
+if [[ $1 == config ]]; then
+  [[ $3 == cache ]] && echo "$npm_config_cache" || echo undefined
+  exit 0
+fi
+if [[ -n $FAKE_NPM_LOG ]]; then
+  log=$npm_config_cache/_logs/$(date -u +%Y-%m-%dT%H_%M_%S_%3NZ)-debug-0.log
+  mkdir -p "${log%/*}"
+  cp "$FAKE_NPM_LOG" "$log"
+  # A real npm runs for far longer than a tick of the file system's clock.
+  touch -d '1 second' "$log"
+  echo "npm error A complete log of this run can be found in: $log" >&2
+fi
+printf 'npm error %s\n' "Exit handler never called!" "This is an error with npm itself. Please report this error at:" \
+  "  <https://github.com/npm/cli/issues>" >&2
+exit 1
+NPM
+chmod +x "$fake_npm/node" "$fake_npm/npm"
+first=https://registry.npmjs.org/pkg-1/-/pkg-1-1.1.0.tgz
+#   case name                                        | an older run's log        | this run's log                  | npm-ci says, CACHE npm's cache                                    | the hint
+npm_failed=(
+  "many packages whose certificates were refused     | -                         | SELF_SIGNED_CERT_IN_CHAIN       | 509 requests failed with SELF_SIGNED_CERT_IN_CHAIN (the first: $first)       | yes"
+  "many packages behind a proxy that sends no chain  | -                         | UNABLE_TO_VERIFY_LEAF_SIGNATURE | 509 requests failed with UNABLE_TO_VERIFY_LEAF_SIGNATURE (the first: $first) | yes"
+  "many packages the registry refused                | -                         | ECONNREFUSED                    | 509 requests failed with ECONNREFUSED (the first: $first)                    | no"
+  "an older run's log, and none of this run's        | SELF_SIGNED_CERT_IN_CHAIN | -                               | npm left no log of the run in CACHE/_logs                                    | no"
+  "an older run's log, and this run's                | SELF_SIGNED_CERT_IN_CHAIN | ECONNREFUSED                    | 509 requests failed with ECONNREFUSED (the first: $first)                    | no"
+)
+n=0
+for row in "${npm_failed[@]}"; do
+  IFS='|' read -r case_name older this says hint <<< "$row"
+  case_name=$(trim "$case_name"); older=$(trim "$older"); this=$(trim "$this"); says=$(trim "$says"); hint=$(trim "$hint")
+  before=$failures
+  n=$((n + 1))
+  dir=$(checkout "npm failed $n" "$(pin_node 22.99.0)" "$pin_npm")
+  cp "$src/npm-ci" "$dir/scripts/"
+  cache=$scratch/fake-npm-cache-$n
+  mkdir -p "$cache/_logs"
+  older_log=
+  if [[ $older != - ]]; then
+    older_log=$cache/_logs/2025-01-01T00_00_00_000Z-debug-0.log
+    cp "$scratch/log-$older" "$older_log"
+    touch -d '1 hour ago' "$older_log"
+  fi
+  this_log=
+  [[ $this == - ]] || this_log=$scratch/log-$this
+  status=0
+  env FAKE_NPM_LOG="$this_log" npm_config_cache="$cache" PATH="$fake_npm:$test_path" \
+    "$dir/scripts/npm-ci" "$project" > "$scratch/out" 2>&1 || status=$?
+  ((status == 1)) || fail "npm-ci ended with status $status, not npm's 1"
+  # What npm-ci adds to npm's own lines.
+  said=$(sed -n '/^npm-ci: /,$p' "$scratch/out")
+  grep -qxF -- "  ${says//CACHE/$cache}" <<< "$said" || fail "npm-ci does not say '$says': $said"
+  if [[ $hint == yes ]]; then
+    grep -q "A certificate was refused" <<< "$said" || fail "no certificate hint: $said"
+  else
+    grep -qE "CERT|certificate" <<< "$said" && fail "a certificate hint, or the older run's reasons: $said"
+  fi
+  grep -qE "Exit handler|error with npm itself|npm/cli/issues" <<< "$said" && fail "npm's generic lines are given as the reason: $said"
+  [[ -z $older_log ]] || ! grep -qF "$older_log" <<< "$said" || fail "the older run's log is named: $said"
+  if [[ -n $this_log ]]; then
+    log=$(sed -n 's/^  npm.s log of the run: //p' <<< "$said")
+    [[ $log == "$cache/_logs/"* && $log != "$older_log" && -f $log ]] || fail "the run's log is not named: $said"
+  fi
+  ((failures == before)) && echo "ok - $case_name"
+done
+
 # A run killed at any step of replacing an old Node with a new one leaves a
 # whole Node or none, and the next run clears what it left and finishes.
 # Stand-ins for mv, rm and tar count their calls and, at the chosen one, do
