@@ -63,7 +63,7 @@ function unloadEvent() {
 }
 
 describe('the close guard in the desktop shell', () => {
-  it('should let a close through without asking when nothing is unsaved or held', async () => {
+  it('should end the window without asking when nothing is unsaved or held', async () => {
     const w = fakeWindow();
     const confirm = vi.fn(async () => true);
     desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(
@@ -72,8 +72,43 @@ describe('the close guard in the desktop shell', () => {
       () => false,
     );
     await flushPromises();
-    expect(await w.request()).toBe(true);
+    await w.request();
+    expect(w.destroyed).toBe(1);
     expect(confirm).not.toHaveBeenCalled();
+  });
+
+  it('should decide only once the keys typed just before the request have come, at most a second later', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    try {
+      for (const keysKeepComing of [false, true]) {
+        const w = fakeWindow();
+        let name = 'I';
+        const confirm = vi.fn(async () => true);
+        desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(
+          () => name !== 'I',
+          confirm,
+        );
+        await flushPromises();
+        page.dispatchEvent(new Event('keydown'));
+        await w.request();
+        await vi.advanceTimersByTimeAsync(50);
+        expect(confirm).not.toHaveBeenCalled();
+        // The key that was on its way comes, and the name it brings is unsaved.
+        name = 'Id';
+        page.dispatchEvent(new Event('input'));
+        for (let spent = 50; spent < 950; spent += 50) {
+          await vi.advanceTimersByTimeAsync(50);
+          if (keysKeepComing) page.dispatchEvent(new Event('keydown'));
+        }
+        expect(confirm).toHaveBeenCalledTimes(keysKeepComing ? 0 : 1);
+        await vi.advanceTimersByTimeAsync(100);
+        expect(confirm).toHaveBeenCalledTimes(1);
+        expect(w.destroyed).toBe(1);
+        page = new EventTarget();
+      }
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('should ask while unsaved or held, and close only on a yes', async () => {

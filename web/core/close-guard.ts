@@ -6,12 +6,14 @@ import { DOCUMENT } from '@angular/common';
 import { InjectionToken, inject } from '@angular/core';
 
 import { CURRENT_WINDOW, type CurrentWindow } from './current-window';
+import { watchKeys } from './keys-in-flight';
 
 export interface CloseGuard {
   /**
    * Guards the window while `unsaved` (or `hold`) answers true: a close
    * request then runs `confirm`, never twice at once, and ends the window
-   * when it answers true. Answers a function that removes the guard.
+   * when it answers true. Either is asked only once the keys typed before
+   * the request have come. Answers a function that removes the guard.
    */
   install(
     unsaved: () => boolean,
@@ -39,22 +41,24 @@ export function desktopCloseGuard(window: CurrentWindow, target: Window | null):
   return {
     install(unsaved, confirm, hold) {
       let closing = false;
-      let asking = false;
+      let deciding = false;
       const stopUnload = guardUnload(target, () => !closing && unsaved());
+      const keys = watchKeys(target);
       let removed = false;
       let stopListening: (() => void) | null = null;
+      // Whether the window may close, once the keys typed before the request have come.
+      const mayClose = async () => {
+        await keys.settled();
+        return (!unsaved() && !(hold?.() ?? false)) || (await confirm());
+      };
       void window
         .onCloseRequested(async (event) => {
-          if (closing) {
-            event.preventDefault();
-            return;
-          }
-          if (!unsaved() && !(hold?.() ?? false)) return;
+          // The page ends the window itself once it has decided.
           event.preventDefault();
-          if (asking) return;
-          asking = true;
+          if (closing || deciding) return;
+          deciding = true;
           try {
-            if (!(await confirm())) return;
+            if (!(await mayClose())) return;
             closing = true;
             try {
               await window.destroy();
@@ -63,7 +67,7 @@ export function desktopCloseGuard(window: CurrentWindow, target: Window | null):
               throw e;
             }
           } finally {
-            asking = false;
+            deciding = false;
           }
         })
         .then(
@@ -76,6 +80,7 @@ export function desktopCloseGuard(window: CurrentWindow, target: Window | null):
       return () => {
         removed = true;
         stopUnload();
+        keys.stop();
         stopListening?.();
       };
     },

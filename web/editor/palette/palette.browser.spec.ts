@@ -5,7 +5,7 @@ import { MatIconRegistry } from '@angular/material/icon';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { page, userEvent } from 'vitest/browser';
 
-import { ICON_FONT_SET } from '../../core/app.config';
+import { ICON_FONT_SET, appConfig } from '../../core/app.config';
 import { clearOverlays, loadIconFont, settle } from '../../testing/dialog-page';
 import { loadPaletteColors, type PaletteColors } from './colors';
 import { ElementPalette, type Unavailable } from './element-palette';
@@ -66,13 +66,16 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-async function setUp(): Promise<{
+/** The palette in a host; `asInTheApp` keeps the animations and gives the app's own providers. */
+async function setUp({ asInTheApp = false } = {}): Promise<{
   fixture: ComponentFixture<Host>;
   host: Host;
   root: HTMLElement;
 }> {
   TestBed.configureTestingModule({
-    providers: [{ provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } }],
+    providers: asInTheApp
+      ? appConfig.providers
+      : [{ provide: MATERIAL_ANIMATIONS, useValue: { animationsDisabled: true } }],
   });
   TestBed.inject(MatIconRegistry).setDefaultFontSetClass(ICON_FONT_SET);
   const fixture = TestBed.createComponent(Host);
@@ -198,6 +201,21 @@ describe('the element palette', () => {
     goblin.click();
     await settle(fixture);
     expect(host.pick()).toBeNull();
+  });
+});
+
+describe("the rail's tooltips", () => {
+  it("should let a tile clicked just after its tab's click be picked, though the tab's tooltip shows over it", async () => {
+    const { fixture, host, root } = await setUp({ asInTheApp: true });
+    await userEvent.click(tabs(root)[1]);
+    await settle(fixture);
+    await expect
+      .poll(() => document.querySelector('.mat-mdc-tooltip')?.textContent?.trim())
+      .toBe('Heroes');
+    // Forced: a player's click goes where the pointer is, over whatever shows there.
+    await userEvent.click(tile(root, 'Warrior').querySelector('.pick')!, { force: true } as never);
+    await settle(fixture);
+    expect(host.pick()).toBe('warrior');
   });
 });
 

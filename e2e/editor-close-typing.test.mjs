@@ -1,0 +1,100 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+import { launch } from './harness.mjs';
+import { waitFor } from './webdriver.mjs';
+import { sendDeleteWindowTo } from './wm-close.mjs';
+
+const run = promisify(execFile);
+const xdotool = async (...args) => (await run('xdotool', args.map(String), { timeout: 20000 })).stdout.trim();
+
+const openArgs = (levelId) => ({ levelId, newLevelName: 'New level', background: [24, 28, 36], theme: null });
+
+// With a screenshot of its own, a level has none due: nothing but the keys
+// then holds its editor's close.
+const screenshot = 'data:image/avif;base64,AAAAHGZ0eXBhdmlmAAAAAAAAAAAAAAAAAAAAAAAAAAA=';
+const level = (id, name) => ({
+  format: 2,
+  id,
+  name,
+  size: { columns: 3, rows: 2 },
+  empty: 'void',
+  blocks: [{ top: 0, rows: ['ccc', 'ccc'] }],
+  objects: [{ kind: 'warrior', x: 0, y: 0, z: 0, facing: 'south' }],
+  screenshot,
+});
+
+/** Opens the editor of `levelId` (a new level's for null) until its page has left its loading state; answers its X window. */
+async function openEditor(app, levelId, label, title) {
+  assert.deepEqual(await app.invoke('open_level_editor', openArgs(levelId)), { ok: null });
+  // A new window's web process, its page and its first software-WebGL frame:
+  // close to a minute on a loaded machine.
+  await waitFor(() => app.switchToLabel(label), { timeout: 60000, interval: 250 });
+  await waitFor(
+    async () =>
+      (await app.exec(
+        "const e = document.querySelector('app-editor'); return !!e && e.getAttribute('aria-busy') !== 'true' && !!document.querySelector('.name-input')",
+      )) === true,
+    { timeout: 60000, interval: 250 },
+  );
+  // Found by its title before any key renames it.
+  return (await xdotool('search', '--sync', '--onlyvisible', '--name', `^${title} - Tessaloom$`)).split('\n')[0];
+}
+
+/** Clicks Done with the X pointer. */
+async function clickDone(app, window) {
+  const [x, y] = await app.exec(
+    "const r = document.querySelector('.done').getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]",
+  );
+  await xdotool('mousemove', '--window', window, x, y, 'click', '1');
+}
+
+/**
+ * Keeps the page busy for `ms` on each key pressed, as a page still drawing
+ * its first frames is: the web view hands the page a key only once it has
+ * taken the one before, so the keys typed meanwhile wait in its queue, and a
+ * click, which has a queue of its own, overtakes them. The name field is
+ * focused with its text selected, so what is typed replaces it.
+ */
+async function busyOnEachKey(app, ms) {
+  await app.exec(
+    `window.addEventListener('keydown', () => {
+       const end = performance.now() + arguments[0];
+       while (performance.now() < end);
+     }, true);
+     const field = document.querySelector('.name-input');
+     field.focus();
+     field.select();
+     return null;`,
+    ms,
+  );
+}
+
+test('a name typed just before the editor closes keeps every key, closed by Done or by its close button', async (t) => {
+  const app = await launch();
+  t.after(() => app.close());
+  const main = (await app.windowHandles())[0];
+
+  const stored = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e01';
+  assert.equal((await app.invoke('level_save', { content: level(stored, 'Yard') })).ok.id, stored);
+  const closes = [
+    // A new level's editor, as "+" opens it, closed by Done.
+    { levelId: null, title: 'New level', name: 'Idle Ten Keys', close: clickDone },
+    // A stored level's, renamed and closed by its close button.
+    { levelId: stored, title: 'Yard', name: 'Late Night Moat', close: (app, window) => sendDeleteWindowTo(window) },
+  ];
+  for (const [i, { levelId, title, name, close }] of closes.entries()) {
+    const window = await openEditor(app, levelId, `level-editor-${i + 1}`, title);
+    await busyOnEachKey(app, 50);
+    await xdotool('windowfocus', '--sync', window);
+    // Real X input, typed in some 0.25 s; the page takes close to a second for it.
+    await xdotool('type', '--delay', 15, name);
+    await close(app, window);
+    await app.switchToWindow(main);
+    await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 30000, interval: 250 });
+  }
+  const names = (await app.invoke('level_list', { known: [] })).ok.map((l) => l.name);
+  assert.deepEqual(names.sort(), closes.map((c) => c.name).sort());
+});
