@@ -176,10 +176,12 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
     auto lock = lock_claim(folder, first);
     if (!lock) return unusable(lock.error());
     // Free, or freed by a holder that ended before it took the request: this
-    // process is the one that runs, unless the pipe is read. Its reader then
-    // is a copy whose lock file went before it could put it back, and the
-    // lock just taken goes back.
-    if (*lock && !pipe_has_reader(pipe_path)) {
+    // process is the one that runs. On the lock file alone, a reader of the
+    // pipe is a copy whose lock file went before it could put it back, and
+    // the lock just taken goes back. The folder's own lock can't be lost that
+    // way, so there a reader is nobody's claim.
+    const bool claimed_elsewhere = *lock && (*lock)->way == ClaimLock::lock_file && pipe_has_reader(pipe_path);
+    if (*lock && !claimed_elsewhere) {
       stop_asking();
       std::optional<std::string> mended;
       auto pipe = open_pipe_to_read(pipe_path, mended);

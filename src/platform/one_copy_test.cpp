@@ -339,6 +339,20 @@ TEST(OneCopy, WhereTheLockFileHoldsTheClaimAReaderOfThePipeIsTheCopyThatRuns) {
   EXPECT_TRUE(*lock);
 }
 
+// A program that merely reads the pipe (a stray `cat app.fifo`) holds no
+// claim: with the folder's own lock free, a start runs.
+TEST(OneCopy, WhereTheFolderHoldsTheClaimAReaderOfThePipeKeepsNoStartOut) {
+  testing::ScratchFolder folder{"tessaloom-copy"};
+  const auto pipe = folder / "app.fifo";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int stray = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(stray, 0);
+  auto claim = claim_data_folder(folder.path(), 2s, ClaimLock::folder);
+  ::close(stray);
+  ASSERT_TRUE(claim) << claim.error().text;
+  EXPECT_TRUE(*claim) << "a reader of the pipe kept the start out";
+}
+
 TEST(OneCopy, WhatCantBePutBackIsAFailureTheHolderTriesAgain) {
   testing::ScratchFolder scratch{"tessaloom-copy"};
   const auto folder = scratch / "data";
