@@ -1,5 +1,6 @@
 # The GTK/WebKitGTK shell, the web build and the executable.
-pkg_check_modules(SHELL_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+# x11: the shell takes over Xlib's handler for a lost display (display_lost.cpp).
+pkg_check_modules(SHELL_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11)
 
 # --- the web interface: ng build into the build tree --------------------------
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS

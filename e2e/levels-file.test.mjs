@@ -1,6 +1,7 @@
-// What is on disk once the app has ended, by its window or by a signal (a
-// logout, a shutdown, kill, Ctrl+C): levels.db alone holds the levels, with
-// no write-ahead log beside it.
+// What is on disk once the app has ended, by its window, by a signal (a
+// logout, a shutdown, kill, Ctrl+C) or by its X display going away (a
+// logout that ends the session before any signal comes): levels.db alone
+// holds the levels, with no write-ahead log beside it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -10,20 +11,25 @@ import { join } from 'node:path';
 
 import { folderHolder, launch } from './harness.mjs';
 import { level } from './home-kit.mjs';
+import { startOwnDisplay } from './own-display.mjs';
 import { waitFor } from './webdriver.mjs';
 import { sendDeleteWindow } from './wm-close.mjs';
 
 const ends = [
-  ['the main window has closed', () => sendDeleteWindow('Tessaloom')],
+  ['the main window has closed', { end: () => sendDeleteWindow('Tessaloom') }],
   ...['SIGTERM', 'SIGHUP', 'SIGINT'].map((signal) => [
     `the app got ${signal}`,
-    async (app) => process.kill(await waitFor(() => folderHolder(app.home)), signal),
+    { end: async (app) => process.kill(await waitFor(() => folderHolder(app.home)), signal) },
   ]),
+  // On an X server of the test's own, ended under the app.
+  ['its X display has ended', { ownDisplay: true, end: (app, display) => display.end() }],
 ];
 
-for (const [how, end] of ends) {
+for (const [how, { ownDisplay = false, end }] of ends) {
   test(`a copy of levels.db alone holds the saved levels once ${how}`, async (t) => {
-    const app = await launch();
+    const display = ownDisplay ? await startOwnDisplay() : null;
+    if (display) t.after(() => display.end());
+    const app = await launch(display ? { env: { DISPLAY: display.name } } : {});
     t.after(() => app.close());
     for (const [n, name] of [[1, 'Yard'], [2, 'Quarry'], [3, 'Pond']]) {
       assert.equal((await app.invoke('level_save', { content: level(n, name), history: null })).ok.id, level(n).id);
@@ -32,7 +38,7 @@ for (const [how, end] of ends) {
     // While the app runs, its recent changes are in the log beside the file.
     assert.ok(existsSync(join(folder, 'levels.db-wal')));
 
-    await end(app);
+    await end(app, display);
     assert.equal(await app.exitCode(30000), 0);
     assert.deepEqual(readdirSync(folder).filter((name) => name.startsWith('levels.db')), ['levels.db']);
 

@@ -31,7 +31,8 @@ Result<std::filesystem::path> install_fake_game(const std::filesystem::path& fol
 class FakeGame {
  public:
   // Starts it and, unless it exits at once, waits until its signal handling
-  // is in place.
+  // is in place. A start that fails says how the child ended and what it
+  // wrote on its standard error.
   static Result<FakeGame> start(const std::filesystem::path& folder, FakeGameOptions options = {});
 
   FakeGame(FakeGame&& other) noexcept;
@@ -48,8 +49,9 @@ class FakeGame {
   std::optional<int> exit_status() const { return status_; }
 
  private:
-  explicit FakeGame(pid_t pid) : pid_(pid) {}
+  FakeGame(pid_t pid, int said_fd) : pid_(pid), said_fd_(said_fd) {}
   pid_t pid_ = -1;
+  int said_fd_ = -1;  // the reading end of the child's standard error
   bool reaped_ = false;
   std::optional<int> status_{};
 };

@@ -91,13 +91,18 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
   }
   // The copy that runs on this data folder shows its window instead.
   if (*built == Built::handed_over) return 0;
-  const int code = shell.run_loop();
-  // The process ends without unwinding, so an update's download still under
-  // way would leave its file beside the program.
-  update::end_update_download(*download);
+  // The end, after the loop or without it when the display goes away.
   // Commands on the runtime's threads may still be writing: the close waits
-  // for the one under way, and the checkpoint it makes leaves levels.db whole.
-  if (auto held = states.get<levels::Levels>()) levels::close_levels(*held);
+  // for the one under way, and the checkpoint it makes leaves levels.db
+  // whole. The process ends without unwinding, so an update's download
+  // still under way would leave its file beside the program.
+  const auto end = [&states, download] {
+    if (auto held = states.get<levels::Levels>()) levels::close_levels(*held);
+    update::end_update_download(*download);
+  };
+  shell.set_sudden_end(end);
+  const int code = shell.run_loop();
+  end();
   return code;
 }
 

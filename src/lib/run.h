@@ -37,6 +37,11 @@ class ShellBuilder {
   // Shows why the start failed to a player who may have no terminal: in a
   // message window, closed by the player, when a display can be opened.
   virtual void show_start_failure(const std::string& text) = 0;
+  // The end `run` runs once the loop has returned, given before the loop
+  // runs: the shell runs it itself when the process must go without the
+  // loop returning (the display gone), and waits for it only so long (see
+  // lib/sudden_end.h).
+  virtual void set_sudden_end(std::function<void()> end) = 0;
   // Runs the loop on the calling thread until the application exits; answers
   // the exit code.
   virtual int run_loop() = 0;

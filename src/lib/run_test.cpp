@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "game/mod.h"
 #include "level_editor/windows.h"
@@ -47,6 +48,11 @@ class RecordingShell final : public ShellBuilder {
     built = std::move(context);
     return build_answer;
   }
+  void set_sudden_end(std::function<void()> end) override {
+    steps.push_back("sudden end");
+    sudden_end = std::move(end);
+  }
+  std::function<void()> sudden_end;
   void show_start_failure(const std::string& text) override { steps.push_back("start failure " + text); }
   int run_loop() override {
     steps.push_back("loop");
@@ -76,7 +82,7 @@ TEST(Run, AssemblesTheApplicationInOrderAndAnswersTheLoopsExitCode) {
   EXPECT_EQ(run(shell, assets), 0);
   EXPECT_EQ(shell.steps, (std::vector<std::string>{"service opener", "service dialog", "service updater",
                                                    "command handler SignInState PendingUpdate EditorWindows Game UpdateDownload",
-                                                   "window listener", "setup", "build", "loop"}));
+                                                   "window listener", "setup", "build", "sudden end", "loop"}));
   EXPECT_EQ(shell.command_handler, &dispatch_command);
   EXPECT_EQ(shell.listener, &handle_window_event);
   EXPECT_EQ(shell.setup_hook, &setup);
@@ -136,25 +142,42 @@ TEST(Run, TheQuitEndsAnUpdatesDownloadStillUnderWay) {
   EXPECT_FALSE(download->write(piece));
 }
 
+// After the loop, or without it when the display went away, levels.db
+// alone holds the levels.
 TEST(Run, TheEndLeavesLevelsDbWholeOnItsOwn) {
-  RecordingShell shell;
-  AssetTable assets;
-  tessaloom::testing::LevelsFixture db;
-  shell.during_loop = [&] {
-    shell.states().manage(db.levels);
-    for (int n = 1; n <= 3; ++n) {
-      const auto id = tessaloom::testing::level_id(n);
-      ASSERT_TRUE(levels::save_level(*db.levels, tessaloom::testing::named_level(id, "Yard"), std::nullopt));
-    }
-    ASSERT_TRUE(std::filesystem::exists(db.folder / "levels.db-wal"));
-  };
-  EXPECT_EQ(run(shell, assets), 0);
-  EXPECT_EQ(tessaloom::testing::names_in(db.folder.path()), (std::set<std::string>{"levels.db"}));
-  tessaloom::testing::ScratchFolder copy{"tessaloom-run-copy"};
-  std::filesystem::copy_file(db.file(), copy / "levels.db");
-  EXPECT_EQ(tessaloom::testing::sql_value(copy / "levels.db", "SELECT count(*) FROM levels"), "3");
-  // Nothing reaches the file after the end.
-  EXPECT_FALSE(levels::get_level(*db.levels, tessaloom::testing::level_id(1)));
+  for (const bool sudden : {false, true}) {
+    SCOPED_TRACE(sudden ? "the sudden end" : "the end after the loop");
+    RecordingShell shell;
+    AssetTable assets;
+    tessaloom::testing::LevelsFixture db;
+    tessaloom::testing::ScratchFolder folder{"tessaloom-run"};
+    std::optional<update::DownloadFile> download;
+    auto names_after_the_end = std::set<std::string>{};
+    shell.during_loop = [&] {
+      shell.states().manage(db.levels);
+      for (int n = 1; n <= 3; ++n) {
+        const auto id = tessaloom::testing::level_id(n);
+        ASSERT_TRUE(levels::save_level(*db.levels, tessaloom::testing::named_level(id, "Yard"), std::nullopt));
+      }
+      ASSERT_TRUE(std::filesystem::exists(db.folder / "levels.db-wal"));
+      download.emplace(*shell.states().get<update::UpdateDownload>());
+      ASSERT_TRUE(download->open(folder.path()));
+      if (!sudden) return;
+      ASSERT_TRUE(shell.sudden_end);
+      shell.sudden_end();
+      // The process ends here, before the loop returns.
+      names_after_the_end = tessaloom::testing::names_in(db.folder.path());
+      EXPECT_TRUE(tessaloom::testing::names_in(folder.path()).empty());
+    };
+    EXPECT_EQ(run(shell, assets), 0);
+    if (!sudden) names_after_the_end = tessaloom::testing::names_in(db.folder.path());
+    EXPECT_EQ(names_after_the_end, (std::set<std::string>{"levels.db"}));
+    tessaloom::testing::ScratchFolder copy{"tessaloom-run-copy"};
+    std::filesystem::copy_file(db.file(), copy / "levels.db");
+    EXPECT_EQ(tessaloom::testing::sql_value(copy / "levels.db", "SELECT count(*) FROM levels"), "3");
+    // Nothing reaches the file after the end.
+    EXPECT_FALSE(levels::get_level(*db.levels, tessaloom::testing::level_id(1)));
+  }
 }
 
 }  // namespace

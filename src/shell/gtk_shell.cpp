@@ -13,6 +13,7 @@
 
 #include "logs/log.h"
 #include "shell/app_icon.h"
+#include "shell/display_lost.h"
 #include "shell/gtk_shell_class.h"
 
 namespace tessaloom {
@@ -46,7 +47,8 @@ Result<Built> GtkShell::build(AppContext context) {
   // A logout, a shutdown, kill or Ctrl+C end the app as closing its window
   // does: the loop returns and the end that follows it runs (the levels
   // closed and checkpointed). Signals that come before the loop runs wait
-  // for it. A lost display still ends the process inside GTK.
+  // for it. A lost X display runs the same end without the loop.
+  watch_for_a_lost_display();
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     end_signal_watches_.push_back(g_unix_signal_add(signal, &GtkShell::on_end_signal, this));
   }

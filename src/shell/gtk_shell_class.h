@@ -3,7 +3,8 @@
 // (windows and their signals), shell_scheme.cpp (the asset scheme and the
 // command transport), shell_events.cpp (events and channel messages to
 // pages), shell_one_copy.cpp (one copy per data folder),
-// shell_opener.cpp and shell_dialogs.cpp (the services). Only the
+// shell_opener.cpp and shell_dialogs.cpp (the services); display_lost.cpp
+// ends the app when its X display goes away. Only the
 // shell's own files include it.
 #pragma once
 
@@ -27,6 +28,7 @@
 
 #include "lib/permissions.h"
 #include "platform/one_copy.h"
+#include "shell/display_lost.h"
 #include "shell/gtk_shell.h"
 
 namespace tessaloom::shell {
@@ -96,6 +98,7 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   void set_command_handler(CommandHandler handler) override { command_handler_ = handler; }
   void add_window_event_listener(WindowEventListener listener) override { window_listener_ = listener; }
   void set_setup(SetupHook hook) override { setup_ = hook; }
+  void set_sudden_end(std::function<void()> end) override { set_end_for_a_lost_display(std::move(end)); }
   Result<Built> build(AppContext context) override;
   void show_start_failure(const std::string& text) override;
   int run_loop() override;

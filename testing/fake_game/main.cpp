@@ -11,7 +11,10 @@
 //             under the compatibility layer)
 // It writes "ready\n" to its standard output once its signal handling is in
 // place, dies with its parent (but in orphan mode), and never outlives 60
-// seconds, so a failed test leaves nothing behind.
+// seconds, so a failed test leaves nothing behind. A start that fails says
+// why in a line on its standard error, and ends with its own code: 2 for an
+// unknown mode, 3 when "ready" can't be written, 4 when the display can't
+// be opened.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -19,14 +22,28 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
 
 volatile sig_atomic_t asked_to_close = 0;
+
+// Says why the start failed, for the test's failure text; answers the code.
+int fail(int code, const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  return code;
+}
+
+int say_ready() {
+  if (::write(STDOUT_FILENO, "ready\n", 6) == 6) return 0;
+  return fail(3, std::string("couldn't say it was ready: ") + std::strerror(errno));
+}
 
 void note_close(int) { asked_to_close = 1; }
 
@@ -35,7 +52,11 @@ void note_close(int) { asked_to_close = 1; }
 // sets and Xlib doesn't.
 int run_window(std::chrono::steady_clock::time_point give_up) {
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return 4;
+  if (!display) {
+    const char* name = std::getenv("DISPLAY");
+    return fail(4, name ? "couldn't open the display \"" + std::string(name) + "\""
+                        : std::string("couldn't open the display: DISPLAY is unset"));
+  }
   const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
   Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &delete_window, 1);
@@ -46,7 +67,7 @@ int run_window(std::chrono::steady_clock::time_point give_up) {
   XMapWindow(display, window);
   // Ready only once the server has the window and its properties.
   XSync(display, False);
-  if (::write(STDOUT_FILENO, "ready\n", 6) != 6) return 3;
+  if (const int failed = say_ready()) return failed;
   while (std::chrono::steady_clock::now() < give_up) {
     while (XPending(display) > 0) {
       XEvent event;
@@ -82,9 +103,9 @@ int main(int argc, char** argv) {
     action.sa_handler = note_close;
     ::sigaction(SIGTERM, &action, nullptr);
   } else if (std::strcmp(mode, "polite") != 0 && !orphan) {
-    return 2;
+    return fail(2, std::string("no such mode: ") + mode);
   }
-  if (::write(STDOUT_FILENO, "ready\n", 6) != 6) return 3;
+  if (const int failed = say_ready()) return failed;
 
   while (std::chrono::steady_clock::now() < give_up) {
     if (asked_to_close) {
