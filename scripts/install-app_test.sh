@@ -363,11 +363,15 @@ done
 cp "$(type -P false)" "$scratch/later-build"
 strip -o "$scratch/earlier-stripped" "$scratch/earlier-build"
 strip -o "$scratch/later-stripped" "$scratch/later-build"
-# killed_install PREFIX STEP: the later build installed into PREFIX, killed at STEP.
+# killed_install PREFIX STEP: the later build installed into PREFIX, killed at
+# STEP, with a temporary folder of its own, where nothing may be left: no
+# later run would clear it.
+killed_tmp=$scratch/killed-tmp
+mkdir -p "$killed_tmp"
 killed_install() {
   rm -f "$scratch/count"
   # In a subshell of its own, which keeps the kill's notice out of the output.
-  (KILL_COUNT=$scratch/count KILL_AT=$2 PATH=$killbin:$PATH \
+  (KILL_COUNT=$scratch/count KILL_AT=$2 PATH=$killbin:$PATH TMPDIR=$killed_tmp \
      setsid -w "$src/scripts/install-app" install "$1" "$scratch/later-build" > "$scratch/out" 2>&1; exit) 2> /dev/null
 }
 for holds in "an earlier install" "nothing"; do
@@ -386,6 +390,10 @@ for holds in "an earlier install" "nothing"; do
       prefix=$scratch/killed-$step
       prepare "$prefix"
       killed_install "$prefix" "$step" && fail "step $step: the run was not killed"
+      if [[ -n $(ls -A "$killed_tmp") ]]; then
+        fail "step $step: the run left $(ls -A "$killed_tmp" | paste -sd' ') in \$TMPDIR, which no run clears"
+        rm -rf "${killed_tmp:?}"/*
+      fi
       while read -r path; do
         [[ " ${installed[*]} " == *" $path "* || $path == ./share/tessaloom/.install.* ]] ||
           fail "step $step: $path is left outside the run's private folder"
