@@ -3,7 +3,8 @@
 # and icons into temporary prefixes and takes it away again: exactly the
 # listed files arrive, the program stripped, the entry passes
 # desktop-file-validate, and afterwards only what was there before is left.
-# Files the installer didn't write are neither replaced nor removed.
+# Files the installer didn't write are neither replaced nor removed, and the
+# links a user made in the prefix are gone through and left as they were.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 executable=$(realpath "$1")
@@ -170,6 +171,25 @@ mv "$changed" "$scratch/kept-entry"
 "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1 || fail "the install after moving it failed: $(<"$scratch/out")"
 "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "the last uninstall failed: $(<"$scratch/out")"
 [[ -z $(listing "$prefix") ]] || fail "after the last uninstall: $(listing "$prefix" | paste -sd' ')"
+((failures == before)) && echo "ok - $case_name"
+
+# A record as the installer wrote it before it kept the prefix and the links
+# it went through: an install over it and an uninstall know it as their own.
+case_name="a record written before the installer kept links"
+before=$failures
+prefix=$scratch/older-record
+older_record() {
+  sed -i -e '/^prefix /d' -e '/^link /d' -e '/^#/d' "$prefix/share/tessaloom/installed-files"
+  sed -i '1i # What scripts/install-app wrote here. Its uninstall removes each file that\n# still holds these bytes, then each folder named here that is left empty.' \
+    "$prefix/share/tessaloom/installed-files"
+}
+"$src/scripts/install-app" install "$prefix" "$scratch/earlier-build" > /dev/null || fail "install failed"
+older_record
+"$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1 || fail "the install over it failed: $(<"$scratch/out")"
+older_record
+"$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "the uninstall failed: $(<"$scratch/out")"
+grep -qE "kept|skipped" "$scratch/out" && fail "the uninstall left something: $(<"$scratch/out")"
+[[ -z $(listing "$prefix") ]] || fail "after uninstalling: $(listing "$prefix" | paste -sd' ')"
 ((failures == before)) && echo "ok - $case_name"
 
 # A relative prefix is named absolutely in the entry.
