@@ -637,6 +637,53 @@ for holds in "an earlier install" "nothing" "nothing, its share a link to a fold
   ((failures == before)) && echo "ok - $case_name"
 done
 
+# A file whose folder is on another file system than the record (beyond a
+# link to another disk) is copied into place, not renamed, and a run stopped
+# midway leaves part of it there: the next install knows it as its own and
+# puts the whole file in place, and an uninstall takes it away. The stand-in
+# for mv stops the run once it has copied half of the program, as a copy
+# from one file system to another goes into the destination part by part.
+case_name="an install stopped while copying the program to another file system"
+other_fs=$(mktemp -d -p /dev/shm 2> /dev/null) || other_fs=
+[[ -z $other_fs ]] || trap 'rm -rf "$scratch" "$other_fs"' EXIT
+if [[ -z $other_fs || $(stat -c %d "$other_fs") == "$(stat -c %d "$scratch")" ]]; then
+  echo "ok - $case_name # skip: /dev/shm is no other file system here"
+else
+  halfbin=$scratch/halfbin
+  mkdir -p "$halfbin"
+  cat > "$halfbin/mv" <<TOOL
+#!/bin/bash
+if [[ \${@: -1} == "\$HALF_AT" ]]; then
+  head -c \$((\$(stat -c %s -- "\${@: -2:1}") / 2)) -- "\${@: -2:1}" > "\${@: -1}"
+  kill -9 0
+fi
+exec $(type -P mv) "\$@"
+TOOL
+  chmod +x "$halfbin/mv"
+  before=$failures
+  prefix=$scratch/half-copied
+  for then in "install, uninstall" "uninstall"; do
+    rm -rf "$prefix" "${other_fs:?}/bin"
+    mkdir -p "$prefix" "$other_fs/bin"
+    ln -s "$other_fs/bin" "$prefix/bin"
+    "$src/scripts/install-app" install "$prefix" "$scratch/earlier-build" > /dev/null || fail "install failed"
+    (HALF_AT=$prefix/bin/tessaloom PATH=$halfbin:$PATH \
+       setsid -w "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1; exit) 2> /dev/null &&
+      fail "the run was not stopped"
+    [[ $(stat -c %s "$prefix/bin/tessaloom") == $(($(stat -c %s "$scratch/later-stripped") / 2)) ]] ||
+      fail "the stand-in did not leave half the program"
+    if [[ $then == install* ]]; then
+      "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 ||
+        fail "the next install failed: $(<"$scratch/out")"
+      cmp -s "$prefix/bin/tessaloom" "$scratch/later-stripped" || fail "the next install did not put the later build in place"
+    fi
+    "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "then $then: the uninstall failed: $(<"$scratch/out")"
+    [[ $(listing "$prefix") == ./bin && -L $prefix/bin && -z $(ls -A "$other_fs/bin") ]] ||
+      fail "then $then: after uninstalling: $(listing "$prefix" | paste -sd' '), and on the other file system: $(ls -A "$other_fs/bin" | paste -sd' ')"
+  done
+  ((failures == before)) && echo "ok - $case_name"
+fi
+
 # make passes PREFIX on as it was given: nothing in it runs, whether the
 # shell or make would read it, and a prefix the script accepts is used
 # letter for letter.
