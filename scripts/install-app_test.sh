@@ -416,8 +416,8 @@ relinked=(
 )
 n=0
 for row in "${relinked[@]}"; do
-  IFS='|' read -r case_name link then now how <<< "$row"
-  case_name=$(trim "$case_name"); link=$(trim "$link"); then=$(trim "$then"); now=$(trim "$now"); how=$(trim "$how")
+  IFS='|' read -r case_name link led now how <<< "$row"
+  case_name=$(trim "$case_name"); link=$(trim "$link"); led=$(trim "$led"); now=$(trim "$now"); how=$(trim "$how")
   before=$failures
   base=$scratch/relinked-$((n += 1))
   prefix=$base/prefix
@@ -425,11 +425,11 @@ for row in "${relinked[@]}"; do
   mkdir -p "$prefix" "$out"
   case $how in
     copied|through)
-      make_case "$base" "prefix/$link>out/$then" "out/$then/other-entry"
+      make_case "$base" "prefix/$link>out/$led" "out/$led/other-entry"
       [[ $how == copied ]] || { mv "$prefix/$link" "$out/alias"; ln -s "$out/alias" "$prefix/$link"; }
       "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
-      cp -a "$out/${then%%/*}" "$out/${now%%/*}"
-      [[ $how == copied ]] && ln -sfn "$out/$now" "$prefix/$link" || ln -sfn "$out/$now" "$out/alias" ;;
+      cp -a "$out/${led%%/*}" "$out/${now%%/*}"
+      if [[ $how == copied ]]; then ln -sfn "$out/$now" "$prefix/$link"; else ln -sfn "$out/$now" "$out/alias"; fi ;;
     moved)
       "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
       mkdir -p "$(dirname "$out/$now")"
@@ -444,7 +444,7 @@ for row in "${relinked[@]}"; do
       ln -s "$out/$now" "$prefix/$link" ;;
   esac
   words="$prefix/$link is a link out of the prefix, to $out/$now"
-  [[ $then == - ]] || words+=" (it led to $out/$then when installed)"
+  [[ $led == - ]] || words+=" (it led to $out/$led when installed)"
   tree_text "$out" > "$scratch/out-before"
   was=$(tree_text "$prefix")
   if [[ $link == share ]]; then
