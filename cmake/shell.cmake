@@ -90,11 +90,12 @@ set_tests_properties(Memory.ProgramDoesNotLinkThePictureLibrary PROPERTIES
 
 # `make install` and `make uninstall`: the program, its desktop entry and its
 # icons into temporary prefixes, and exactly those away again.
-# Killing an install at each of its steps makes some 400 runs: a minute and
-# a half here, more than the default time on a loaded two-core machine.
+# Killing an install at each of its steps, in three kinds of prefix, makes
+# some 700 runs: three minutes here, more than the default time on a loaded
+# two-core machine.
 add_test(NAME Install.DesktopEntryAndIcons
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/install-app_test.sh $<TARGET_FILE:tessaloom>)
-set_tests_properties(Install.DesktopEntryAndIcons PROPERTIES TIMEOUT 900)
+set_tests_properties(Install.DesktopEntryAndIcons PROPERTIES TIMEOUT 1500)
 
 # --- shell tests: real web views under a virtual display ----------------------
 file(GLOB SHELL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*_test.cpp)

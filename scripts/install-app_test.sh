@@ -3,7 +3,8 @@
 # and icons into temporary prefixes and takes it away again: exactly the
 # listed files arrive, the program stripped, the entry passes
 # desktop-file-validate, and afterwards only what was there before is left.
-# Files the installer didn't write are neither replaced nor removed.
+# Files the installer didn't write are neither replaced nor removed, and the
+# links a user made in the prefix are gone through and left as they were.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 executable=$(realpath "$1")
@@ -172,6 +173,25 @@ mv "$changed" "$scratch/kept-entry"
 [[ -z $(listing "$prefix") ]] || fail "after the last uninstall: $(listing "$prefix" | paste -sd' ')"
 ((failures == before)) && echo "ok - $case_name"
 
+# A record as the installer wrote it before it kept the prefix and the links
+# it went through: an install over it and an uninstall know it as their own.
+case_name="a record written before the installer kept links"
+before=$failures
+prefix=$scratch/older-record
+older_record() {
+  sed -i -e '/^prefix /d' -e '/^link /d' -e '/^#/d' "$prefix/share/tessaloom/installed-files"
+  sed -i '1i # What scripts/install-app wrote here. Its uninstall removes each file that\n# still holds these bytes, then each folder named here that is left empty.' \
+    "$prefix/share/tessaloom/installed-files"
+}
+"$src/scripts/install-app" install "$prefix" "$scratch/earlier-build" > /dev/null || fail "install failed"
+older_record
+"$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1 || fail "the install over it failed: $(<"$scratch/out")"
+older_record
+"$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "the uninstall failed: $(<"$scratch/out")"
+grep -qE "kept|skipped" "$scratch/out" && fail "the uninstall left something: $(<"$scratch/out")"
+[[ -z $(listing "$prefix") ]] || fail "after uninstalling: $(listing "$prefix" | paste -sd' ')"
+((failures == before)) && echo "ok - $case_name"
+
 # A relative prefix is named absolutely in the entry.
 case_name="a relative prefix"
 before=$failures
@@ -213,10 +233,120 @@ for row in "${refused[@]}"; do
   ((failures == before)) && echo "ok - $case_name"
 done
 
-# A folder of the prefix that is a link: the uninstall skips and names each
-# recorded path through it, leaving what is at its end as it was (even a
-# file the record claims), and an install is refused in the same words
-# before it writes anything.
+# Links the user made in the prefix before installing are followed: the
+# install writes through them and records each with where it leads, another
+# install goes through them again, and the uninstall takes away what was
+# written there, leaving the links and what they lead to as they were.
+#   case name                                             | the links, each PATH>TARGET below the case's folder                  | already there
+followed=(
+  "share, a link to a folder on another disk             | prefix/share>disk/share                                              | disk/share/other-app/data"
+  "the entries, a link into a folder with other entries  | prefix/share/applications>dotfiles/applications                      | dotfiles/applications/other.desktop"
+  "bin, a link to a folder of other programs             | prefix/bin>programs                                                  | programs/other"
+  "the hicolor theme, a link to one with other icons     | prefix/share/icons/hicolor>theme                                     | theme/index.theme theme/32x32/apps/other.png"
+  "the entries, a link to a link to a dotfiles folder    | alias>dotfiles/applications prefix/share/applications>alias          | dotfiles/applications/other.desktop"
+  "the entries, a link within the prefix                 | prefix/share/applications>./entries                                  | prefix/share/entries/other.desktop"
+  "share a link, and the entries a link within it        | prefix/share>disk/share disk/share/applications>dotfiles/applications | disk/share/other-app/data dotfiles/applications/other.desktop"
+)
+tree_text() { (cd "$1" && find . -printf '%y %p %l\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
+# make_case BASE LINKS THERE: the files THERE, then the links LINKS, in order:
+# a target "./…" or "../…" as written, relative to the link's folder, any
+# other one below BASE.
+make_case() {
+  local path spec
+  for path in $3; do
+    [[ $path == - ]] && continue
+    mkdir -p "$(dirname "$1/$path")"
+    echo theirs > "$1/$path"
+  done
+  for spec in $2; do
+    [[ $spec == - ]] && continue
+    mkdir -p "$(dirname "$1/${spec%%>*}")"
+    target=${spec#*>}
+    [[ $target == ./* || $target == ../* ]] || target=$1/$target
+    ln -s "$target" "$1/${spec%%>*}"
+  done
+}
+# link_words PREFIX REL: what the installer says of the link PREFIX/REL.
+link_words() {
+  local target
+  target=$(realpath -m "$1/$2")
+  if [[ $target == "$1"/* ]]; then echo "$1/$2 is a link, to $target"; else echo "$1/$2 is a link out of the prefix, to $target"; fi
+}
+n=0
+for row in "${followed[@]}"; do
+  IFS='|' read -r case_name links there <<< "$row"
+  case_name=$(trim "$case_name"); links=$(trim "$links"); there=$(trim "$there")
+  before=$failures
+  base=$scratch/followed-$((n += 1))
+  prefix=$base/prefix
+  mkdir -p "$prefix"
+  make_case "$base" "$links" "$there"
+  tree_text "$base" > "$scratch/case-before"
+  for run in install "install again"; do
+    if ! "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1; then
+      fail "the $run failed: $(<"$scratch/out")"; continue 2
+    fi
+    for rel in bin share share/applications share/icons share/icons/hicolor; do
+      [[ -L $prefix/$rel ]] || continue
+      grep -qxF "link $rel $(realpath "$prefix/$rel")" "$prefix/share/tessaloom/installed-files" ||
+        fail "the $run did not record the link $rel: $(<"$prefix/share/tessaloom/installed-files")"
+      grep -qxF "  $(link_words "$prefix" "$rel")" "$scratch/out" || fail "the $run does not name the link $rel: $(<"$scratch/out")"
+    done
+  done
+  for spec in $links; do
+    [[ -L $base/${spec%%>*} ]] || fail "${spec%%>*} is no longer a link"
+  done
+  cmp -s "$scratch/stripped" "$prefix/bin/tessaloom" || fail "the program is not at $prefix/bin/tessaloom"
+  for icon in "32x32 32x32.png" "128x128 128x128.png" "256x256 128x128@2x.png"; do
+    cmp -s "$src/icons/${icon#* }" "$prefix/share/icons/hicolor/${icon%% *}/apps/tessaloom.png" ||
+      fail "the ${icon%% *} icon is not at its path in $prefix"
+  done
+  grep -qxF "Exec=$prefix/bin/tessaloom" "$prefix/share/applications/tessaloom.desktop" || fail "the entry is not at its path in $prefix"
+  "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "uninstall failed: $(<"$scratch/out")"
+  grep -qE "kept|skipped" "$scratch/out" && fail "the uninstall left something: $(<"$scratch/out")"
+  tree_text "$base" | cmp -s - "$scratch/case-before" ||
+    fail "after uninstalling: $(diff <(tree_text "$base") "$scratch/case-before" | paste -sd' ')"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# What an install can't go through is refused before anything is written:
+# the record's own folder a link (the updater and the lock need the folder
+# itself), a link that leads to no folder, a file where a folder goes, and
+# links that would put two of the install's files in one place.
+#   case name                                 | the links                                             | already there                  | message
+unfollowed=(
+  "the record's folder, a link                | prefix/share/tessaloom>elsewhere                      | elsewhere/x                    | the record's folder $scratch/unfollowed-1/prefix/share/tessaloom is a link out of the prefix, to $scratch/unfollowed-1/elsewhere"
+  "the entries, a link to nothing             | prefix/share/applications>gone                        | -                              | $scratch/unfollowed-2/prefix/share/applications is a link out of the prefix, to $scratch/unfollowed-2/gone, which is no folder"
+  "the entries, a link to a file              | prefix/share/applications>a-file                      | a-file                         | $scratch/unfollowed-3/prefix/share/applications is a link out of the prefix, to $scratch/unfollowed-3/a-file, which is no folder"
+  "the entries, a file                        | -                                                     | prefix/share/applications      | $scratch/unfollowed-4/prefix/share/applications is no folder"
+  "two icon sizes, linked to one folder       | prefix/share/icons/hicolor/256x256>./128x128          | prefix/share/icons/hicolor/128x128/apps/other.png | lead two of its files to one place"
+)
+n=0
+for row in "${unfollowed[@]}"; do
+  IFS='|' read -r case_name links there message <<< "$row"
+  case_name=$(trim "$case_name"); links=$(trim "$links"); there=$(trim "$there"); message=$(trim "$message")
+  before=$failures
+  base=$scratch/unfollowed-$((n += 1))
+  prefix=$base/prefix
+  mkdir -p "$prefix"
+  make_case "$base" "$links" "$there"
+  tree_text "$base" > "$scratch/case-before"
+  if "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1; then
+    fail "install succeeded"
+  fi
+  grep -qF "nothing installed" "$scratch/out" || fail "the install does not say it installed nothing: $(<"$scratch/out")"
+  grep -qF -- "$message" "$scratch/out" || fail "the message does not say '$message': $(<"$scratch/out")"
+  tree_text "$base" | cmp -s - "$scratch/case-before" ||
+    fail "the install wrote: $(diff <(tree_text "$base") "$scratch/case-before" | paste -sd' ')"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# A folder of the prefix that became a link after the install: the
+# uninstall skips and names each recorded path through it, leaving what is
+# at its end as it was (even a file the record claims), and a later install
+# goes through it as it would through any link it meets, but claims nothing
+# the record says beyond it: a file there is refused, named, before the
+# install writes anything.
 #   case name                                   | the link           | to      | a file there the record claims
 links=(
   "the icons, a link to an empty tree elsewhere | share/icons        | outside | none"
@@ -224,7 +354,6 @@ links=(
   "the entries, a link to a folder elsewhere    | share/applications | outside | share/applications/tessaloom.desktop"
   "the entries, a link within the prefix        | share/applications | inside  | share/applications/tessaloom.desktop"
 )
-tree_text() { (cd "$1" && find . -printf '%y %p %l\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
 n=0
 for row in "${links[@]}"; do
   IFS='|' read -r case_name link to claimed <<< "$row"
@@ -243,8 +372,7 @@ for row in "${links[@]}"; do
   fi
   ln -s "$target" "$prefix/$link"
   tree_text "$target" > "$scratch/target-before"
-  words="$prefix/$link is a link, to $target"
-  [[ $to == outside ]] && words="$prefix/$link is a link out of the prefix, to $target"
+  words=$(link_words "$prefix" "$link")
   "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "uninstall failed: $(<"$scratch/out")"
   grep -qF "skipped these, which pass through a link in the prefix" "$scratch/out" || fail "the uninstall does not say it skipped: $(<"$scratch/out")"
   grep -qF -- "$words" "$scratch/out" || fail "the uninstall does not say '$words': $(<"$scratch/out")"
@@ -252,14 +380,94 @@ for row in "${links[@]}"; do
     fail "the uninstall does not name $claimed: $(<"$scratch/out")"
   tree_text "$target" | cmp -s - "$scratch/target-before" || fail "the uninstall changed what the link leads to: $(ls -R "$target")"
   was=$(listing "$prefix")
-  if "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1; then
-    fail "install succeeded"
+  if [[ $claimed == none ]]; then
+    # Nothing is in the way beyond the link: the install writes through it,
+    # and the uninstall takes that away again.
+    "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1 || fail "the install through it failed: $(<"$scratch/out")"
+    cmp -s "$src/icons/32x32.png" "$target/hicolor/32x32/apps/tessaloom.png" || fail "the install did not write through the link"
+    "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "the last uninstall failed: $(<"$scratch/out")"
+    [[ -L $prefix/$link && $(listing "$prefix") == $'./share\n./share/icons' ]] || fail "after the last uninstall: $(listing "$prefix" | paste -sd' ')"
+  else
+    if "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1; then
+      fail "install succeeded"
+    fi
+    grep -qF "nothing installed: installing would replace files beyond a link that is new or leads elsewhere since the install" "$scratch/out" ||
+      fail "the install does not say why: $(<"$scratch/out")"
+    grep -qxF -- "  $prefix/$claimed: $words" "$scratch/out" || fail "the install does not name $claimed: $(<"$scratch/out")"
+    [[ $(listing "$prefix") == "$was" ]] || fail "the install wrote: $(listing "$prefix" | paste -sd' ')"
   fi
-  grep -qF "nothing installed: the install would pass through a link in the prefix" "$scratch/out" ||
-    fail "the install does not say why: $(<"$scratch/out")"
-  grep -qxF -- "  $words" "$scratch/out" || fail "the install does not say '$words': $(<"$scratch/out")"
-  [[ $(listing "$prefix") == "$was" ]] || fail "the install wrote: $(listing "$prefix" | paste -sd' ')"
   tree_text "$target" | cmp -s - "$scratch/target-before" || fail "the install changed what the link leads to: $(ls -R "$target")"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# A link the install went through that leads elsewhere since, or one swapped
+# in on the record's path: the uninstall skips what lies beyond it (or, when
+# the record does, removes nothing), saying where it leads and where it led,
+# and a later install refuses to claim what is there. Nothing it leads to,
+# then or now, changes.
+#   case name                                         | the link           | led to, below out/ | leads to now       | how it came to
+relinked=(
+  "the entries' link, led to a copy of them since     | share/applications | dotA/applications  | dotB/applications  | copied"
+  "the entries' link to a link whose end changed      | share/applications | dotA/applications  | dotB/applications  | through"
+  "share's link, led to a copy of it since            | share              | diskA/share        | diskB/share        | copied"
+  "share, moved elsewhere and linked back since       | share              | -                  | disk/share         | moved"
+  "share, a link to another prefix's since            | share              | -                  | other/share        | other"
+  "share, a link to where another prefix's leads      | share              | -                  | common/share       | shared"
+)
+n=0
+for row in "${relinked[@]}"; do
+  IFS='|' read -r case_name link led now how <<< "$row"
+  case_name=$(trim "$case_name"); link=$(trim "$link"); led=$(trim "$led"); now=$(trim "$now"); how=$(trim "$how")
+  before=$failures
+  base=$scratch/relinked-$((n += 1))
+  prefix=$base/prefix
+  out=$base/out
+  mkdir -p "$prefix" "$out"
+  case $how in
+    copied|through)
+      make_case "$base" "prefix/$link>out/$led" "out/$led/other-entry"
+      [[ $how == copied ]] || { mv "$prefix/$link" "$out/alias"; ln -s "$out/alias" "$prefix/$link"; }
+      "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+      cp -a "$out/${led%%/*}" "$out/${now%%/*}"
+      if [[ $how == copied ]]; then ln -sfn "$out/$now" "$prefix/$link"; else ln -sfn "$out/$now" "$out/alias"; fi ;;
+    moved)
+      "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+      mkdir -p "$(dirname "$out/$now")"
+      mv "$prefix/$link" "$out/$now"
+      ln -s "$out/$now" "$prefix/$link" ;;
+    other|shared)
+      # The other prefix is out/other; its share is out/common/share when shared.
+      "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+      [[ $how == other ]] || make_case "$base" "out/other/share>out/$now" "out/$now/other-entry"
+      "$src/scripts/install-app" install "$out/other" "$executable" > /dev/null || fail "the other install failed"
+      rm -rf "${prefix:?}/$link"
+      ln -s "$out/$now" "$prefix/$link" ;;
+  esac
+  words="$prefix/$link is a link out of the prefix, to $out/$now"
+  [[ $led == - ]] || words+=" (it led to $out/$led when installed)"
+  tree_text "$out" > "$scratch/out-before"
+  was=$(tree_text "$prefix")
+  if [[ $link == share ]]; then
+    "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 && fail "uninstall succeeded"
+    grep -qF "nothing removed: the record $prefix/share/tessaloom/installed-files would pass through a link in the prefix" "$scratch/out" ||
+      fail "the uninstall does not say why: $(<"$scratch/out")"
+    grep -qxF -- "  $words" "$scratch/out" || fail "the uninstall does not say '$words': $(<"$scratch/out")"
+    [[ $(tree_text "$prefix") == "$was" ]] || fail "the uninstall removed something"
+  else
+    "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "uninstall failed: $(<"$scratch/out")"
+    grep -qxF -- "  $prefix/$link/tessaloom.desktop: $words" "$scratch/out" || fail "the uninstall does not name the entry: $(<"$scratch/out")"
+  fi
+  tree_text "$out" | cmp -s - "$scratch/out-before" || fail "the uninstall changed what the links lead to"
+  "$src/scripts/install-app" install "$prefix" "$executable" > "$scratch/out" 2>&1 && fail "install succeeded"
+  if [[ $how == other || $how == shared ]]; then
+    grep -qF "nothing installed: $prefix/share/tessaloom/installed-files is the record of an install into $out/other, reached through a link in the prefix" "$scratch/out" ||
+      fail "the install does not say why: $(<"$scratch/out")"
+    grep -qxF -- "  $words" "$scratch/out" || fail "the install does not say '$words': $(<"$scratch/out")"
+  else
+    grep -qF "nothing installed: installing would replace files beyond a link" "$scratch/out" || fail "the install does not say why: $(<"$scratch/out")"
+    grep -qxF -- "  $prefix/share/applications/tessaloom.desktop: $words" "$scratch/out" || fail "the install does not name the entry: $(<"$scratch/out")"
+  fi
+  tree_text "$out" | cmp -s - "$scratch/out-before" || fail "the install changed what the links lead to"
   ((failures == before)) && echo "ok - $case_name"
 done
 
@@ -363,18 +571,32 @@ done
 cp "$(type -P false)" "$scratch/later-build"
 strip -o "$scratch/earlier-stripped" "$scratch/earlier-build"
 strip -o "$scratch/later-stripped" "$scratch/later-build"
-# killed_install PREFIX STEP: the later build installed into PREFIX, killed at STEP.
+# killed_install PREFIX STEP: the later build installed into PREFIX, killed at
+# STEP, with a temporary folder of its own, where nothing may be left: no
+# later run would clear it.
+killed_tmp=$scratch/killed-tmp
+mkdir -p "$killed_tmp"
 killed_install() {
   rm -f "$scratch/count"
   # In a subshell of its own, which keeps the kill's notice out of the output.
-  (KILL_COUNT=$scratch/count KILL_AT=$2 PATH=$killbin:$PATH \
+  (KILL_COUNT=$scratch/count KILL_AT=$2 PATH=$killbin:$PATH TMPDIR=$killed_tmp \
      setsid -w "$src/scripts/install-app" install "$1" "$scratch/later-build" > "$scratch/out" 2>&1; exit) 2> /dev/null
 }
-for holds in "an earlier install" "nothing"; do
+# A share that is a link is seen through: what the run leaves there counts
+# as left in the prefix, and the link itself stays.
+for holds in "an earlier install" "nothing" "nothing, its share a link to a folder elsewhere"; do
   prepare() {
-    rm -rf "$1"
+    rm -rf "$1" "$1-share"
     mkdir -p "$1"
-    [[ $holds == nothing ]] || "$src/scripts/install-app" install "$1" "$scratch/earlier-build" > /dev/null
+    case $holds in
+      "an earlier install") "$src/scripts/install-app" install "$1" "$scratch/earlier-build" > /dev/null ;;
+      nothing,*) mkdir -p "$1-share"; ln -s "$1-share" "$1/share" ;;
+    esac
+  }
+  left=
+  [[ $holds == nothing,* ]] && left=./share
+  killed_listing() {
+    if [[ -n $left ]]; then (cd "$1" && find -L . -mindepth 1 | LC_ALL=C sort); else listing "$1"; fi
   }
   prepare "$scratch/killed"
   killed_install "$scratch/killed" 0 || { case_name="killing an install"; fail "the install failed: $(<"$scratch/out")"; }
@@ -386,29 +608,81 @@ for holds in "an earlier install" "nothing"; do
       prefix=$scratch/killed-$step
       prepare "$prefix"
       killed_install "$prefix" "$step" && fail "step $step: the run was not killed"
+      if [[ -n $(ls -A "$killed_tmp") ]]; then
+        fail "step $step: the run left $(ls -A "$killed_tmp" | paste -sd' ') in \$TMPDIR, which no run clears"
+        rm -rf "${killed_tmp:?}"/*
+      fi
       while read -r path; do
         [[ " ${installed[*]} " == *" $path "* || $path == ./share/tessaloom/.install.* ]] ||
           fail "step $step: $path is left outside the run's private folder"
-      done < <(listing "$prefix")
+      done < <(killed_listing "$prefix")
       program=$prefix/bin/tessaloom
-      if [[ -e $program || $holds != nothing ]]; then
+      if [[ -e $program || $holds == "an earlier install" ]]; then
         cmp -s "$program" "$scratch/earlier-stripped" || cmp -s "$program" "$scratch/later-stripped" ||
           fail "step $step: the program is neither build whole"
       fi
       if [[ $then == install* ]]; then
         "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 ||
           fail "step $step: the next install failed: $(<"$scratch/out")"
-        [[ $(listing "$prefix") == "$want_installed" ]] || fail "step $step: after the next install: $(listing "$prefix" | paste -sd' ')"
+        [[ $(killed_listing "$prefix") == "$want_installed" ]] ||
+          fail "step $step: after the next install: $(killed_listing "$prefix" | paste -sd' ')"
         cmp -s "$program" "$scratch/later-stripped" || fail "step $step: the next install did not install the later build"
       fi
       # Into an empty prefix a run killed early leaves no record: nothing to do.
       "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || true
-      [[ -z $(listing "$prefix") ]] ||
-        fail "step $step, then $then: after uninstalling: $(listing "$prefix" | paste -sd' '): $(<"$scratch/out")"
+      [[ $(killed_listing "$prefix") == "$left" && ( -z $left || -L $prefix/share ) ]] ||
+        fail "step $step, then $then: after uninstalling: $(killed_listing "$prefix" | paste -sd' '): $(<"$scratch/out")"
     done
   done
   ((failures == before)) && echo "ok - $case_name"
 done
+
+# A file whose folder is on another file system than the record (beyond a
+# link to another disk) is copied into place, not renamed, and a run stopped
+# midway leaves part of it there: the next install knows it as its own and
+# puts the whole file in place, and an uninstall takes it away. The stand-in
+# for mv stops the run once it has copied half of the program, as a copy
+# from one file system to another goes into the destination part by part.
+case_name="an install stopped while copying the program to another file system"
+other_fs=$(mktemp -d -p /dev/shm 2> /dev/null) || other_fs=
+[[ -z $other_fs ]] || trap 'rm -rf "$scratch" "$other_fs"' EXIT
+if [[ -z $other_fs || $(stat -c %d "$other_fs") == "$(stat -c %d "$scratch")" ]]; then
+  echo "ok - $case_name # skip: /dev/shm is no other file system here"
+else
+  halfbin=$scratch/halfbin
+  mkdir -p "$halfbin"
+  cat > "$halfbin/mv" <<TOOL
+#!/bin/bash
+if [[ \${@: -1} == "\$HALF_AT" ]]; then
+  head -c \$((\$(stat -c %s -- "\${@: -2:1}") / 2)) -- "\${@: -2:1}" > "\${@: -1}"
+  kill -9 0
+fi
+exec $(type -P mv) "\$@"
+TOOL
+  chmod +x "$halfbin/mv"
+  before=$failures
+  prefix=$scratch/half-copied
+  for then in "install, uninstall" "uninstall"; do
+    rm -rf "$prefix" "${other_fs:?}/bin"
+    mkdir -p "$prefix" "$other_fs/bin"
+    ln -s "$other_fs/bin" "$prefix/bin"
+    "$src/scripts/install-app" install "$prefix" "$scratch/earlier-build" > /dev/null || fail "install failed"
+    (HALF_AT=$prefix/bin/tessaloom PATH=$halfbin:$PATH \
+       setsid -w "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1; exit) 2> /dev/null &&
+      fail "the run was not stopped"
+    [[ $(stat -c %s "$prefix/bin/tessaloom") == $(($(stat -c %s "$scratch/later-stripped") / 2)) ]] ||
+      fail "the stand-in did not leave half the program"
+    if [[ $then == install* ]]; then
+      "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 ||
+        fail "the next install failed: $(<"$scratch/out")"
+      cmp -s "$prefix/bin/tessaloom" "$scratch/later-stripped" || fail "the next install did not put the later build in place"
+    fi
+    "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "then $then: the uninstall failed: $(<"$scratch/out")"
+    [[ $(listing "$prefix") == ./bin && -L $prefix/bin && -z $(ls -A "$other_fs/bin") ]] ||
+      fail "then $then: after uninstalling: $(listing "$prefix" | paste -sd' '), and on the other file system: $(ls -A "$other_fs/bin" | paste -sd' ')"
+  done
+  ((failures == before)) && echo "ok - $case_name"
+fi
 
 # make passes PREFIX on as it was given: nothing in it runs, whether the
 # shell or make would read it, and a prefix the script accepts is used
