@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "game/mod.h"
@@ -96,13 +98,19 @@ int run(ShellBuilder& shell, const AssetTable& assets) {
   // for the one under way, and the checkpoint it makes leaves levels.db
   // whole. The process ends without unwinding, so an update's download
   // still under way would leave its file beside the program.
-  const auto end = [&states, download] {
-    if (auto held = states.get<levels::Levels>()) levels::close_levels(*held);
-    update::end_update_download(*download);
+  // Once only: a display lost while the loop's own end runs waits for it.
+  const auto once = std::make_shared<std::once_flag>();
+  const auto end = [&states, download, once] {
+    std::call_once(*once, [&states, &download] {
+      if (auto held = states.get<levels::Levels>()) levels::close_levels(*held);
+      update::end_update_download(*download);
+    });
   };
   shell.set_sudden_end(end);
   const int code = shell.run_loop();
   end();
+  // What the end reads goes with this function.
+  shell.set_sudden_end({});
   return code;
 }
 

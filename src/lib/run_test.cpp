@@ -49,7 +49,7 @@ class RecordingShell final : public ShellBuilder {
     return build_answer;
   }
   void set_sudden_end(std::function<void()> end) override {
-    steps.push_back("sudden end");
+    steps.push_back(end ? "sudden end" : "no sudden end");
     sudden_end = std::move(end);
   }
   std::function<void()> sudden_end;
@@ -82,7 +82,8 @@ TEST(Run, AssemblesTheApplicationInOrderAndAnswersTheLoopsExitCode) {
   EXPECT_EQ(run(shell, assets), 0);
   EXPECT_EQ(shell.steps, (std::vector<std::string>{"service opener", "service dialog", "service updater",
                                                    "command handler SignInState PendingUpdate EditorWindows Game UpdateDownload",
-                                                   "window listener", "setup", "build", "sudden end", "loop"}));
+                                                   "window listener", "setup", "build", "sudden end", "loop",
+                                                   "no sudden end"}));
   EXPECT_EQ(shell.command_handler, &dispatch_command);
   EXPECT_EQ(shell.listener, &handle_window_event);
   EXPECT_EQ(shell.setup_hook, &setup);
@@ -170,6 +171,8 @@ TEST(Run, TheEndLeavesLevelsDbWholeOnItsOwn) {
       EXPECT_TRUE(tessaloom::testing::names_in(folder.path()).empty());
     };
     EXPECT_EQ(run(shell, assets), 0);
+    // What the end reads is gone with run(): a display lost later ends nothing.
+    EXPECT_FALSE(shell.sudden_end);
     if (!sudden) names_after_the_end = tessaloom::testing::names_in(db.folder.path());
     EXPECT_EQ(names_after_the_end, (std::set<std::string>{"levels.db"}));
     tessaloom::testing::ScratchFolder copy{"tessaloom-run-copy"};

@@ -20,7 +20,8 @@ bool end_within(std::function<void()> end, std::chrono::milliseconds patience) {
       done->set_value();
     }).detach();
   } catch (const std::system_error&) {
-    // No thread to run it on: run here, it could hold the process for ever.
+    // No thread to run it on: run here, it could hold the process for ever,
+    // so it doesn't run at all.
     return false;
   }
   return finished.wait_for(patience) == std::future_status::ready;
