@@ -8,4 +8,4 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-build}")
 export TESSALOOM_FAKE_GAME=$build/fake_game
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" node "$here/editor/name-save.mjs" "$build"
+exec dbus-run-session -- "$here/../scripts/virtual-display" node "$here/editor/name-save.mjs" "$build"

@@ -14,4 +14,4 @@ FRAME_BENCH_OUT=$scratch/frame.json node "$here/view/run-frame-bench.mjs" chromi
 source "$here/editor/test-pages.sh"
 pages=$(test_pages "$scratch")
 FRAME_BENCH_OUT=$scratch/frame.json node "$here/editor/view-orbit.mjs" "$pages"
-xvfb-run -a -s "-screen 0 1920x1080x24" node "$here/view/run-frame-bench.mjs" webkitgtk
+"$here/../scripts/virtual-display" node "$here/view/run-frame-bench.mjs" webkitgtk

@@ -4,4 +4,4 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 node "$here/view/run-view-bench.mjs" chromium
-xvfb-run -a -s "-screen 0 1920x1080x24" node "$here/view/run-view-bench.mjs" webkitgtk
+"$here/../scripts/virtual-display" node "$here/view/run-view-bench.mjs" webkitgtk
