@@ -12,6 +12,7 @@ import {
   readlinkSync,
   rmSync,
   statSync,
+  symlinkSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -260,14 +261,25 @@ test(
 // Every file and folder under `folder`, relative to it.
 const everythingIn = (folder) => readdirSync(folder, { recursive: true }).map(String).sort();
 
-test(
-  'a program that make install put in place and the app updated is still the installer\'s: installed again and uninstalled, nothing is refused or left',
+// The prefix's bin folder as the installer meets it: its own, or a link the
+// user made to a folder on another disk, which the kernel names the running
+// program by.
+const binLayouts = [
+  { what: 'in the prefix\'s own bin folder', link: false },
+  { what: 'in a bin folder that is a link to another disk', link: true },
+];
+
+for (const layout of binLayouts) test(
+  `a program that make install put in place ${layout.what} and the app updated is still the installer's: installed again and uninstalled, nothing is refused or left`,
   {
     skip: (!apiUrl || !standIn) && 'no test web service or stand-in',
   },
   async (t) => {
     const prefix = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-prefix-'));
     t.after(() => rmSync(prefix, { recursive: true, force: true }));
+    const disk = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-disk-'));
+    t.after(() => rmSync(disk, { recursive: true, force: true }));
+    if (layout.link) symlinkSync(disk, join(prefix, 'bin'));
     const installApp = (...args) =>
       spawnSync(join(root, 'scripts', 'install-app'), args, { encoding: 'utf8' });
     const installed = installApp('install', prefix, binary);
@@ -305,7 +317,9 @@ test(
     const removed = installApp('uninstall', prefix);
     assert.equal(removed.status, 0, removed.stderr);
     assert.doesNotMatch(removed.stderr, /kept/);
-    assert.deepEqual(everythingIn(prefix), []);
+    // The user's link and the folder it leads to stay.
+    assert.deepEqual(everythingIn(prefix), layout.link ? ['bin'] : []);
+    assert.deepEqual(everythingIn(disk), []);
   },
 );
 

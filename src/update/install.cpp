@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "common/sha256.h"
 #include "level_editor/windows.h"
@@ -17,6 +20,7 @@
 #include "update/fresh_name.h"
 #include "update/http_get.h"
 #include "update/install_record.h"
+#include "update/program_path.h"
 #include "update/signature.h"
 
 namespace tessaloom::update {
@@ -57,6 +61,14 @@ Status fsync_folder(const std::filesystem::path& folder) {
   return {};
 }
 
+// The program's first argument, as /proc keeps it: the name it was started by.
+std::string started_as() {
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  std::string first;
+  std::getline(cmdline, first, '\0');
+  return first;
+}
+
 }  // namespace
 
 void sweep_download_leftovers(const std::filesystem::path& folder) {
@@ -71,7 +83,12 @@ Result<std::filesystem::path> install_target(const UpdateSettings& settings) {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return error("couldn't find the running program: " + ec.message());
   if (exe.string().ends_with(" (deleted)")) return error("the running program's file has been removed");
-  return exe;
+  // The app never changes its folder, so the one it runs in is the one it
+  // was started from.
+  auto here = std::filesystem::current_path(ec);
+  if (ec) return exe;
+  const char* path_list = std::getenv("PATH");
+  return program_path(exe, started_as(), here, path_list ? path_list : "");
 }
 
 bool is_native_executable(std::span<const std::uint8_t> h) {

@@ -13,7 +13,8 @@
 
 namespace tessaloom::update {
 
-// The executable to replace: the settings' target, else /proc/self/exe; an
+// The executable to replace: the settings' target, else the running program
+// by the path it was started by (see program_path), else /proc/self/exe; an
 // error when the running file has been removed.
 Result<std::filesystem::path> install_target(const UpdateSettings& settings);
 
