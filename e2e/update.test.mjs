@@ -261,6 +261,35 @@ test(
 // Every file and folder under `folder`, relative to it.
 const everythingIn = (folder) => readdirSync(folder, { recursive: true }).map(String).sort();
 
+const installApp = (...args) =>
+  spawnSync(join(root, 'scripts', 'install-app'), args, { encoding: 'utf8' });
+
+// Installing over what is there is taken as the installer's own, and
+// uninstalling keeps nothing back as changed.
+function installAgainAndUninstall(prefix) {
+  const again = installApp('install', prefix, binary);
+  assert.equal(again.status, 0, again.stderr);
+  assert.doesNotMatch(again.stderr, /didn't write|nothing installed/);
+  const removed = installApp('uninstall', prefix);
+  assert.equal(removed.status, 0, removed.stderr);
+  assert.doesNotMatch(removed.stderr, /kept/);
+}
+
+// The stand-in build, a megabyte longer than the stand-in, offered as 0.1.2
+// by a fake web service for the test's length.
+async function offerStandInBuild(t) {
+  const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const build = join(folder, 'build');
+  writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(1024 * 1024, 7)]));
+  const port = Number(new URL(apiUrl).port);
+  const service = await startFakeWebService({ port });
+  t.after(() => service.close());
+  const offered = await offerUpdate(sign(build), { path: build });
+  assert.equal(offered.status, 204);
+  return { folder, build };
+}
+
 // The prefix's bin folder as the installer meets it: its own, or a link the
 // user made to a folder on another disk, which the kernel names the running
 // program by.
@@ -280,24 +309,14 @@ for (const layout of binLayouts) test(
     const disk = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-disk-'));
     t.after(() => rmSync(disk, { recursive: true, force: true }));
     if (layout.link) symlinkSync(disk, join(prefix, 'bin'));
-    const installApp = (...args) =>
-      spawnSync(join(root, 'scripts', 'install-app'), args, { encoding: 'utf8' });
     const installed = installApp('install', prefix, binary);
     assert.equal(installed.status, 0, installed.stderr);
     const program = join(prefix, 'bin', 'tessaloom');
     const record = join(prefix, 'share', 'tessaloom', 'installed-files');
     assert.ok(readFileSync(record, 'utf8').includes(`file ${sha256(program)} bin/tessaloom\n`));
 
-    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
-    t.after(() => rmSync(folder, { recursive: true, force: true }));
-    const build = join(folder, 'build');
-    writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(1024 * 1024, 7)]));
+    const { folder, build } = await offerStandInBuild(t);
     const marker = join(folder, 'marker');
-    const port = Number(new URL(apiUrl).port);
-    const service = await startFakeWebService({ port });
-    t.after(() => service.close());
-    const offered = await offerUpdate(sign(build), { path: build });
-    assert.equal(offered.status, 204);
 
     const app = await launch({ env: { TESSALOOM_BINARY: program, TESSALOOM_FAKE_UPDATE_MARKER: marker } });
     t.after(() => app.close());
@@ -311,12 +330,7 @@ for (const layout of binLayouts) test(
     assert.equal(updated.match(/ bin\/tessaloom$/gm)?.length, 1, updated);
     assert.deepEqual(readdirSync(join(prefix, 'share', 'tessaloom')), ['installed-files']);
 
-    const again = installApp('install', prefix, binary);
-    assert.equal(again.status, 0, again.stderr);
-    assert.doesNotMatch(again.stderr, /didn't write|nothing installed/);
-    const removed = installApp('uninstall', prefix);
-    assert.equal(removed.status, 0, removed.stderr);
-    assert.doesNotMatch(removed.stderr, /kept/);
+    installAgainAndUninstall(prefix);
     // The user's link and the folder it leads to stay.
     assert.deepEqual(everythingIn(prefix), layout.link ? ['bin'] : []);
     assert.deepEqual(everythingIn(disk), []);
@@ -331,8 +345,6 @@ test(
   async (t) => {
     const prefix = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-prefix-'));
     t.after(() => rmSync(prefix, { recursive: true, force: true }));
-    const installApp = (...args) =>
-      spawnSync(join(root, 'scripts', 'install-app'), args, { encoding: 'utf8' });
     const installed = installApp('install', prefix, binary);
     assert.equal(installed.status, 0, installed.stderr);
     const program = join(prefix, 'bin', 'tessaloom');
@@ -340,15 +352,7 @@ test(
     const recordFolder = join(prefix, 'share', 'tessaloom');
     const record = readFileSync(join(recordFolder, 'installed-files'), 'utf8');
 
-    const folder = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-update-'));
-    t.after(() => rmSync(folder, { recursive: true, force: true }));
-    const build = join(folder, 'build');
-    writeFileSync(build, Buffer.concat([readFileSync(standIn), Buffer.alloc(1024 * 1024, 7)]));
-    const port = Number(new URL(apiUrl).port);
-    const service = await startFakeWebService({ port });
-    t.after(() => service.close());
-    const offered = await offerUpdate(sign(build), { path: build });
-    assert.equal(offered.status, 204);
+    await offerStandInBuild(t);
 
     // An install holds its record's folder, as scripts/install-app does,
     // until the test lets go (its input ends). bash by name: flock -c runs
@@ -382,12 +386,7 @@ test(
     await app.exec("window.__TESSALOOM__.invoke('app_exit', {}).catch(() => {}); return null;").catch(() => null);
     assert.equal(await app.exitCode(20000), 0);
 
-    const again = installApp('install', prefix, binary);
-    assert.equal(again.status, 0, again.stderr);
-    assert.doesNotMatch(again.stderr, /didn't write|nothing installed/);
-    const removed = installApp('uninstall', prefix);
-    assert.equal(removed.status, 0, removed.stderr);
-    assert.doesNotMatch(removed.stderr, /kept/);
+    installAgainAndUninstall(prefix);
     assert.deepEqual(everythingIn(prefix), []);
   },
 );

@@ -30,6 +30,22 @@ std::string not_answering(const fs::path& folder) {
          " but doesn't answer. Wait for it, or end it and start Tessaloom again.";
 }
 
+// Writes into the holder's pipe until it is full, as a program writing
+// again and again would; answers how much went in (0 when it can't open it).
+std::size_t fill_pipe(const fs::path& pipe) {
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer < 0) return 0;
+  const std::string block(4096, 'p');
+  std::size_t written = 0;
+  while (true) {
+    const ssize_t n = ::write(writer, block.data(), block.size());
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  ::close(writer);
+  return written;
+}
+
 // The holder's loop, on a thread: it takes the requests until one came, for
 // 10 s at most.
 std::thread take_requests_until_one_came(const FolderClaim& claim, std::atomic<bool>& taken) {
@@ -173,18 +189,7 @@ TEST(OneCopy, TakingRequestsEmptiesAFullPipe) {
   testing::ScratchFolder folder{"tessaloom-copy"};
   auto first = claim_data_folder(folder.path(), 2s);
   ASSERT_TRUE(first && *first);
-  const auto pipe = folder / std::string(kCopyPipeName);
-  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  const std::string block(4096, 'p');
-  std::size_t written = 0;
-  while (true) {
-    const ssize_t n = ::write(writer, block.data(), block.size());
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  ::close(writer);
-  EXPECT_GE(written, 64u << 10);
+  EXPECT_GE(fill_pipe(folder / std::string(kCopyPipeName)), 64u << 10);
   EXPECT_TRUE(show_request_waiting(**first));
   EXPECT_TRUE(take_show_requests(**first));
   EXPECT_FALSE(show_request_waiting(**first));
@@ -215,13 +220,7 @@ TEST(OneCopy, ALaterStartThatMeetsAFullPipeCountsAsAsked) {
   testing::ScratchFolder folder{"tessaloom-copy"};
   auto first = claim_data_folder(folder.path(), 2s);
   ASSERT_TRUE(first && *first);
-  const auto pipe = folder / std::string(kCopyPipeName);
-  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  const std::string block(4096, 'p');
-  while (::write(writer, block.data(), block.size()) > 0) {
-  }
-  ::close(writer);
+  ASSERT_GT(fill_pipe(folder / std::string(kCopyPipeName)), 0u);
   auto later = claim_data_folder(folder.path(), 50ms);
   ASSERT_FALSE(later);
   EXPECT_EQ(later.error().text, not_answering(folder.path()));

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "common/base64.h"
 #include "common/sha256.h"
@@ -138,6 +139,20 @@ class UpdateCommands : public ::testing::Test {
     std::vector<Json> out;
     for (const auto& m : app_.channel_messages()) out.push_back(*m.json);
     return out;
+  }
+  // How a download gets its file: 0, nameless; else, where the test build
+  // lets the folder make no nameless files, with a name.
+  static std::vector<int> nameless_open_errors() {
+#ifdef TESSALOOM_TEST_SEAMS
+    return {0, EOPNOTSUPP};
+#else
+    return {0};
+#endif
+  }
+  void download_by([[maybe_unused]] int nameless_error) {
+#ifdef TESSALOOM_TEST_SEAMS
+    download_state_->nameless_open_errno = nameless_error;
+#endif
   }
   void expect_untouched() {
     EXPECT_EQ(read_file(target_), read_file("/bin/true"));
@@ -431,16 +446,10 @@ TEST_F(UpdateCommands, AnotherCopysSweepLeavesAFinishedUpdateAlone) {
     named = testing::names_in(bin);
     for (auto& name : update::remove_download_leftovers(bin)) swept.push_back(name);
   };
-  // 0: nameless; else the folder makes no nameless files.
-  const int nameless_errors[] = {0, EOPNOTSUPP};
-#else
-  const int nameless_errors[] = {0};
 #endif
-  for (const int nameless_error : nameless_errors) {
+  for (const int nameless_error : nameless_open_errors()) {
     SCOPED_TRACE(nameless_error ? "with a name" : "nameless");
-#ifdef TESSALOOM_TEST_SEAMS
-    download_state_->nameless_open_errno = nameless_error;
-#endif
+    download_by(nameless_error);
     std::filesystem::copy_file("/bin/true", target_, std::filesystem::copy_options::overwrite_existing);
     swept.clear();
     named.clear();
@@ -622,18 +631,10 @@ TEST_F(UpdateCommands, AnInstallHoldingItsRecordPastTheWaitLeavesTheProgramAndTh
   reload_settings();
   offer();
   ASSERT_TRUE(call("update_check"));
-#ifdef TESSALOOM_TEST_SEAMS
-  // 0: nameless; else the folder makes no nameless files, and the download
-  // has a name to leave behind.
-  const int nameless_errors[] = {0, EOPNOTSUPP};
-#else
-  const int nameless_errors[] = {0};
-#endif
-  for (const int nameless_error : nameless_errors) {
+  // Named, the download has a name to leave behind.
+  for (const int nameless_error : nameless_open_errors()) {
     SCOPED_TRACE(nameless_error ? "with a name" : "nameless");
-#ifdef TESSALOOM_TEST_SEAMS
-    download_state_->nameless_open_errno = nameless_error;
-#endif
+    download_by(nameless_error);
     // The installer holds its record's folder throughout.
     const int installer = open(share.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(installer, 0);
