@@ -171,6 +171,50 @@
     post('__open_link', {}, url.href).catch(() => {});
   });
 
+  // Key marks (shell_key_marks.cpp): a key of the shell's own, queued behind
+  // the keys the window was handed, so a page that has taken it has taken
+  // them all. Ctrl, Alt and Meta with a character of a private-use plane, its
+  // place there the mark's number. Heard first, at the window, and kept from
+  // the page's own code.
+  const markFirst = 0xf0000;
+  const markSpan = 0xfffd;
+  let lastMark = 0;
+  const markWaiters = [];
+
+  function markOf(e) {
+    if (!e.ctrlKey || !e.altKey || !e.metaKey || e.shiftKey) return 0;
+    const point = e.key.codePointAt(0);
+    if (e.key.length !== 2 || point < markFirst || point >= markFirst + markSpan) return 0;
+    return point - markFirst + 1;
+  }
+
+  // Whether mark `mark` is taken: it or one queued after it came. Numbers
+  // wrap; a page is never more than half the span behind.
+  const markTaken = (mark) => lastMark !== 0 && (lastMark - mark + markSpan) % markSpan < markSpan / 2;
+
+  window.addEventListener(
+    'keydown',
+    (e) => {
+      const mark = markOf(e);
+      if (!mark) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      lastMark = mark;
+      for (let i = markWaiters.length - 1; i >= 0; i--) {
+        if (markTaken(markWaiters[i].mark)) markWaiters.splice(i, 1)[0].resolve();
+      }
+    },
+    true,
+  );
+
+  function keyMarkTaken(mark) {
+    if (markTaken(mark)) return Promise.resolve();
+    return new Promise((resolve) => markWaiters.push({ mark, resolve }));
+  }
+
+  // Queues a mark now; answers its number.
+  const queueKeyMark = () => invoke('__key_mark', {});
+
   // alert shows a native box without waiting; confirm answers a promise.
   window.alert = (message) => {
     post('__alert', {}, String(message === undefined ? '' : message)).catch(() => {});
@@ -181,7 +225,7 @@
       .catch(() => false);
 
   Object.defineProperty(window, '__TESSALOOM__', {
-    value: Object.freeze({ label, invoke, listen, Channel, deliver }),
+    value: Object.freeze({ label, invoke, listen, Channel, deliver, queueKeyMark, keyMarkTaken }),
     enumerable: false,
     configurable: false,
     writable: false,

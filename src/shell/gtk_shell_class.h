@@ -3,6 +3,7 @@
 // (windows and their signals), shell_scheme.cpp (the asset scheme and the
 // command transport), shell_events.cpp (events and channel messages to
 // pages), shell_one_copy.cpp (one copy per data folder),
+// shell_key_marks.cpp (marks behind the keys a view was handed),
 // shell_opener.cpp and shell_dialogs.cpp (the services); display_lost.cpp
 // ends the app when its X display goes away. Only the
 // shell's own files include it.
@@ -65,6 +66,7 @@ struct WindowRec {
   std::map<std::uint64_t, Bytes> parked;  // channel bytes waiting for their fetch
   std::uint64_t next_slot = 1;
   std::multiset<std::string> listened;  // events the page subscribed to
+  std::uint32_t key_mark = 0;  // the number of the last key mark queued to the view
   bool destroying = false;
 };
 
@@ -180,6 +182,11 @@ class GtkShell final : public ShellBuilder, public AppHandle {
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
 #endif
+
+  // ---- key marks (shell_key_marks.cpp) --------------------------------------
+  // Queues a mark behind the keys the view was handed and answers its
+  // number; none while the view can take no key.
+  std::optional<std::uint32_t> queue_key_mark(WindowRec& rec);
 
   // ---- messages to pages (shell_events.cpp) --------------------------------
   void send_message(WindowRec& rec, const Json& message);

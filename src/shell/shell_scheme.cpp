@@ -163,6 +163,11 @@ void GtkShell::handle_ipc(WebKitURISchemeRequest* request, const std::string& en
     rec->parked.erase(it);
     return answer(request, rec->label, Answer{std::move(data)});
   }
+  if (name == "__key_mark") {
+    const auto mark = queue_key_mark(*rec);
+    if (!mark) return answer(request, rec->label, error("the window can't take keys now"));
+    return answer(request, rec->label, Answer{Json(*mark)});
+  }
   if (name == "__open_link") return open_link(request, *rec, *body);
   if (name == "__alert") {
     show_message(GTK_WINDOW(rec->window), std::string(body->begin(), body->end()));

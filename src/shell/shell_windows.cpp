@@ -206,8 +206,11 @@ gboolean GtkShell::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   // able to end the close it held back.
   if (rec && rec->listened.count(std::string(kCloseRequestedEvent)) &&
       self->window_may(*rec, "plugin:window|destroy")) {
-    // The page decides: it destroys its window when the close may go on.
-    self->send_message(*rec, Json{{"kind", "event"}, {"event", kCloseRequestedEvent}, {"payload", nullptr}});
+    // The page decides: it destroys its window when the close may go on,
+    // once it has taken the keys the window got before the request.
+    const auto mark = self->queue_key_mark(*rec);
+    const Json payload = mark ? Json{{"keyMark", *mark}} : Json(nullptr);
+    self->send_message(*rec, Json{{"kind", "event"}, {"event", kCloseRequestedEvent}, {"payload", payload}});
     return TRUE;
   }
   return FALSE;

@@ -13,6 +13,8 @@ interface ShellBridge {
     handler: (e: { event: string; payload: unknown }) => void,
   ): Promise<() => Promise<void>>;
   readonly Channel: new (onmessage?: (data: unknown) => void) => ShellChannel;
+  queueKeyMark(): Promise<number>;
+  keyMarkTaken(mark: number): Promise<void>;
 }
 
 interface ShellChannel {
@@ -41,6 +43,25 @@ function requireBridge(): ShellBridge {
 /** The label of the window that hosts the page ("main", "level-editor-1" ...). */
 export function windowLabel(): string {
   return requireBridge().label;
+}
+
+/**
+ * Marks the shell queues behind the keys it has handed the page's window: the
+ * page is handed its keys one at a time, in order, so once it has taken a
+ * mark it has taken every key before it.
+ */
+export interface KeyMarks {
+  /** Queues a mark behind the keys the window has got so far; answers its number. */
+  queue(): Promise<number>;
+  /** Resolves once the page has taken mark `mark` (or one queued after it). */
+  taken(mark: number): Promise<void>;
+}
+
+/** The window's key marks; null in a plain browser. */
+export function keyMarks(): KeyMarks | null {
+  const bridge = shellBridge();
+  if (!bridge) return null;
+  return { queue: () => bridge.queueKeyMark(), taken: (mark) => bridge.keyMarkTaken(mark) };
 }
 
 /**

@@ -29,11 +29,11 @@ function fakeWindow() {
       if (window.failDestroy) throw 'no';
       window.destroyed++;
     },
-    /** A close request; answers whether it was let through (then the window is ended). */
-    async request(): Promise<boolean> {
+    /** A close request carrying `keyMark`; answers whether it was let through (then the window is ended). */
+    async request(keyMark: number | null = null): Promise<boolean> {
       let prevented = false;
       const done = Promise.all(
-        handlers.map((h) => h({ preventDefault: () => (prevented = true) })),
+        handlers.map((h) => h({ preventDefault: () => (prevented = true), keyMark })),
       ).catch(() => {});
       await flushPromises();
       void done.then(() => {
@@ -45,6 +45,19 @@ function fakeWindow() {
     handlers,
   };
   return window;
+}
+
+/** Key marks the page takes when the test says; a mark asked for with no number is numbered from 1. */
+function fakeMarks() {
+  let last = 0;
+  const waiting = new Map<number, () => void>();
+  return {
+    queue: vi.fn(async () => ++last),
+    taken: (mark: number) => new Promise<void>((resolve) => waiting.set(mark, resolve)),
+    take(mark: number) {
+      waiting.get(mark)?.();
+    },
+  };
 }
 
 function deferred<T>() {
@@ -66,7 +79,7 @@ describe('the close guard in the desktop shell', () => {
   it('should end the window without asking when nothing is unsaved or held', async () => {
     const w = fakeWindow();
     const confirm = vi.fn(async () => true);
-    desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(
+    desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(
       () => false,
       confirm,
       () => false,
@@ -77,37 +90,76 @@ describe('the close guard in the desktop shell', () => {
     expect(confirm).not.toHaveBeenCalled();
   });
 
-  it('should decide only once the keys typed just before the request have come, at most a second later', async () => {
+  it('should decide only once the page has taken the request\'s key mark, however long that takes', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
     try {
-      for (const keysKeepComing of [false, true]) {
-        const w = fakeWindow();
-        let name = 'I';
-        const confirm = vi.fn(async () => true);
-        desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(
-          () => name !== 'I',
-          confirm,
-        );
-        await flushPromises();
+      const w = fakeWindow();
+      const marks = fakeMarks();
+      let name = 'I';
+      const confirm = vi.fn(async () => true);
+      desktopCloseGuard(w as unknown as CurrentWindow, page as Window, marks).install(
+        () => name !== 'I',
+        confirm,
+      );
+      await flushPromises();
+      await w.request(4);
+      // Keys still come, slowly, long past any quiet time.
+      for (let spent = 0; spent < 5000; spent += 1000) {
         page.dispatchEvent(new Event('keydown'));
-        await w.request();
-        await vi.advanceTimersByTimeAsync(50);
-        expect(confirm).not.toHaveBeenCalled();
-        // The key that was on its way comes, and the name it brings is unsaved.
-        name = 'Id';
-        page.dispatchEvent(new Event('input'));
-        for (let spent = 50; spent < 950; spent += 50) {
-          await vi.advanceTimersByTimeAsync(50);
-          if (keysKeepComing) page.dispatchEvent(new Event('keydown'));
-        }
-        expect(confirm).toHaveBeenCalledTimes(keysKeepComing ? 0 : 1);
-        await vi.advanceTimersByTimeAsync(100);
-        expect(confirm).toHaveBeenCalledTimes(1);
-        expect(w.destroyed).toBe(1);
-        page = new EventTarget();
+        await vi.advanceTimersByTimeAsync(1000);
       }
+      expect(confirm).not.toHaveBeenCalled();
+      // The last key before the mark brings a name that is unsaved.
+      name = 'Id';
+      page.dispatchEvent(new Event('input'));
+      marks.take(4);
+      await flushPromises();
+      expect(confirm).toHaveBeenCalledTimes(1);
+      // Nothing came while it was decided: one more mark, and the window ends.
+      expect(marks.queue).toHaveBeenCalledTimes(1);
+      marks.take(1);
+      await flushPromises();
+      expect(w.destroyed).toBe(1);
     } finally {
       vi.useRealTimers();
+    }
+  });
+
+  it('should decide again on the keys that came while it decided, and end the window once none did', async () => {
+    for (const keysMeanwhile of [0, 1, 2]) {
+      const w = fakeWindow();
+      const marks = fakeMarks();
+      // One key typed before the request, kept by no save yet.
+      let typed = 1;
+      let kept = 0;
+      let meanwhile = 0;
+      // The save the question waits for keeps what was typed; a key comes while it runs.
+      const confirm = vi.fn(async () => {
+        kept = typed;
+        if (meanwhile < keysMeanwhile) {
+          meanwhile++;
+          typed++;
+          page.dispatchEvent(new Event('keydown'));
+        }
+        return true;
+      });
+      desktopCloseGuard(w as unknown as CurrentWindow, page as Window, marks).install(
+        () => kept !== typed,
+        confirm,
+      );
+      await flushPromises();
+      // A request the shell could queue no mark for: the page queues one.
+      await w.request(null);
+      for (let mark = 1; mark <= keysMeanwhile + 2; mark++) {
+        expect(w.destroyed, `${keysMeanwhile} keys meanwhile, mark ${mark}`).toBe(0);
+        marks.take(mark);
+        await flushPromises();
+      }
+      expect(confirm).toHaveBeenCalledTimes(keysMeanwhile + 1);
+      expect(marks.queue).toHaveBeenCalledTimes(keysMeanwhile + 2);
+      expect(kept).toBe(1 + keysMeanwhile);
+      expect(w.destroyed).toBe(1);
+      page = new EventTarget();
     }
   });
 
@@ -119,7 +171,7 @@ describe('the close guard in the desktop shell', () => {
       const w = fakeWindow();
       const answer = deferred<boolean>();
       const confirm = vi.fn(() => answer.promise);
-      desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(
+      desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(
         () => unsaved,
         confirm,
         () => held,
@@ -139,7 +191,7 @@ describe('the close guard in the desktop shell', () => {
     const w = fakeWindow();
     const answer = deferred<boolean>();
     const confirm = vi.fn(() => answer.promise);
-    desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(() => true, confirm);
+    desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(() => true, confirm);
     await flushPromises();
     await w.request();
     await w.request();
@@ -153,7 +205,7 @@ describe('the close guard in the desktop shell', () => {
     const w = fakeWindow();
     w.failDestroy = true;
     const confirm = vi.fn(async () => true);
-    desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(() => true, confirm);
+    desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(() => true, confirm);
     await flushPromises();
     await w.request();
     expect(unloadEvent()).toBe(true);
@@ -166,7 +218,7 @@ describe('the close guard in the desktop shell', () => {
   it('should hold back unloading while unsaved and not closing, until removed', async () => {
     const w = fakeWindow();
     let unsaved = true;
-    const remove = desktopCloseGuard(w as unknown as CurrentWindow, page as Window).install(
+    const remove = desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(
       () => unsaved,
       async () => true,
     );
@@ -186,7 +238,7 @@ describe('the close guard in the desktop shell', () => {
       throw 'refused';
     };
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    await desktopCloseGuard(w as unknown as CurrentWindow, page as Window).close();
+    await desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).close();
     expect(error).toHaveBeenCalledWith("Couldn't close the window.", 'refused');
   });
 });

@@ -5,6 +5,7 @@
 import { DOCUMENT } from '@angular/common';
 import { InjectionToken, inject } from '@angular/core';
 
+import { keyMarks, type KeyMarks } from './bridge';
 import { CURRENT_WINDOW, type CurrentWindow } from './current-window';
 import { watchKeys } from './keys-in-flight';
 
@@ -12,8 +13,10 @@ export interface CloseGuard {
   /**
    * Guards the window while `unsaved` (or `hold`) answers true: a close
    * request then runs `confirm`, never twice at once, and ends the window
-   * when it answers true. Either is asked only once the keys typed before
-   * the request have come. Answers a function that removes the guard.
+   * when it answers true. Either is asked only once the keys the window got
+   * before the request have come, and the window ends only once those that
+   * came while `confirm` ran are taken and kept too. Answers a function that
+   * removes the guard.
    */
   install(
     unsaved: () => boolean,
@@ -37,19 +40,30 @@ function guardUnload(target: Window | null, holds: () => boolean): () => void {
   return () => target.removeEventListener('beforeunload', listener);
 }
 
-export function desktopCloseGuard(window: CurrentWindow, target: Window | null): CloseGuard {
+export function desktopCloseGuard(
+  window: CurrentWindow,
+  target: Window | null,
+  marks: KeyMarks | null,
+): CloseGuard {
   return {
     install(unsaved, confirm, hold) {
       let closing = false;
       let deciding = false;
       const stopUnload = guardUnload(target, () => !closing && unsaved());
-      const keys = watchKeys(target);
+      const keys = watchKeys(target, marks);
       let removed = false;
       let stopListening: (() => void) | null = null;
-      // Whether the window may close, once the keys typed before the request have come.
-      const mayClose = async () => {
-        await keys.settled();
-        return (!unsaved() && !(hold?.() ?? false)) || (await confirm());
+      // Whether the window may close, once the keys before the request mark
+      // have come; keys that come while it is decided (a save running, the
+      // user asked) are waited for in turn, and decided on again.
+      const mayClose = async (mark: number | null) => {
+        await keys.caughtUp(mark);
+        for (;;) {
+          const before = keys.taken();
+          if (!(!unsaved() && !(hold?.() ?? false)) && !(await confirm())) return false;
+          await keys.caughtUp();
+          if (keys.taken() === before) return true;
+        }
       };
       void window
         .onCloseRequested(async (event) => {
@@ -58,7 +72,7 @@ export function desktopCloseGuard(window: CurrentWindow, target: Window | null):
           if (closing || deciding) return;
           deciding = true;
           try {
-            if (!(await mayClose())) return;
+            if (!(await mayClose(event.keyMark))) return;
             closing = true;
             try {
               await window.destroy();
@@ -109,6 +123,6 @@ export const CLOSE_GUARD = new InjectionToken<CloseGuard>('close guard', {
   factory: () => {
     const window = inject(CURRENT_WINDOW);
     const target = inject(DOCUMENT).defaultView;
-    return window ? desktopCloseGuard(window, target) : browserCloseGuard(target);
+    return window ? desktopCloseGuard(window, target, keyMarks()) : browserCloseGuard(target);
   },
 });

@@ -36,6 +36,19 @@ describe('the current window', () => {
     expect(shell.argsOf('plugin:window|destroy')).toHaveLength(0);
   });
 
+  it('should hand the handler the key mark the request carries, or null for anything else', async () => {
+    const { shell, window } = setUp();
+    const marks: (number | null)[] = [];
+    await window.onCloseRequested((event) => {
+      marks.push(event.keyMark);
+      event.preventDefault();
+    });
+    for (const payload of [{ keyMark: 12 }, null, { keyMark: '12' }, { keyMark: 0 }, { keyMark: 1.5 }])
+      shell.emit('window-close-requested', payload);
+    await flushPromises();
+    expect(marks).toEqual([12, null, null, null, null]);
+  });
+
   it('should stop hearing close requests once stopped', async () => {
     const { shell, window } = setUp();
     const handler = vi.fn();

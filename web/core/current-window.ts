@@ -12,6 +12,14 @@ const CLOSE_REQUESTED = 'window-close-requested';
 /** A close request; a handler that calls `preventDefault` keeps the window open. */
 export interface CloseRequestedEvent {
   preventDefault(): void;
+  /** The key mark the shell queued with the request (see `KeyMarks`); null when it could queue none. */
+  readonly keyMark: number | null;
+}
+
+/** The mark a close request's payload carries, when it is a mark's number. */
+function keyMarkOf(payload: unknown): number | null {
+  const mark = (payload as { keyMark?: unknown } | null)?.keyMark;
+  return Number.isSafeInteger(mark) && (mark as number) > 0 ? (mark as number) : null;
 }
 
 export interface CurrentWindow {
@@ -36,10 +44,10 @@ export function desktopCurrentWindow(): CurrentWindow {
   };
   return {
     async onCloseRequested(handler) {
-      const subscription = subscribe(CLOSE_REQUESTED, () => {
+      const subscription = subscribe(CLOSE_REQUESTED, (payload) => {
         let prevented = false;
         void (async () => {
-          await handler({ preventDefault: () => (prevented = true) });
+          await handler({ preventDefault: () => (prevented = true), keyMark: keyMarkOf(payload) });
           if (!prevented) await destroy();
         })().catch((e) => console.error("Couldn't close the window.", e));
       });

@@ -2,81 +2,91 @@
  * Keys typed just before a window closes may still be on their way to the
  * page: the web view hands the page one key at a time, each once the page
  * has taken the one before, while a click or a close request comes by a
- * road of its own and overtakes them. A close waits for them first.
+ * road of its own and overtakes them. The shell queues a mark behind the
+ * keys it handed; a close waits until the page has taken it.
  */
+import type { KeyMarks } from './bridge';
 
-export interface KeyQuiet {
-  /** No key for this long (ms)… */
-  readonly quietMs: number;
-  /** …over at least this many frames, the page being free to take the next key… */
-  readonly frames: number;
-  /** …or, whatever comes, at most this long after the wait began (ms). */
-  readonly boundMs: number;
+export interface KeyPatience {
+  /** The wait for a mark gives up after this long (ms) without a key taken… */
+  readonly idleMs: number;
+  /**
+   * …counted in steps of this long (ms), a late step as at most two: a page
+   * too busy to run its timers is too busy to take keys, and its keys still
+   * come.
+   */
+  readonly stepMs: number;
 }
 
-/** A few frames without a key, and never more than a second's hold. */
-export const KEY_QUIET: KeyQuiet = { quietMs: 100, frames: 3, boundMs: 1000 };
+/** Long past any stall of a loaded machine, as only a mark that never comes runs it out. */
+export const KEY_PATIENCE: KeyPatience = { idleMs: 10000, stepMs: 250 };
 
 /** What a key leaves in the page: a press, a release, or a text it put in. */
 const KEY_EVENTS = ['keydown', 'keyup', 'input'] as const;
 
 export interface KeysWatch {
   /**
-   * Resolves once no key has come for the quiet time: at once when none
-   * came lately, and at the latest the bound after the call.
+   * Resolves once the page has taken mark `mark`, or a mark queued now when
+   * there is none: then every key the window got before it has come. Gives
+   * up only when no key has come for the patience while one is owed.
    */
-  settled(): Promise<void>;
+  caughtUp(mark?: number | null): Promise<void>;
+  /** How many key events the page has taken since the watch began. */
+  taken(): number;
   /** Stops listening. */
   stop(): void;
 }
 
-/** Watches the keys that reach `target`, the page's window. */
-export function watchKeys(target: Window | null, timing: KeyQuiet = KEY_QUIET): KeysWatch {
-  if (!target) return { settled: () => Promise.resolve(), stop: () => {} };
-  // A window hidden away draws no frames: its wait ends at the bound.
-  const nextFrame = (then: () => void) =>
-    typeof target.requestAnimationFrame === 'function'
-      ? target.requestAnimationFrame(then)
-      : setTimeout(then, 16);
-  let lastKey = -Infinity;
-  let framesSince = Infinity;
-  let ticking = false;
-  let waiting: (() => void)[] = [];
-  const quiet = () => framesSince >= timing.frames && performance.now() - lastKey >= timing.quietMs;
-  const tick = () => {
-    ticking = true;
-    nextFrame(() => {
-      framesSince++;
-      if (!quiet()) return tick();
-      ticking = false;
-      const released = waiting;
-      waiting = [];
-      for (const release of released) release();
+/** Watches the keys that reach `target`, the page's window, and waits for `marks`. */
+export function watchKeys(
+  target: Window | null,
+  marks: KeyMarks | null,
+  patience: KeyPatience = KEY_PATIENCE,
+): KeysWatch {
+  let taken = 0;
+  const onKey = () => taken++;
+  for (const name of KEY_EVENTS) target?.addEventListener(name, onKey, true);
+
+  /** Resolves once no key has come for the patience; `cancel` ends it unresolved. */
+  const idle = () => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const over = new Promise<void>((resolve) => {
+      let idleFor = 0;
+      let last = performance.now();
+      let seen = taken;
+      const step = () => {
+        const now = performance.now();
+        idleFor = taken === seen ? idleFor + Math.min(now - last, 2 * patience.stepMs) : 0;
+        seen = taken;
+        last = now;
+        if (idleFor >= patience.idleMs) resolve();
+        else timer = setTimeout(step, patience.stepMs);
+      };
+      timer = setTimeout(step, patience.stepMs);
     });
+    return { over, cancel: () => clearTimeout(timer) };
   };
-  const onKey = () => {
-    lastKey = performance.now();
-    framesSince = 0;
-    if (!ticking) tick();
-  };
-  for (const name of KEY_EVENTS) target.addEventListener(name, onKey, true);
+
   return {
-    settled() {
-      if (quiet()) return Promise.resolve();
-      return new Promise<void>((resolve) => {
-        const bound = setTimeout(() => {
-          waiting = waiting.filter((w) => w !== release);
-          resolve();
-        }, timing.boundMs);
-        const release = () => {
-          clearTimeout(bound);
-          resolve();
-        };
-        waiting.push(release);
-      });
+    async caughtUp(mark) {
+      if (!marks) return;
+      let waited = mark ?? null;
+      if (waited === null) {
+        try {
+          waited = await marks.queue();
+        } catch (e) {
+          console.warn("Couldn't mark the keys on their way; the window closes without them.", e);
+          return;
+        }
+      }
+      const wait = idle();
+      const gaveUp = await Promise.race([marks.taken(waited).then(() => false), wait.over.then(() => true)]);
+      wait.cancel();
+      if (gaveUp) console.warn(`The keys before mark ${waited} stopped coming; the window closes without them.`);
     },
+    taken: () => taken,
     stop() {
-      for (const name of KEY_EVENTS) target.removeEventListener(name, onKey, true);
+      for (const name of KEY_EVENTS) target?.removeEventListener(name, onKey, true);
     },
   };
 }
