@@ -1,11 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
 
 import { launch } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
-import { sendDeleteWindowTo } from './wm-close.mjs';
+import { sendDeleteWindow, sendDeleteWindowTo } from './wm-close.mjs';
 
 const run = promisify(execFile);
 const xdotool = async (...args) => (await run('xdotool', args.map(String), { timeout: 20000 })).stdout.trim();
@@ -52,49 +53,67 @@ async function clickDone(app, window) {
 }
 
 /**
- * Keeps the page busy for `ms` on each key pressed, as a page still drawing
- * its first frames is: the web view hands the page a key only once it has
- * taken the one before, so the keys typed meanwhile wait in its queue, and a
- * click, which has a queue of its own, overtakes them. The name field is
- * focused with its text selected, so what is typed replaces it.
+ * Holds the page up as an editor drawing its first frames on a loaded
+ * machine does: the first key takes the page `stallMs`, each after it
+ * `eachMs`. The web view hands the page a key only once it has taken the one
+ * before, so the keys typed meanwhile wait in its queue, and a click or a
+ * close request, which come by roads of their own, overtake them. The name
+ * field is focused with its text selected, so what is typed replaces it.
  */
-async function busyOnEachKey(app, ms) {
+async function stallOnKeys(app, { stallMs, eachMs }) {
   await app.exec(
-    `window.addEventListener('keydown', () => {
-       const end = performance.now() + arguments[0];
+    `let first = true;
+     window.addEventListener('keydown', () => {
+       const end = performance.now() + (first ? arguments[0] : arguments[1]);
+       first = false;
        while (performance.now() < end);
      }, true);
      const field = document.querySelector('.name-input');
      field.focus();
      field.select();
      return null;`,
-    ms,
+    stallMs,
+    eachMs,
   );
 }
 
-test('a name typed just before the editor closes keeps every key, closed by Done or by its close button', async (t) => {
+/** The names in the levels database of an app that has ended. */
+function storedNames(home) {
+  const db = join(home, '.local', 'share', 'com.tessaloom.desktop', 'levels.db');
+  return execFileSync('sqlite3', [db, 'SELECT name FROM levels'], { encoding: 'utf8' }).split('\n').filter(Boolean);
+}
+
+test('a name typed just before the editor closes keeps every key, however long the page takes for them', async (t) => {
   const app = await launch();
   t.after(() => app.close());
   const main = (await app.windowHandles())[0];
 
-  const stored = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e01';
-  assert.equal((await app.invoke('level_save', { content: level(stored, 'Yard') })).ok.id, stored);
+  const yard = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e01';
+  const quarry = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e02';
+  for (const [id, name] of [[yard, 'Yard'], [quarry, 'Quarry']]) {
+    assert.equal((await app.invoke('level_save', { content: level(id, name) })).ok.id, id);
+  }
   const closes = [
     // A new level's editor, as "+" opens it, closed by Done.
     { levelId: null, title: 'New level', name: 'Idle Ten Keys', close: clickDone },
-    // A stored level's, renamed and closed by its close button.
-    { levelId: stored, title: 'Yard', name: 'Late Night Moat', close: (app, window) => sendDeleteWindowTo(window) },
+    // A stored level's, its screenshot current, renamed and closed by its close button.
+    { levelId: yard, title: 'Yard', name: 'Late Night Moat', close: (app, window) => sendDeleteWindowTo(window) },
+    // Closing the main window closes the editor, and then the app ends.
+    { levelId: quarry, title: 'Quarry', name: 'Closed Round Name Ends Here', close: () => sendDeleteWindow('Tessaloom') },
   ];
   for (const [i, { levelId, title, name, close }] of closes.entries()) {
     const window = await openEditor(app, levelId, `level-editor-${i + 1}`, title);
-    await busyOnEachKey(app, 50);
+    // Some seconds in which the page takes no key, then a key at a time, slowly:
+    // far past any quiet time or bound a close could wait for.
+    await stallOnKeys(app, { stallMs: 3000, eachMs: 80 });
     await xdotool('windowfocus', '--sync', window);
-    // Real X input, typed in some 0.25 s; the page takes close to a second for it.
+    // Real X input, typed in some 0.3 s; the page takes close to five seconds for it.
     await xdotool('type', '--delay', 15, name);
     await close(app, window);
+    if (i === closes.length - 1) break;
     await app.switchToWindow(main);
     await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 30000, interval: 250 });
   }
-  const names = (await app.invoke('level_list', { known: [] })).ok.map((l) => l.name);
-  assert.deepEqual(names.sort(), closes.map((c) => c.name).sort());
+  assert.equal(await app.exitCode(60000), 0);
+  assert.deepEqual(storedNames(app.home).sort(), closes.map((c) => c.name).sort());
 });
