@@ -77,6 +77,13 @@ async function stallOnKeys(app, { stallMs, eachMs }) {
   );
 }
 
+/** Closes the main window as its close button does, the focus having gone to it first. */
+async function closeMainWindow() {
+  const main = (await xdotool('search', '--onlyvisible', '--name', '^Tessaloom$')).split('\n')[0];
+  await xdotool('windowfocus', '--sync', main);
+  await sendDeleteWindow('Tessaloom');
+}
+
 /** The names in the levels database of an app that has ended. */
 function storedNames(home) {
   const db = join(home, '.local', 'share', 'com.tessaloom.desktop', 'levels.db');
@@ -98,8 +105,8 @@ test('a name typed just before the editor closes keeps every key, however long t
     { levelId: null, title: 'New level', name: 'Idle Ten Keys', close: clickDone },
     // A stored level's, its screenshot current, renamed and closed by its close button.
     { levelId: yard, title: 'Yard', name: 'Late Night Moat', close: (app, window) => sendDeleteWindowTo(window) },
-    // Closing the main window closes the editor, and then the app ends.
-    { levelId: quarry, title: 'Quarry', name: 'Closed Round Name Ends Here', close: () => sendDeleteWindow('Tessaloom') },
+    // Closing the main window, the focus gone to it, closes the editor; then the app ends.
+    { levelId: quarry, title: 'Quarry', name: 'Closed Round Name Ends Here', close: closeMainWindow },
   ];
   for (const [i, { levelId, title, name, close }] of closes.entries()) {
     const window = await openEditor(app, levelId, `level-editor-${i + 1}`, title);
