@@ -70,7 +70,6 @@ GtkWindow* editor_window() {
 
 // A press and a release of `keyval`, as the display hands them to the window.
 void type_key(GtkWindow* window, guint keyval) {
-
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
