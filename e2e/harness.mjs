@@ -36,6 +36,11 @@ export function folderHolder(home) {
   return null;
 }
 
+/** How the app ended, by the code its wrapper recorded: a shell's 128 + n for signal n. */
+function endText(code) {
+  return code > 128 ? `the app ended with ${code}, killed by signal ${code - 128}` : `the app ended with ${code}`;
+}
+
 export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-')) } = {}) {
   const exitFile = join(home, 'exit-code');
   const openerLog = join(home, 'opened.txt');
@@ -43,7 +48,7 @@ export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tess
   rmSync(exitFile, { force: true });
   const app = await startApp({
     binary: join(here, 'run-recording-exit.sh'),
-    ended: () => existsSync(exitFile) && `the app ended with ${readFileSync(exitFile, 'utf8').trim()} before its page came`,
+    ended: () => existsSync(exitFile) && endText(Number(readFileSync(exitFile, 'utf8').trim())),
     env: {
       TESSALOOM_BINARY: binary,
       TESSALOOM_EXIT_FILE: exitFile,

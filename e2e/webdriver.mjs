@@ -49,8 +49,9 @@ process.once('SIGTERM', () => {
 /**
  * Starts WebKitWebDriver and a session that runs `binary` with `args`.
  * WebKitWebDriver never notices that the program it started has ended, so
- * `ended` (polled while the session is made) says so: a text, or null while
- * the program runs.
+ * `ended` says so: a text, or null while the program runs. It is polled
+ * while the session is made, and asked when the driver no longer knows the
+ * session.
  */
 export async function startApp({ binary, args = [], env = {}, ended = () => null }) {
   const port = await freePort();
@@ -76,7 +77,7 @@ export async function startApp({ binary, args = [], env = {}, ended = () => null
   const gone = new AbortController();
   const watch = setInterval(() => {
     const why = ended();
-    if (why) gone.abort(new Error(why));
+    if (why) gone.abort(new Error(`${why} before its page came`));
   }, 200);
   try {
     created = await request(
@@ -97,18 +98,30 @@ export async function startApp({ binary, args = [], env = {}, ended = () => null
     clearInterval(watch);
   }
   const session = created.sessionId;
-  const s = (path) => `/session/${session}${path}`;
+  // A call to the session. The driver forgets a session whose program has
+  // gone (its "invalid session id"): the error then says whether and how the
+  // program ended, and what it and the driver said last.
+  const call = async (method, path, body, options) => {
+    try {
+      return await request(base, method, `/session/${session}${path}`, body, options);
+    } catch (err) {
+      if (err.webdriver?.error === 'invalid session id') {
+        err.message += `\n${ended() || 'the program still runs'}; the driver and the app said:\n${driverLog.slice(-4000)}`;
+      }
+      throw err;
+    }
+  };
   const app = {
     base,
     session,
     driverLog: () => driverLog,
-    get: (path) => request(base, 'GET', s(path)),
-    post: (path, body = {}) => request(base, 'POST', s(path), body),
+    get: (path) => call('GET', path),
+    post: (path, body = {}) => call('POST', path, body),
     /** Runs `script` (a function body) in the current window and answers its return value. */
-    exec: (script, ...args) => request(base, 'POST', s('/execute/sync'), { script, args }),
+    exec: (script, ...args) => call('POST', '/execute/sync', { script, args }),
     /** Runs an async function body; it resolves via `return await ...`. */
     execAsync: (script, ...args) =>
-      request(base, 'POST', s('/execute/async'), {
+      call('POST', '/execute/async', {
         script: `const done = arguments[arguments.length - 1];
           (async (...a) => { ${script} })(...Array.from(arguments).slice(0, -1))
             .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: String(e) }));`,
@@ -118,7 +131,7 @@ export async function startApp({ binary, args = [], env = {}, ended = () => null
       return app.execAsync('return await window.__TESSALOOM__.invoke(a[0], a[1]);', cmd, args ?? {});
     },
     async url() {
-      return request(base, 'GET', s('/url'));
+      return call('GET', '/url');
     },
     /**
      * Performs W3C input actions (pointer and key sources, as the spec's
@@ -126,8 +139,8 @@ export async function startApp({ binary, args = [], env = {}, ended = () => null
      * so no button or key stays down for the next call.
      */
     async actions(sources) {
-      await request(base, 'POST', s('/actions'), { actions: sources });
-      await request(base, 'DELETE', s('/actions'));
+      await call('POST', '/actions', { actions: sources });
+      await call('DELETE', '/actions');
     },
     /** A left click at a viewport point (CSS pixels). */
     click: (x, y) =>
@@ -150,9 +163,9 @@ export async function startApp({ binary, args = [], env = {}, ended = () => null
         { type: 'key', id: 'keyboard', actions: values.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]) },
       ]),
     /** Handles of every window the session drives. */
-    windowHandles: () => request(base, 'GET', s('/window/handles')),
+    windowHandles: () => call('GET', '/window/handles'),
     /** Makes the window with `handle` the one later commands go to. */
-    switchToWindow: (handle) => request(base, 'POST', s('/window'), { handle }),
+    switchToWindow: (handle) => call('POST', '/window', { handle }),
     /**
      * Switches to the window whose page carries the bridge label `label` and
      * answers its handle, or null (and the current window unknown) when no
@@ -171,7 +184,7 @@ export async function startApp({ binary, args = [], env = {}, ended = () => null
       // can no longer be found through it.
       const tree = processTree(driver.pid);
       try {
-        await request(base, 'DELETE', s(''), undefined, { timeout: 20000 });
+        await call('DELETE', '', undefined, { timeout: 20000 });
       } catch {
         // The application may have ended already.
       }
