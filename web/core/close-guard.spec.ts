@@ -90,7 +90,7 @@ describe('the close guard in the desktop shell', () => {
     expect(confirm).not.toHaveBeenCalled();
   });
 
-  it('should decide only once the page has taken the request\'s key mark, however long that takes', async () => {
+  it("should decide only once the page has taken the request's key mark, however long that takes", async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
     try {
       const w = fakeWindow();
@@ -191,7 +191,10 @@ describe('the close guard in the desktop shell', () => {
     const w = fakeWindow();
     const answer = deferred<boolean>();
     const confirm = vi.fn(() => answer.promise);
-    desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(() => true, confirm);
+    desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(
+      () => true,
+      confirm,
+    );
     await flushPromises();
     await w.request();
     await w.request();
@@ -205,7 +208,10 @@ describe('the close guard in the desktop shell', () => {
     const w = fakeWindow();
     w.failDestroy = true;
     const confirm = vi.fn(async () => true);
-    desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(() => true, confirm);
+    desktopCloseGuard(w as unknown as CurrentWindow, page as Window, null).install(
+      () => true,
+      confirm,
+    );
     await flushPromises();
     await w.request();
     expect(unloadEvent()).toBe(true);

@@ -43,7 +43,13 @@ describe('the current window', () => {
       marks.push(event.keyMark);
       event.preventDefault();
     });
-    for (const payload of [{ keyMark: 12 }, null, { keyMark: '12' }, { keyMark: 0 }, { keyMark: 1.5 }])
+    for (const payload of [
+      { keyMark: 12 },
+      null,
+      { keyMark: '12' },
+      { keyMark: 0 },
+      { keyMark: 1.5 },
+    ])
       shell.emit('window-close-requested', payload);
     await flushPromises();
     expect(marks).toEqual([12, null, null, null, null]);

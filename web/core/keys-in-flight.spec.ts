@@ -78,7 +78,9 @@ describe('the wait for the keys still on their way', () => {
     // A key, a release or a text the page took: the patience starts again.
     for (const name of ['keydown', 'keyup', 'input']) {
       page.dispatchEvent(new Event(name));
-      expect(await resolvedAfter(caughtUp, KEY_PATIENCE.idleMs - KEY_PATIENCE.stepMs), name).toBe(false);
+      expect(await resolvedAfter(caughtUp, KEY_PATIENCE.idleMs - KEY_PATIENCE.stepMs), name).toBe(
+        false,
+      );
     }
     expect(await resolvedAfter(caughtUp, 2 * KEY_PATIENCE.stepMs)).toBe(true);
     expect(warn).toHaveBeenCalledTimes(1);

@@ -80,9 +80,15 @@ export function watchKeys(
         }
       }
       const wait = idle();
-      const gaveUp = await Promise.race([marks.taken(waited).then(() => false), wait.over.then(() => true)]);
+      const gaveUp = await Promise.race([
+        marks.taken(waited).then(() => false),
+        wait.over.then(() => true),
+      ]);
       wait.cancel();
-      if (gaveUp) console.warn(`The keys before mark ${waited} stopped coming; the window closes without them.`);
+      if (gaveUp)
+        console.warn(
+          `The keys before mark ${waited} stopped coming; the window closes without them.`,
+        );
     },
     taken: () => taken,
     stop() {
