@@ -36,19 +36,27 @@ export function folderHolder(home) {
   return null;
 }
 
-/** How the app ended, by the code its wrapper recorded: a shell's 128 + n for signal n. */
-function endText(code) {
-  return code > 128 ? `the app ended with ${code}, killed by signal ${code - 128}` : `the app ended with ${code}`;
+/**
+ * How the app ended: the code its wrapper recorded (a shell's 128 + n for
+ * signal n) and the last lines of its log, which say why an app that ended
+ * by itself did.
+ */
+function endText(code, logFile) {
+  const how = code > 128 ? `the app ended with ${code}, killed by signal ${code - 128}` : `the app ended with ${code}`;
+  if (!existsSync(logFile)) return how;
+  const last = readFileSync(logFile, 'utf8').trimEnd().split('\n').slice(-8).join('\n');
+  return `${how}; its log ended:\n${last}`;
 }
 
 export async function launch({ env = {}, home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-')) } = {}) {
   const exitFile = join(home, 'exit-code');
   const openerLog = join(home, 'opened.txt');
+  const logFile = join(home, '.local', 'share', 'com.tessaloom.desktop', 'logs', 'tessaloom.log');
   // A home used again holds the end of the copy before this one.
   rmSync(exitFile, { force: true });
   const app = await startApp({
     binary: join(here, 'run-recording-exit.sh'),
-    ended: () => existsSync(exitFile) && endText(Number(readFileSync(exitFile, 'utf8').trim())),
+    ended: () => existsSync(exitFile) && endText(Number(readFileSync(exitFile, 'utf8').trim()), logFile),
     env: {
       TESSALOOM_BINARY: binary,
       TESSALOOM_EXIT_FILE: exitFile,
