@@ -102,7 +102,7 @@ test('a name typed just before the editor closes keeps every key, however long t
   }
   const closes = [
     // A new level's editor, as "+" opens it, closed by Done.
-    { levelId: null, title: 'New level', name: 'Idle Ten Keys', close: clickDone },
+    { levelId: null, title: 'New level', name: 'Ten Keys Then Done', close: clickDone },
     // A stored level's, its screenshot current, renamed and closed by its close button.
     { levelId: yard, title: 'Yard', name: 'Late Night Moat', close: (app, window) => sendDeleteWindowTo(window) },
     // Closing the main window, the focus gone to it, closes the editor; then the app ends.
@@ -110,8 +110,8 @@ test('a name typed just before the editor closes keeps every key, however long t
   ];
   for (const [i, { levelId, title, name, close }] of closes.entries()) {
     const window = await openEditor(app, levelId, `level-editor-${i + 1}`, title);
-    // Some seconds in which the page takes no key, then a key at a time, slowly:
-    // far past any quiet time or bound a close could wait for.
+    // Some seconds in which the page takes no key, then a key at a time,
+    // slowly: longer than any wait counted from the request would hold.
     await stallOnKeys(app, { stallMs: 3000, eachMs: 80 });
     await xdotool('windowfocus', '--sync', window);
     // Real X input, typed in some 0.3 s; the page takes close to five seconds for it.
