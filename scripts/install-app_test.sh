@@ -205,9 +205,9 @@ grep -qxF "Exec=$scratch/relative/rel/bin/tessaloom" "$scratch/relative/rel/shar
 
 # What can't be installed is refused before anything is written.
 mkdir -p "$scratch/no-icons/scripts"
-cp "$src/scripts/install-app" "$scratch/no-icons/scripts/"
+cp "$src/scripts/install-app" "$src/scripts/seconds-lib.sh" "$scratch/no-icons/scripts/"
 mkdir -p "$scratch/wrong-icon/scripts" "$scratch/wrong-icon/icons"
-cp "$src/scripts/install-app" "$scratch/wrong-icon/scripts/"
+cp "$src/scripts/install-app" "$src/scripts/seconds-lib.sh" "$scratch/wrong-icon/scripts/"
 cp "$src/icons/32x32.png" "$src/icons/128x128.png" "$scratch/wrong-icon/icons/"
 cp "$src/icons/128x128.png" "$scratch/wrong-icon/icons/128x128@2x.png"
 #   case name                       | checkout  | prefix below the scratch folder | program    | message
@@ -230,6 +230,39 @@ for row in "${refused[@]}"; do
   fi
   grep -qF -- "$message" "$scratch/out" || fail "the message does not say '$message': $(<"$scratch/out")"
   [[ ! -e $prefix ]] || fail "something was written: $(listing "$prefix" | paste -sd' ')"
+  ((failures == before)) && echo "ok - $case_name"
+done
+
+# INSTALL_WAIT_SECONDS takes a whole number of seconds, its text never read
+# as arithmetic (which runs what an array index holds): anything else ends
+# an install or uninstall at once with one line that names it, before
+# anything is run or written.
+ran=$scratch/setting-ran
+#   case name                            | the value
+bad_waits=(
+  "a command substitution in an index    | SECONDS[\$(touch $ran)]"
+  "another variable's name               | SECONDS"
+  "a fraction                            | 2.5"
+  "a negative                            | -5"
+  "a huge number                         | 9223372036854775689"
+)
+for row in "${bad_waits[@]}"; do
+  IFS='|' read -r case_name value <<< "$row"
+  case_name="a wait that is $(trim "$case_name")"; value=$(trim "$value")
+  before=$failures
+  prefix=$scratch/bad-wait
+  for run in install uninstall; do
+    args=("$prefix")
+    [[ $run == install ]] && args+=("$executable")
+    status=0
+    INSTALL_WAIT_SECONDS=$value "$src/scripts/install-app" "$run" "${args[@]}" > "$scratch/out" 2>&1 || status=$?
+    said="install-app: INSTALL_WAIT_SECONDS takes a whole number of seconds from 0 to 86400, not '$value'"
+    ((status == 2)) || fail "the $run ended with status $status, not 2"
+    [[ $(<"$scratch/out") == "$said" ]] || fail "the $run does not say only '$said': $(<"$scratch/out")"
+    [[ ! -e $ran ]] || fail "the $run ran the value's command"
+    [[ ! -e $prefix ]] || fail "the $run wrote: $(listing "$prefix" | paste -sd' ')"
+    rm -rf "$ran" "$prefix"
+  done
   ((failures == before)) && echo "ok - $case_name"
 done
 
@@ -506,49 +539,75 @@ for row in "${together[@]}"; do
   ((failures == before)) && echo "ok - $case_name"
 done
 
-# A run waits for whoever holds the lock on the record's folder, as the
-# program's updater does while it rewrites the record, and clears what a
-# stopped run or update left there: a run's private folder, an update's
-# temporary record.
-case_name="a run waits for the record's lock, then clears the leftovers"
-before=$failures
-prefix=$scratch/locked
-"$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
-record_dir=$prefix/share/tessaloom
-for run in install uninstall; do
+# A run that finds the lock on the record's folder held (by the program's
+# updater while it rewrites the record, or by a run suspended with Ctrl+Z)
+# says so on its first line and waits, changing nothing meanwhile: it goes
+# on once the holder lets go, and clears what a stopped run or update left
+# there (a run's private folder, an update's temporary record); or, once
+# INSTALL_WAIT_SECONDS have passed, it gives up, leaving the prefix as it was.
+#   case name                              | run       | the holder    | waits at most | its last line
+waited=(
+  "an install that waits for the lock      | install   | lets go       | 120           | installed PREFIX/share/icons/hicolor/256x256/apps/tessaloom.png"
+  "an uninstall that waits for the lock    | uninstall | lets go       | 120           | removed PREFIX/share/icons/hicolor/256x256/apps/tessaloom.png"
+  "an install the lock's holder outlasts   | install   | holds on      | 2             | install-app: gave up after 2 s waiting for another install or uninstall into PREFIX (INSTALL_WAIT_SECONDS); nothing installed"
+  "an uninstall the lock's holder outlasts | uninstall | holds on      | 2             | install-app: gave up after 2 s waiting for another install or uninstall into PREFIX (INSTALL_WAIT_SECONDS); nothing removed"
+)
+n=0
+for row in "${waited[@]}"; do
+  IFS='|' read -r case_name run holder wait_for last <<< "$row"
+  case_name=$(trim "$case_name"); run=$(trim "$run"); holder=$(trim "$holder"); wait_for=$(trim "$wait_for"); last=$(trim "$last")
+  before=$failures
+  prefix=$scratch/locked-$((n += 1))
+  last=${last//PREFIX/$prefix}
+  "$src/scripts/install-app" install "$prefix" "$executable" > /dev/null || fail "install failed"
+  record_dir=$prefix/share/tessaloom
   mkdir -p "$record_dir/.install.Xy12Ab"
   echo half > "$record_dir/.install.Xy12Ab/1"
   echo half > "$record_dir/.installed-files.update.Qw34Er"
+  tree_text "$prefix" > "$scratch/locked-before"
   # The holder lets go when told, or after a minute at most.
   # bash by name: flock -c runs $SHELL, which may be any shell or none.
   flock "$record_dir" bash -c 'touch "$1/held"; for ((i = 0; i < 1200; i++)); do [[ -e $1/release ]] && break; sleep 0.05; done' _ "$scratch" &
-  holder=$!
+  holding=$!
   for ((i = 0; i < 300; i++)); do
     [[ -e $scratch/held ]] && break
     sleep 0.1
   done
   args=("$prefix")
   [[ $run == install ]] && args+=("$executable")
-  "$src/scripts/install-app" "$run" "${args[@]}" > "$scratch/out" 2>&1 &
+  # A file of its own, empty until the run writes to it.
+  out=$scratch/out-locked-$n
+  INSTALL_WAIT_SECONDS=$wait_for "$src/scripts/install-app" "$run" "${args[@]}" > "$out" 2>&1 &
   runner=$!
-  # Once the run is waiting in flock, nothing has changed yet.
   for ((i = 0; i < 300; i++)); do
-    pgrep -P "$runner" -x flock > /dev/null && break
+    [[ -s $out ]] && break
     sleep 0.1
   done
-  pgrep -P "$runner" -x flock > /dev/null || fail "the $run did not wait for the lock"
-  [[ -e $record_dir/.installed-files.update.Qw34Er ]] || fail "the $run went on while the lock was held"
-  touch "$scratch/release"
-  wait "$holder" || true
-  wait "$runner" || fail "the $run failed: $(<"$scratch/out")"
-  rm -f "$scratch/held" "$scratch/release"
-  if [[ $run == install ]]; then
-    [[ $(listing "$prefix") == "$want_installed" ]] || fail "after the install: $(listing "$prefix" | paste -sd' ')"
-  else
-    [[ -z $(listing "$prefix") ]] || fail "after the uninstall: $(listing "$prefix" | paste -sd' ')"
+  first="install-app: waiting for another install or uninstall into $prefix (at most $wait_for s)"
+  [[ $(head -n 1 "$out") == "$first" ]] || fail "the first line is not '$first': $(<"$out")"
+  if [[ $holder == "lets go" ]]; then
+    tree_text "$prefix" | cmp -s - "$scratch/locked-before" || fail "the $run changed the prefix while the lock was held"
+    touch "$scratch/release"
   fi
+  status=0
+  wait "$runner" || status=$?
+  [[ $(tail -n 1 "$out") == "$last" ]] || fail "the last line is not '$last': $(<"$out")"
+  if [[ $holder == "lets go" ]]; then
+    ((status == 0)) || fail "the $run failed: $(<"$out")"
+    if [[ $run == install ]]; then
+      [[ $(listing "$prefix") == "$want_installed" ]] || fail "after the install: $(listing "$prefix" | paste -sd' ')"
+    else
+      [[ -z $(listing "$prefix") ]] || fail "after the uninstall: $(listing "$prefix" | paste -sd' ')"
+    fi
+  else
+    ((status == 1)) || fail "the $run ended with status $status, not 1: $(<"$out")"
+    tree_text "$prefix" | cmp -s - "$scratch/locked-before" || fail "the $run changed the prefix: $(listing "$prefix" | paste -sd' ')"
+    touch "$scratch/release"
+  fi
+  wait "$holding" || true
+  rm -f "$scratch/held" "$scratch/release"
+  ((failures == before)) && echo "ok - $case_name"
 done
-((failures == before)) && echo "ok - $case_name"
 
 # An install killed at any step leaves every file whole, its temporaries in
 # its private folder only, and files the next run knows as its own: the next
@@ -639,49 +698,133 @@ done
 
 # A file whose folder is on another file system than the record (beyond a
 # link to another disk) is copied into place, not renamed, and a run stopped
-# midway leaves part of it there: the next install knows it as its own and
-# puts the whole file in place, and an uninstall takes it away. The stand-in
-# for mv stops the run once it has copied half of the program, as a copy
-# from one file system to another goes into the destination part by part.
-case_name="an install stopped while copying the program to another file system"
+# midway, killed or by Ctrl+C, leaves part of it there: the next install
+# knows that part as its own and puts the whole file in place, and an
+# uninstall takes it away, even after a run that was refused or stopped in
+# between. What is there that such a copy can't have left is the player's,
+# as it would be without the stopped run: their own program put there since,
+# or a menu editor's change to an entry copied whole, is named as changed,
+# neither replaced nor removed. The stand-ins for mv and rm stop the run as
+# it comes to the chosen file, having copied half of it (as a copy from one
+# file system to another goes into the destination part by part), nothing,
+# or all of it.
+#   case name                                   | linked to the other | stopped at, having copied | by   | then at its path  | then
+stopped_copies=(
+  "killed while copying the program             | bin                 | bin/tessaloom half        | KILL | -                 | install, uninstall"
+  "killed while copying the program             | bin                 | bin/tessaloom half        | KILL | -                 | uninstall"
+  "killed while copying the program             | bin                 | bin/tessaloom half        | KILL | -                 | a refused install, install, uninstall"
+  "killed while copying the program             | bin                 | bin/tessaloom half        | KILL | -                 | an install killed at its record, install, uninstall"
+  "killed while copying the program             | bin                 | bin/tessaloom half        | KILL | -                 | an uninstall killed at the program, uninstall"
+  "stopped by Ctrl+C while copying the program  | bin                 | bin/tessaloom half        | INT  | -                 | install, uninstall"
+  "stopped by Ctrl+C while copying the program  | bin                 | bin/tessaloom half        | INT  | -                 | uninstall"
+  "a player's own program put at its path since | bin                 | bin/tessaloom half        | KILL | own program       | install, uninstall"
+  "a player's own program put at its path since | bin                 | bin/tessaloom half        | KILL | own program       | older marks, install, uninstall"
+  "a menu editor's change to an entry copied    | share/applications  | share/icons/hicolor/32x32/apps/tessaloom.png nothing | INT | the entry, edited | install, uninstall"
+)
 other_fs=$(mktemp -d -p /dev/shm 2> /dev/null) || other_fs=
 [[ -z $other_fs ]] || trap 'rm -rf "$scratch" "$other_fs"' EXIT
 if [[ -z $other_fs || $(stat -c %d "$other_fs") == "$(stat -c %d "$scratch")" ]]; then
-  echo "ok - $case_name # skip: /dev/shm is no other file system here"
+  echo "ok - an install stopped while copying to another file system # skip: /dev/shm is no other file system here"
 else
-  halfbin=$scratch/halfbin
-  mkdir -p "$halfbin"
-  cat > "$halfbin/mv" <<TOOL
+  stopbin=$scratch/stopbin
+  mkdir -p "$stopbin"
+  cat > "$stopbin/mv" <<TOOL
 #!/bin/bash
-if [[ \${@: -1} == "\$HALF_AT" ]]; then
-  head -c \$((\$(stat -c %s -- "\${@: -2:1}") / 2)) -- "\${@: -2:1}" > "\${@: -1}"
-  kill -9 0
+if [[ \${@: -1} == "\$STOP_AT" ]]; then
+  case \$STOP_HAVING in
+    half) head -c \$((\$(stat -c %s -- "\${@: -2:1}") / 2)) -- "\${@: -2:1}" > "\${@: -1}" ;;
+    all) $(type -P mv) "\$@" ;;
+  esac
+  kill -\$STOP_BY 0
+  exit 1
 fi
 exec $(type -P mv) "\$@"
 TOOL
-  chmod +x "$halfbin/mv"
-  before=$failures
-  prefix=$scratch/half-copied
-  for then in "install, uninstall" "uninstall"; do
-    rm -rf "$prefix" "${other_fs:?}/bin"
-    mkdir -p "$prefix" "$other_fs/bin"
-    ln -s "$other_fs/bin" "$prefix/bin"
+  sed "s|$(type -P mv)|$(type -P rm)|" "$stopbin/mv" > "$stopbin/rm"
+  chmod +x "$stopbin/mv" "$stopbin/rm"
+  # stopped_run PREFIX AT HAVING SIGNAL ACTION: the later build installed
+  # into PREFIX, or it uninstalled, stopped at AT. Ctrl+C reaches a run
+  # whose SIGINT is not ignored, whatever the test's is. In a subshell of its
+  # own, which keeps the kill's notice out of the output.
+  stopped_run() {
+    local status=0 want=130 args=("$5" "$1")
+    [[ $4 == KILL ]] && want=137
+    [[ $5 == uninstall ]] || args+=("$scratch/later-build")
+    (STOP_AT=$1/$2 STOP_HAVING=$3 STOP_BY=$4 PATH=$stopbin:$PATH python3 -c \
+       'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])' \
+       setsid -w "$src/scripts/install-app" "${args[@]}" > "$scratch/out" 2>&1
+     exit) 2> /dev/null || status=$?
+    ((status == want)) || fail "the $5 stopped at $2 ended with status $status, not $want: $(<"$scratch/out")"
+  }
+  printf '#!/bin/sh\necho mine\n' > "$scratch/own-program"
+  chmod +x "$scratch/own-program"
+  prefix=$scratch/stopped-copy
+  for row in "${stopped_copies[@]}"; do
+    IFS='|' read -r case_name linked stopped by put then <<< "$row"
+    linked=$(trim "$linked"); stopped=$(trim "$stopped"); by=$(trim "$by"); put=$(trim "$put"); then=$(trim "$then")
+    case_name="$(trim "$case_name"), then $then"
+    read -r stopped having <<< "$stopped"
+    before=$failures
+    rm -rf "$prefix" "${other_fs:?}"/*
+    mkdir -p "$(dirname "$prefix/$linked")" "$other_fs/$linked"
+    ln -s "$other_fs/$linked" "$prefix/$linked"
     "$src/scripts/install-app" install "$prefix" "$scratch/earlier-build" > /dev/null || fail "install failed"
-    (HALF_AT=$prefix/bin/tessaloom PATH=$halfbin:$PATH \
-       setsid -w "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1; exit) 2> /dev/null &&
-      fail "the run was not stopped"
-    [[ $(stat -c %s "$prefix/bin/tessaloom") == $(($(stat -c %s "$scratch/later-stripped") / 2)) ]] ||
-      fail "the stand-in did not leave half the program"
-    if [[ $then == install* ]]; then
-      "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 ||
-        fail "the next install failed: $(<"$scratch/out")"
-      cmp -s "$prefix/bin/tessaloom" "$scratch/later-stripped" || fail "the next install did not put the later build in place"
+    stopped_run "$prefix" "$stopped" "$having" "$by" install
+    if [[ $stopped == bin/tessaloom ]]; then
+      [[ $(stat -c %s "$prefix/$stopped") == $(($(stat -c %s "$scratch/later-stripped") / 2)) ]] ||
+        fail "the stand-in did not leave half the program"
     fi
-    "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "then $then: the uninstall failed: $(<"$scratch/out")"
-    [[ $(listing "$prefix") == ./bin && -L $prefix/bin && -z $(ls -A "$other_fs/bin") ]] ||
-      fail "then $then: after uninstalling: $(listing "$prefix" | paste -sd' '), and on the other file system: $(ls -A "$other_fs/bin" | paste -sd' ')"
+    theirs=
+    case $put in
+      "own program") theirs=$prefix/bin/tessaloom; cp "$scratch/own-program" "$theirs" ;;
+      "the entry, edited") theirs=$prefix/share/applications/tessaloom.desktop; echo "NoDisplay=true" >> "$theirs" ;;
+    esac
+    [[ -z $theirs ]] || cp "$theirs" "$scratch/theirs"
+    icon=$prefix/share/icons/hicolor/32x32/apps/tessaloom.png
+    IFS=, read -ra steps <<< "$then"
+    for step in "${steps[@]}"; do
+      case $(trim "$step") in
+        "a refused install")
+          echo changed >> "$icon"
+          "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 && fail "the refused install succeeded"
+          cp "$src/icons/32x32.png" "$icon" ;;
+        "an install killed at its record")
+          stopped_run "$prefix" share/tessaloom/installed-files all KILL install ;;
+        # As installers wrote them before marks named what was copied.
+        "older marks")
+          sed -i 's/^copying .* \([^ ]*\)$/copying \1/' "$prefix/share/tessaloom/installed-files"
+          grep -qxF "copying bin/tessaloom" "$prefix/share/tessaloom/installed-files" || fail "no older mark was made" ;;
+        "an uninstall killed at the program")
+          stopped_run "$prefix" bin/tessaloom nothing KILL uninstall ;;
+        install)
+          if [[ -z $theirs ]]; then
+            "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 ||
+              fail "the next install failed: $(<"$scratch/out")"
+            cmp -s "$prefix/bin/tessaloom" "$scratch/later-stripped" || fail "the next install did not put the later build in place"
+            [[ $(ls -A "$prefix/share/tessaloom") == installed-files ]] ||
+              fail "the next install left $(ls -A "$prefix/share/tessaloom" | paste -sd' ') beside the record"
+          else
+            "$src/scripts/install-app" install "$prefix" "$scratch/later-build" > "$scratch/out" 2>&1 &&
+              fail "the next install succeeded"
+            grep -qF "installing would replace files that were changed since they were installed:" "$scratch/out" &&
+              grep -qxF "  $theirs" "$scratch/out" || fail "the next install does not name $theirs as changed: $(<"$scratch/out")"
+            cmp -s "$theirs" "$scratch/theirs" || fail "the next install replaced $theirs"
+          fi ;;
+        uninstall)
+          "$src/scripts/install-app" uninstall "$prefix" > "$scratch/out" 2>&1 || fail "the uninstall failed: $(<"$scratch/out")"
+          if [[ -z $theirs ]]; then
+            left=$(IFS=/; path=.; for part in $linked; do path+=/$part; echo "$path"; done)
+            [[ $(listing "$prefix") == "$left" && -L $prefix/$linked && -z $(ls -A "$other_fs/$linked") ]] ||
+              fail "after uninstalling: $(listing "$prefix" | paste -sd' '), and on the other file system: $(ls -A "$other_fs/$linked" | paste -sd' ')"
+          else
+            grep -qF "kept these, which were changed since they were installed:" "$scratch/out" &&
+              grep -qxF "  $theirs" "$scratch/out" || fail "the uninstall does not name $theirs as changed: $(<"$scratch/out")"
+            cmp -s "$theirs" "$scratch/theirs" || fail "the uninstall removed or changed $theirs"
+          fi ;;
+      esac
+    done
+    ((failures == before)) && echo "ok - $case_name"
   done
-  ((failures == before)) && echo "ok - $case_name"
 fi
 
 # make passes PREFIX on as it was given: nothing in it runs, whether the
