@@ -10,6 +10,7 @@ import { join } from 'node:path';
 
 import { dialogUntil } from './gtk-dialog.mjs';
 import { binary, folderHolder, launch } from './harness.mjs';
+import { installFakeSteam, installSyntheticGame } from './steam.mjs';
 import { waitFor } from './webdriver.mjs';
 import { sendDeleteWindow } from './wm-close.mjs';
 import { runXlib } from './x-windows.mjs';
@@ -221,6 +222,44 @@ test('a program flooding the pipe costs the running copy little and logs one lin
   assert.equal(shownLines(), 1);
   flood.kill('SIGKILL');
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
+// The game, started through Steam, runs on once the app has ended: what the
+// app holds its claim by never passes to the programs it starts, so the
+// next start runs instead of meeting a copy that doesn't answer. The desktop
+// has no handler for steam:// here, so the app runs Steam itself, which
+// hands on whatever the app leaves open across exec.
+test('a program the app started that outlives it keeps no later start out', async (t) => {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+  const steam = installFakeSteam(home, installSyntheticGame(home).exe, { handler: false });
+  const env = { ...steam.env, TESSALOOM_TEST_OPENER_LOG: '' };
+  const first = await launch({ home, env });
+  let again = null;
+  t.after(async () => {
+    if (again) await again.close();
+    await first.close().catch(() => {});
+    const game = steam.gamePid();
+    if (game) {
+      try {
+        process.kill(game, 'SIGKILL');
+      } catch {
+        // Gone already.
+      }
+    }
+  });
+  const launched = await first.execAsync(
+    "try { return { ok: (await window.__TESSALOOM__.invoke('game_launch', {})) ?? null }; } catch (e) { return { err: String(e) }; }",
+  );
+  assert.deepEqual(launched, { ok: { ok: null } });
+  const game = await waitFor(() => steam.gamePid(), { timeout: 60000 });
+  assert.deepEqual(steam.steamCommand(), ['steam://rungameid/731950']);
+  await first.quitApp();
+  assert.equal(await first.exitCode(30000), 0);
+  assert.doesNotThrow(() => process.kill(game, 0), 'the game ended with the app');
+
+  again = await launch({ home, env });
+  assert.deepEqual(await again.invoke('nope'), { err: 'Command nope not found' });
+  assert.equal(await titledWindows('Tessaloom'), 1);
 });
 
 test('copies on two data folders run beside each other', async (t) => {

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "testing/child_program.h"
 #include "testing/scratch_folder.h"
 
 namespace tessaloom::platform {
@@ -350,6 +351,24 @@ TEST(OneCopy, WhereTheFolderHoldsTheClaimAReaderOfThePipeKeepsNoStartOut) {
   ::close(stray);
   ASSERT_TRUE(claim) << claim.error().text;
   EXPECT_TRUE(*claim) << "a reader of the pipe kept the start out";
+}
+
+// A program the app starts (the game through Steam, a browser) may outlive
+// it; it holds nothing of the claim, so the next start runs.
+TEST(OneCopy, AProgramStartedWhileTheFolderIsClaimedHoldsNothingOfTheClaim) {
+  for (const ClaimLock way : {ClaimLock::folder, ClaimLock::lock_file}) {
+    SCOPED_TRACE(way == ClaimLock::folder ? "the folder locked" : "app.lock locked");
+    testing::ScratchFolder folder{"tessaloom-copy"};
+    auto first = claim_data_folder(folder.path(), 2s, way);
+    ASSERT_TRUE(first && *first);
+    testing::ChildProgram started({"cat"});
+    ASSERT_TRUE(started.started());
+    first->reset();
+    auto next = claim_data_folder(folder.path(), 50ms, way);
+    ASSERT_TRUE(next) << next.error().text;
+    EXPECT_TRUE(*next) << "no copy would run";
+    EXPECT_EQ(started.end(), 0);
+  }
 }
 
 TEST(OneCopy, WhatCantBePutBackIsAFailureTheHolderTriesAgain) {
