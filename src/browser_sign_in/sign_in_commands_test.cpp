@@ -385,6 +385,10 @@ double cpu_seconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The browser's return comes while no descriptor can be made, so every
+// accept fails: the wait pauses instead of spinning, and serves the return
+// once descriptors come back. The request is in before they do, as a
+// connection accepted has its read deadline to meet.
 TEST(BrowserSignIn, AFailingAcceptPausesInsteadOfSpinning) {
   SignInHarness harness;
   auto answer = harness.start();
@@ -402,6 +406,8 @@ TEST(BrowserSignIn, AFailingAcceptPausesInsteadOfSpinning) {
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = get("/callback?state=a+b&code=late");
+  ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
 
   const double cpu_before = cpu_seconds();
   std::this_thread::sleep_for(600ms);
@@ -410,12 +416,15 @@ TEST(BrowserSignIn, AFailingAcceptPausesInsteadOfSpinning) {
   EXPECT_FALSE(is_ready(answer));
 
   limit.restore();
-  const std::string request = get("/callback?state=a+b&code=late");
-  ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
   auto result = answer.get();
-  close(client);
   ASSERT_TRUE(result) << result.error().text;
   EXPECT_EQ(result->json().dump(), R"({"code":"late","error":null})");
+  // The browser got its page on the connection that waited.
+  std::string page;
+  char piece[4096];
+  for (ssize_t n; (n = recv(client, piece, sizeof piece, 0)) > 0;) page.append(piece, static_cast<std::size_t>(n));
+  close(client);
+  EXPECT_EQ(page, http_response("200 OK", kPages.done));
 }
 
 }  // namespace
