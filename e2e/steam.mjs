@@ -112,7 +112,8 @@ export function installFakeSteam(home, exe, { handler = true } = {}) {
     writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/steam=tessaloom-fake-steam.desktop\n');
   }
   const recorded = join(home, 'steam-command.txt');
-  writeFileSync(join(bin, 'steam'), `#!/bin/sh\necho "$@" >> '${recorded}'\n${handler ? '' : `exec '${script}' "$@"\n`}`);
+  const startGame = handler ? '' : `exec '${script}' "$@"\n`;
+  writeFileSync(join(bin, 'steam'), `#!/bin/sh\necho "$@" >> '${recorded}'\n${startGame}`);
   chmodSync(join(bin, 'steam'), 0o755);
   const env = {
     PATH: `${bin}:${process.env.PATH}`,
