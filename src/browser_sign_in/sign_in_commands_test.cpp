@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <thread>
 #include <deque>
@@ -368,14 +369,14 @@ struct DescriptorLimit {
   DescriptorLimit() { getrlimit(RLIMIT_NOFILE, &saved); }
   ~DescriptorLimit() { restore(); }
   void restore() { setrlimit(RLIMIT_NOFILE, &saved); }
-  // No new descriptor can be made while this holds.
+  // No new descriptor can be made while this holds, whichever are free: a
+  // limit at the lowest free one would leave a gap wherever another thread
+  // held a descriptor for a moment, as an accept that finds no connection
+  // does, and the accept under test could go through that gap.
   bool exhaust() {
-    const int probe = dup(0);
-    if (probe < 0) return false;
-    close(probe);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(probe);
-    return setrlimit(RLIMIT_NOFILE, &tight) == 0;
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    return setrlimit(RLIMIT_NOFILE, &none) == 0 && dup(0) < 0 && errno == EMFILE;
   }
 };
 
@@ -388,7 +389,8 @@ double cpu_seconds() {
 // The browser's return comes while no descriptor can be made, so every
 // accept fails: the wait pauses instead of spinning, and serves the return
 // once descriptors come back. The request is in before they do, as a
-// connection accepted has its read deadline to meet.
+// connection accepted has its read deadline to meet, however late the test
+// gets to sending it.
 TEST(BrowserSignIn, AFailingAcceptPausesInsteadOfSpinning) {
   SignInHarness harness;
   auto answer = harness.start();
