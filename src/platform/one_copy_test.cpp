@@ -251,8 +251,9 @@ void replace_by_file(const fs::path& path) {
 struct Disturbance {
   const char* what;
   void (*make)(const fs::path& folder);
-  // Where a later start that came before the holder's next look would run
-  // beside it, the test lets the holder look first.
+  // Where the folder's own lock holds the claim, a start that came before
+  // the holder's next look would run beside it: the test lets the holder
+  // look first. The socket name leaves no such time.
   bool look_first_on_folder = false;
 };
 
