@@ -10,6 +10,7 @@ import { join } from 'node:path';
 
 import { dialogUntil } from './gtk-dialog.mjs';
 import { binary, folderHolder, launch } from './harness.mjs';
+import { installFakeSteam, installSyntheticGame } from './steam.mjs';
 import { waitFor } from './webdriver.mjs';
 import { sendDeleteWindow } from './wm-close.mjs';
 import { runXlib } from './x-windows.mjs';
@@ -32,10 +33,11 @@ const focusedTitles = async (how = 'read') => JSON.parse(await runXlib(focusScri
 const titledWindows = async (wanted) =>
   JSON.parse(await runXlib(`print(json.dumps(sum(1 for w in windows(d.screen().root) if title(w) == sys.argv[1])))`, [wanted]));
 
-function startPlain(home) {
+function startPlain(home, env = {}) {
   const child = spawn(binary, [], {
     env: {
       ...process.env,
+      ...env,
       HOME: home,
       XDG_DATA_HOME: join(home, '.local', 'share'),
       XDG_CONFIG_HOME: join(home, '.config'),
@@ -55,9 +57,9 @@ const endedWithin = (start, ms) =>
 
 // A later start on `home`'s folder ends with 0 having said nothing, and the
 // running copy's window takes the focus.
-async function laterStartBringsItForward(t, home, what) {
+async function laterStartBringsItForward(t, home, what, env = {}) {
   assert.ok(!(await focusedTitles('clear')).includes('Tessaloom'), `before the start ${what}`);
-  const later = startPlain(home);
+  const later = startPlain(home, env);
   t.after(() => later.child.exitCode === null && later.child.signalCode === null && later.child.kill('SIGKILL'));
   assert.deepEqual(await endedWithin(later, 30000), { code: 0, signal: null }, `${what}: ${later.said()}`);
   assert.equal(later.said(), '', what);
@@ -180,6 +182,30 @@ test('removing or replacing the files in the data folder while a copy runs lets 
   assert.equal(await titledWindows('Tessaloom'), 1);
 });
 
+// Where the data folder can't be locked (NFS), the copy that runs holds a
+// socket name made from the folder's path beside its lock on app.lock. No
+// file operation reaches the name: removing app.lock and app.fifo together
+// and starting at once, before the copy has looked and put them back, lets
+// no second copy in, round after round.
+test('where the folder can\'t be locked, removing both its files and starting at once lets no second copy in', async (t) => {
+  // Every copy on such a folder claims it this way.
+  const onLockFile = { TESSALOOM_TEST_CLAIM_ON_LOCK_FILE: '1' };
+  const app = await launch({ env: onLockFile });
+  t.after(() => app.close());
+  const folder = join(app.home, '.local', 'share', 'com.tessaloom.desktop');
+  const log = join(folder, 'logs', 'tessaloom.log');
+  const logText = () => (existsSync(log) ? readFileSync(log, 'utf8') : '');
+  await waitFor(() => /Tessaloom \S+ started/.test(logText()));
+  for (let round = 1; round <= 10; round++) {
+    rmSync(join(folder, 'app.lock'), { force: true });
+    rmSync(join(folder, 'app.fifo'), { force: true });
+    await laterStartBringsItForward(t, app.home, `round ${round}`, onLockFile);
+  }
+  assert.equal(logText().match(/Tessaloom \S+ started/g).length, 1);
+  assert.equal(await titledWindows('Tessaloom'), 1);
+  assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
 // What keeps a start from its folder's files says what to do.
 test('a folder in the pipe\'s place fails a start with a word on what to do', async (t) => {
   const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
@@ -221,6 +247,46 @@ test('a program flooding the pipe costs the running copy little and logs one lin
   assert.equal(shownLines(), 1);
   flood.kill('SIGKILL');
   assert.deepEqual(await app.invoke('nope'), { err: 'Command nope not found' });
+});
+
+// The game, started through Steam, runs on once the app has ended: what the
+// app holds its claim by never passes to the programs it starts, so the
+// next start runs instead of meeting a copy that doesn't answer. The desktop
+// has no handler for steam:// here, so the app runs Steam itself, which
+// hands on whatever the app leaves open across exec.
+test('a program the app started that outlives it keeps no later start out', async (t) => {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+  const steam = installFakeSteam(home, installSyntheticGame(home).exe, { handler: false });
+  const env = { ...steam.env, TESSALOOM_TEST_OPENER_LOG: '' };
+  const first = await launch({ home, env });
+  let again = null;
+  t.after(async () => {
+    if (again) await again.close();
+    await first.close().catch(() => {});
+    const game = steam.gamePid();
+    if (game) {
+      try {
+        process.kill(game, 'SIGKILL');
+      } catch {
+        // Gone already.
+      }
+    }
+  });
+  const launched = await first.execAsync(`try {
+    return { ok: (await window.__TESSALOOM__.invoke('game_launch', {})) ?? null };
+  } catch (e) {
+    return { err: String(e) };
+  }`);
+  assert.deepEqual(launched, { ok: { ok: null } });
+  const game = await waitFor(() => steam.gamePid(), { timeout: 60000 });
+  assert.deepEqual(steam.steamCommand(), ['steam://rungameid/731950']);
+  await first.quitApp();
+  assert.equal(await first.exitCode(30000), 0);
+  assert.doesNotThrow(() => process.kill(game, 0), 'the game ended with the app');
+
+  again = await launch({ home, env });
+  assert.deepEqual(await again.invoke('nope'), { err: 'Command nope not found' });
+  assert.equal(await titledWindows('Tessaloom'), 1);
 });
 
 test('copies on two data folders run beside each other', async (t) => {

@@ -87,9 +87,11 @@ export function installSyntheticGame(home) {
  * this home (a desktop entry and a mimeapps.list naming it, which GIO needs),
  * whose script writes down its address, starts the fake game as Proton would
  * and writes its pid; and a recording `steam` for the front of PATH, so that
- * a broken handler never reaches a real Steam.
+ * a broken handler never reaches a real Steam. Without `handler`, no handler
+ * is named and that `steam` runs the script too, as the app runs Steam
+ * itself where the desktop has no handler.
  */
-export function installFakeSteam(home, exe) {
+export function installFakeSteam(home, exe, { handler = true } = {}) {
   const apps = join(home, '.local', 'share', 'applications');
   const config = join(home, '.config');
   const bin = join(home, 'bin');
@@ -102,13 +104,16 @@ export function installFakeSteam(home, exe) {
     `#!/bin/sh\necho "$1" >> '${addresses}'\n'${exe}' orphan > /dev/null 2>&1 &\necho $! > '${pidFile}.tmp'\nmv '${pidFile}.tmp' '${pidFile}'\n`,
   );
   chmodSync(script, 0o755);
-  writeFileSync(
-    join(apps, 'tessaloom-fake-steam.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Fake Steam\nExec=${script} %u\nMimeType=x-scheme-handler/steam;\nNoDisplay=true\n`,
-  );
-  writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/steam=tessaloom-fake-steam.desktop\n');
+  if (handler) {
+    writeFileSync(
+      join(apps, 'tessaloom-fake-steam.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Fake Steam\nExec=${script} %u\nMimeType=x-scheme-handler/steam;\nNoDisplay=true\n`,
+    );
+    writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/steam=tessaloom-fake-steam.desktop\n');
+  }
   const recorded = join(home, 'steam-command.txt');
-  writeFileSync(join(bin, 'steam'), `#!/bin/sh\necho "$@" >> '${recorded}'\n`);
+  const startGame = handler ? '' : `exec '${script}' "$@"\n`;
+  writeFileSync(join(bin, 'steam'), `#!/bin/sh\necho "$@" >> '${recorded}'\n${startGame}`);
   chmodSync(join(bin, 'steam'), 0o755);
   const env = {
     PATH: `${bin}:${process.env.PATH}`,

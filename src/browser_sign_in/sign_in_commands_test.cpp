@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <thread>
 #include <deque>
@@ -368,14 +369,14 @@ struct DescriptorLimit {
   DescriptorLimit() { getrlimit(RLIMIT_NOFILE, &saved); }
   ~DescriptorLimit() { restore(); }
   void restore() { setrlimit(RLIMIT_NOFILE, &saved); }
-  // No new descriptor can be made while this holds.
+  // No new descriptor can be made while this holds, whichever are free: a
+  // limit at the lowest free one would leave a gap wherever another thread
+  // held a descriptor for a moment, as an accept that finds no connection
+  // does, and the accept under test could go through that gap.
   bool exhaust() {
-    const int probe = dup(0);
-    if (probe < 0) return false;
-    close(probe);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(probe);
-    return setrlimit(RLIMIT_NOFILE, &tight) == 0;
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    return setrlimit(RLIMIT_NOFILE, &none) == 0 && dup(0) < 0 && errno == EMFILE;
   }
 };
 
@@ -385,6 +386,11 @@ double cpu_seconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The browser's return comes while no descriptor can be made, so every
+// accept fails: the wait pauses instead of spinning, and serves the return
+// once descriptors come back. The request is in before they do, as a
+// connection accepted has its read deadline to meet, however late the test
+// gets to sending it.
 TEST(BrowserSignIn, AFailingAcceptPausesInsteadOfSpinning) {
   SignInHarness harness;
   auto answer = harness.start();
@@ -402,6 +408,8 @@ TEST(BrowserSignIn, AFailingAcceptPausesInsteadOfSpinning) {
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = get("/callback?state=a+b&code=late");
+  ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
 
   const double cpu_before = cpu_seconds();
   std::this_thread::sleep_for(600ms);
@@ -410,12 +418,15 @@ TEST(BrowserSignIn, AFailingAcceptPausesInsteadOfSpinning) {
   EXPECT_FALSE(is_ready(answer));
 
   limit.restore();
-  const std::string request = get("/callback?state=a+b&code=late");
-  ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
   auto result = answer.get();
-  close(client);
   ASSERT_TRUE(result) << result.error().text;
   EXPECT_EQ(result->json().dump(), R"({"code":"late","error":null})");
+  // The browser got its page on the connection that waited.
+  std::string page;
+  char piece[4096];
+  for (ssize_t n; (n = recv(client, piece, sizeof piece, 0)) > 0;) page.append(piece, static_cast<std::size_t>(n));
+  close(client);
+  EXPECT_EQ(page, http_response("200 OK", kPages.done));
 }
 
 }  // namespace

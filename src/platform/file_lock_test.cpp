@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,56 +14,20 @@
 #include <thread>
 #include <vector>
 
+#include "testing/child_program.h"
 #include "testing/file_permissions.h"
 #include "testing/scratch_folder.h"
-
-extern char** environ;
 
 namespace tessaloom::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A program of another process, its input on a pipe: closing the pipe ends
-// it (`cat`), or lets it go on (`flock`, which runs `cat`).
-class Child {
- public:
-  explicit Child(std::vector<std::string> words) {
-    int ends[2];
-    if (::pipe(ends) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[0]);
-    input_ = ends[1];
-  }
-  ~Child() { end(); }
-  bool started() const { return pid_ > 0; }
-  // Closes its input and waits for it: the exit status.
-  int end() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-};
+using testing::ChildProgram;
 
 // Whether another process can take the lock at this moment: flock(1) -n.
 bool free_for_another_process(const std::filesystem::path& path) {
-  Child probe({"flock", "-n", "-E", "7", path.string(), "true"});
+  ChildProgram probe({"flock", "-n", "-E", "7", path.string(), "true"});
   return probe.end() == 0;
 }
 
@@ -96,7 +58,7 @@ TEST(FileLock, KeepsOtherProcessesOutWhileHeldAndOnlyThen) {
   EXPECT_TRUE(free_for_another_process(path)) << "given back when the value goes";
 
   // Another process holds it: nothing, until that process ends.
-  Child holder({"flock", "-o", path.string(), "cat"});
+  ChildProgram holder({"flock", "-o", path.string(), "cat"});
   ASSERT_TRUE(holder.started());
   ASSERT_TRUE(wait_until_held_elsewhere(path));
   EXPECT_EQ(holder.end(), 0);
@@ -127,7 +89,7 @@ TEST(FileLock, AReadOnlyFileLocksAsAWritableOneDoes) {
     EXPECT_FALSE(*again);
   }
   EXPECT_TRUE(free_for_another_process(path));
-  Child holder({"flock", "-o", path.string(), "cat"});
+  ChildProgram holder({"flock", "-o", path.string(), "cat"});
   ASSERT_TRUE(holder.started());
   EXPECT_TRUE(wait_until_held_elsewhere(path));
   EXPECT_EQ(holder.end(), 0);
@@ -135,16 +97,30 @@ TEST(FileLock, AReadOnlyFileLocksAsAWritableOneDoes) {
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+// A program the app starts (the game through Steam, a browser) may outlive
+// it; holding the app's lock, it would keep every later start out.
 TEST(FileLock, AProgramStartedWhileHeldNeverHoldsIt) {
   testing::ScratchFolder folder;
-  const auto path = folder / "game.lock";
-  auto lock = try_lock_file(path);
-  ASSERT_TRUE(lock && *lock);
-  Child started({"cat"});
-  ASSERT_TRUE(started.started());
-  *lock = std::nullopt;
-  EXPECT_TRUE(free_for_another_process(path)) << "the program started meanwhile still runs";
-  EXPECT_EQ(started.end(), 0);
+  std::filesystem::create_directory(folder / "data");
+  const struct {
+    const char* what;
+    std::filesystem::path path;
+    Result<std::optional<FileLock>> (*lock)(const std::filesystem::path&);
+  } cases[] = {
+      {"a file", folder / "game.lock", &try_lock_file},
+      {"a folder", folder / "data", &try_lock_folder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto lock = c.lock(c.path);
+    ASSERT_TRUE(lock) << lock.error().text;
+    ASSERT_TRUE(*lock);
+    ChildProgram started({"cat"});
+    ASSERT_TRUE(started.started());
+    *lock = std::nullopt;
+    EXPECT_TRUE(free_for_another_process(c.path)) << "the program started meanwhile still runs";
+    EXPECT_EQ(started.end(), 0);
+  }
 }
 
 TEST(FileLock, KeptUntilExitOutlivesTheValue) {
@@ -247,7 +223,7 @@ TEST(FileLock, AFoldersLockKeepsOtherProcessesOutWhateverIsDoneToItsFiles) {
     EXPECT_FALSE(*by_link);
   }
   EXPECT_TRUE(free_for_another_process(folder)) << "given back when the value goes";
-  Child holder({"flock", "-o", folder.string(), "cat"});
+  ChildProgram holder({"flock", "-o", folder.string(), "cat"});
   ASSERT_TRUE(holder.started());
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   bool held_elsewhere = false;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/sha256.h"
 #include "platform/files.h"
 
 namespace tessaloom::platform {
@@ -97,24 +98,45 @@ struct ClaimedLock {
   ClaimLock way;
   FileLock lock;
   std::optional<std::string> note;  // why the folder itself isn't locked
+  HeldSocketName name;  // with `ClaimLock::lock_file`
 };
+
+// Made from the folder's path with its links followed, as the folder's lock
+// follows them: every start on the folder meets the same name however a
+// link led it there, and a folder that a restore put in the claimed one's
+// place is still claimed, where a name made from the folder's device and
+// inode would need the holder's next look. The path is hashed to fit the
+// namespace's length.
+Result<std::string> claim_socket_name(const std::filesystem::path& folder) {
+  std::error_code failed;
+  const auto resolved = std::filesystem::canonical(folder, failed);
+  if (failed) return error(fmt::format("can't resolve {}: {}", folder.string(), failed.message()));
+  return "tessaloom/data-folder/" + sha256_hex(resolved.native());
+}
 
 // The folder first, where that way is asked for: its lock can't be lost to
 // what is done to the files in it. Copies on one folder find the same
-// answer there, so they all meet on the same lock.
+// answer there, so they all meet on the same lock. Otherwise the name
+// first, so a start kept out by it never touches the lock file.
 Result<std::optional<ClaimedLock>> lock_claim(const std::filesystem::path& folder, ClaimLock first) {
   std::optional<std::string> note;
   const auto lock_path = folder / kCopyLockName;
   if (first == ClaimLock::folder) {
     auto on_folder = try_lock_folder(folder);
     if (on_folder && !*on_folder) return std::optional<ClaimedLock>();
-    if (on_folder) return std::optional<ClaimedLock>(ClaimedLock{ClaimLock::folder, std::move(**on_folder), {}});
+    if (on_folder) return std::optional<ClaimedLock>(ClaimedLock{ClaimLock::folder, std::move(**on_folder), {}, {}});
     note = fmt::format("{}: {} holds the claim instead", on_folder.error().text, lock_path.string());
   }
+  auto name = claim_socket_name(folder);
+  if (!name) return name.error();
+  auto held = try_hold_socket_name(*name);
+  if (!held) return held.error();
+  if (!*held) return std::optional<ClaimedLock>();
   auto on_file = try_lock_file(lock_path);
   if (!on_file) return on_file.error();
   if (!*on_file) return std::optional<ClaimedLock>();
-  return std::optional<ClaimedLock>(ClaimedLock{ClaimLock::lock_file, std::move(**on_file), std::move(note)});
+  return std::optional<ClaimedLock>(
+      ClaimedLock{ClaimLock::lock_file, std::move(**on_file), std::move(note), std::move(**held)});
 }
 
 std::optional<std::string> joined(std::optional<std::string> one, std::optional<std::string> two) {
@@ -176,10 +198,11 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
     auto lock = lock_claim(folder, first);
     if (!lock) return unusable(lock.error());
     // Free, or freed by a holder that ended before it took the request: this
-    // process is the one that runs. On the lock file alone, a reader of the
-    // pipe is a copy whose lock file went before it could put it back, and
-    // the lock just taken goes back. The folder's own lock can't be lost that
-    // way, so there a reader is nobody's claim.
+    // process is the one that runs. Past the name, a reader of the pipe is a
+    // copy the name doesn't reach (an earlier version, or one in another
+    // network namespace) whose lock file went before it could put it back,
+    // and the locks just taken go back. The folder's own lock can't be lost
+    // that way, so there a reader is nobody's claim.
     const bool claimed_elsewhere = *lock && (*lock)->way == ClaimLock::lock_file && pipe_has_reader(pipe_path);
     if (*lock && !claimed_elsewhere) {
       stop_asking();
@@ -187,6 +210,7 @@ Result<std::optional<FolderClaim>> claim_data_folder(const std::filesystem::path
       auto pipe = open_pipe_to_read(pipe_path, mended);
       if (!pipe) return unusable(pipe.error());
       return std::optional<FolderClaim>(FolderClaim(folder, (*lock)->way, std::move((*lock)->lock), std::move(*pipe),
+                                                    std::move((*lock)->name),
                                                     joined(std::move((*lock)->note), std::move(mended))));
     }
     lock->reset();

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "testing/child_program.h"
 #include "testing/scratch_folder.h"
 
 namespace tessaloom::platform {
@@ -250,10 +251,10 @@ void replace_by_file(const fs::path& path) {
 struct Disturbance {
   const char* what;
   void (*make)(const fs::path& folder);
-  // Where a later start that came before the holder's next look would run
-  // beside it, the test lets the holder look first.
+  // Where the folder's own lock holds the claim, a start that came before
+  // the holder's next look would run beside it: the test lets the holder
+  // look first. The socket name leaves no such time.
   bool look_first_on_folder = false;
-  bool look_first_on_lock_file = false;
 };
 
 const Disturbance kDisturbances[] = {
@@ -270,14 +271,13 @@ const Disturbance kDisturbances[] = {
      [](const fs::path& f) {
        fs::remove(f / "app.lock");
        fs::remove(f / "app.fifo");
-     },
-     false, true},
+     }},
     {"the folder replaced by a new one",
      [](const fs::path& f) {
        fs::rename(f, fs::path(f).concat(".old"));
        fs::create_directory(f);
      },
-     true, true},
+     true},
 };
 
 TEST(OneCopy, WhatIsDoneToTheFoldersFilesWhileACopyRunsLetsNoSecondCopyIn) {
@@ -293,11 +293,20 @@ TEST(OneCopy, WhatIsDoneToTheFoldersFilesWhileACopyRunsLetsNoSecondCopyIn) {
       ASSERT_TRUE(*first);
       EXPECT_EQ((*first)->way(), way);
       disturbance.make(folder);
-      if (way == ClaimLock::folder ? disturbance.look_first_on_folder : disturbance.look_first_on_lock_file) {
+      if (way == ClaimLock::folder && disturbance.look_first_on_folder) {
         ASSERT_FALSE(claim_in_place(**first));
         auto put = put_claim_back(**first);
         ASSERT_TRUE(put) << put.error().text;
         EXPECT_NE(*put, "");
+      } else {
+        // A start at once, before the holder has looked or read: whatever
+        // it finds of the folder's files, it doesn't run.
+        auto at_once = claim_data_folder(folder, 50ms, way);
+        ASSERT_FALSE(at_once && *at_once) << "a second copy would run";
+        ASSERT_FALSE(at_once);
+        EXPECT_EQ(at_once.error().text, not_answering(folder));
+        // Its request, where it could leave one, isn't the next start's.
+        (void)take_show_requests(**first);
       }
 
       std::atomic<bool> taken = false;
@@ -318,24 +327,56 @@ TEST(OneCopy, WhatIsDoneToTheFoldersFilesWhileACopyRunsLetsNoSecondCopyIn) {
   }
 }
 
-// Before the holder has put its lock file back, or with an older copy that
-// holds another lock: the pipe's reader is the copy that runs.
-TEST(OneCopy, WhereTheLockFileHoldsTheClaimAReaderOfThePipeIsTheCopyThatRuns) {
-  testing::ScratchFolder folder{"tessaloom-copy"};
-  auto first = claim_data_folder(folder.path(), 2s, ClaimLock::lock_file);
+// The socket name is the folder's, however a start reaches it: through a
+// link, with both files gone, a start still meets the copy that runs, and a
+// start on another folder runs beside it.
+TEST(OneCopy, WhereTheLockFileHoldsTheClaimTheNameIsTheFoldersHoweverItIsReached) {
+  testing::ScratchFolder scratch{"tessaloom-copy"};
+  const auto folder = scratch / "data";
+  fs::create_directory(folder);
+  fs::create_directory_symlink(folder, scratch / "link");
+  auto first = claim_data_folder(folder, 2s, ClaimLock::lock_file);
   ASSERT_TRUE(first && *first);
   fs::remove(folder / "app.lock");
+  fs::remove(folder / "app.fifo");
+  auto through_link = claim_data_folder(scratch / "link", 50ms, ClaimLock::lock_file);
+  ASSERT_FALSE(through_link && *through_link) << "a second copy would run";
+
+  fs::create_directory(scratch / "other");
+  auto beside = claim_data_folder(scratch / "other", 2s, ClaimLock::lock_file);
+  ASSERT_TRUE(beside) << beside.error().text;
+  EXPECT_TRUE(*beside);
+
+  first->reset();
+  auto again = claim_data_folder(scratch / "link", 2s, ClaimLock::lock_file);
+  ASSERT_TRUE(again) << again.error().text;
+  EXPECT_TRUE(*again);
+}
+
+// A copy of an earlier version holds the lock file and reads the pipe, but
+// no socket name: before it has put its lock file back, its pipe's reader is
+// the copy that runs.
+TEST(OneCopy, WhereTheLockFileHoldsTheClaimAReaderOfThePipeIsTheCopyThatRuns) {
+  testing::ScratchFolder folder{"tessaloom-copy"};
+  const auto pipe = folder / std::string(kCopyPipeName);
+  auto lock = try_lock_file(folder / "app.lock");
+  ASSERT_TRUE(lock && *lock);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reading = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reading, 0);
+  const FolderClaim earlier(folder.path(), ClaimLock::lock_file, std::move(**lock), OpenFile(reading, pipe));
+  fs::remove(folder / "app.lock");
   std::atomic<bool> taken = false;
-  std::thread holder = take_requests_until_one_came(**first, taken);
+  std::thread holder = take_requests_until_one_came(earlier, taken);
   auto later = claim_data_folder(folder.path(), 10s, ClaimLock::lock_file);
   holder.join();
   ASSERT_TRUE(later) << later.error().text;
   EXPECT_FALSE(*later) << "a second copy would run";
   EXPECT_TRUE(taken);
   // The later start took the new file's lock only to look, and gave it back.
-  auto lock = try_lock_file(folder / "app.lock");
-  ASSERT_TRUE(lock);
-  EXPECT_TRUE(*lock);
+  auto own = try_lock_file(folder / "app.lock");
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(*own);
 }
 
 // A program that merely reads the pipe (a stray `cat app.fifo`) holds no
@@ -350,6 +391,24 @@ TEST(OneCopy, WhereTheFolderHoldsTheClaimAReaderOfThePipeKeepsNoStartOut) {
   ::close(stray);
   ASSERT_TRUE(claim) << claim.error().text;
   EXPECT_TRUE(*claim) << "a reader of the pipe kept the start out";
+}
+
+// A program the app starts (the game through Steam, a browser) may outlive
+// it; it holds nothing of the claim, so the next start runs.
+TEST(OneCopy, AProgramStartedWhileTheFolderIsClaimedHoldsNothingOfTheClaim) {
+  for (const ClaimLock way : {ClaimLock::folder, ClaimLock::lock_file}) {
+    SCOPED_TRACE(way == ClaimLock::folder ? "the folder locked" : "app.lock locked");
+    testing::ScratchFolder folder{"tessaloom-copy"};
+    auto first = claim_data_folder(folder.path(), 2s, way);
+    ASSERT_TRUE(first && *first);
+    testing::ChildProgram started({"cat"});
+    ASSERT_TRUE(started.started());
+    first->reset();
+    auto next = claim_data_folder(folder.path(), 50ms, way);
+    ASSERT_TRUE(next) << next.error().text;
+    EXPECT_TRUE(*next) << "no copy would run";
+    EXPECT_EQ(started.end(), 0);
+  }
 }
 
 TEST(OneCopy, WhatCantBePutBackIsAFailureTheHolderTriesAgain) {

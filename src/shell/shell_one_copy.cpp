@@ -22,7 +22,15 @@ Result<bool> GtkShell::claim_folder(const std::filesystem::path& data) {
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   if (ec) return platform::folder_unusable(data, fmt::format("can't create it: {}", ec.message()));
-  auto claim = platform::claim_data_folder(data, kShowPatience);
+  auto way = platform::ClaimLock::folder;
+#ifdef TESSALOOM_TEST_SEAMS
+  // Test build only: the claim a folder that can't be locked (NFS) gets,
+  // on a file system that can lock it.
+  if (const char* on_file = std::getenv("TESSALOOM_TEST_CLAIM_ON_LOCK_FILE"); on_file && *on_file) {
+    way = platform::ClaimLock::lock_file;
+  }
+#endif
+  auto claim = platform::claim_data_folder(data, kShowPatience, way);
   if (!claim) return claim.error();
   if (!*claim) return false;
   claim_ = std::move(*claim);

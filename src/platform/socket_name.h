@@ -1,0 +1,42 @@
+// A name in Linux's abstract namespace of Unix sockets, held by a socket of
+// this process bound to it. No file stands for it, so nothing done to a
+// folder's files can take it away, and it ends with the socket, so with the
+// process however that ends. The namespace is the network namespace's: a
+// process in another one (a sandbox cut off from the network) doesn't see it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace tessaloom::platform {
+
+// The longest name the namespace takes, in bytes.
+inline constexpr std::size_t kMaxSocketName = 107;
+
+class HeldSocketName {
+ public:
+  HeldSocketName() = default;
+  explicit HeldSocketName(int fd) : fd_(fd) {}
+  HeldSocketName(HeldSocketName&& other) noexcept;
+  HeldSocketName& operator=(HeldSocketName&& other) noexcept;
+  HeldSocketName(const HeldSocketName&) = delete;
+  HeldSocketName& operator=(const HeldSocketName&) = delete;
+  ~HeldSocketName();
+
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Binds a stream socket to `name` without waiting. Nothing (an empty
+// optional) when another socket holds the name, in this process or another;
+// a failure when the name is empty or longer than `kMaxSocketName`, or no
+// socket can be made or bound. Closed across exec, so a program started
+// while the name is held never holds it.
+Result<std::optional<HeldSocketName>> try_hold_socket_name(std::string_view name);
+
+}  // namespace tessaloom::platform
