@@ -13,7 +13,7 @@
 
 #include "lib/command_table.h"
 #include "shell/gtk_shell.h"
-#include "testing/brotli.h"
+#include "shell/page_test_kit.h"
 
 namespace tessaloom {
 namespace {
@@ -81,16 +81,9 @@ bool handler(AppHandle& app, CommandRequest request, Responder respond) {
 }
 
 TEST(CrashedPage, AWindowWhosePageEndedClosesOnItsCloseRequest) {
-  const auto data = std::filesystem::temp_directory_path() / ("tessaloom-crashed-page-" + std::to_string(getpid()));
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const testing::OnePage page("tessaloom-crashed-page", kPage);
   Seen s;
   seen = &s;
-
-  const auto page = testing::brotli_compress(kPage);
-  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
-  AssetTable assets;
-  assets.assets = records;
-  assets.page_hashes["/index.html"] = {};
 
   auto shell = make_gtk_shell(ShellOptions{});
   shell->set_command_handler(handler);
@@ -98,20 +91,12 @@ TEST(CrashedPage, AWindowWhosePageEndedClosesOnItsCloseRequest) {
     seen->app = &app;
     return {};
   });
-  ASSERT_TRUE(shell->build(generate_context(assets)));
-  g_timeout_add_seconds(
-      60,
-      [](gpointer) -> gboolean {
-        ADD_FAILURE() << "the window never closed";
-        seen->app->exit(1);
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  ASSERT_TRUE(shell->build(generate_context(page.assets())));
+  testing::fail_after(60, "the window never closed");
   // The last window closing ends the loop with 0.
   EXPECT_EQ(shell->run_loop(), 0);
   EXPECT_TRUE(s.terminated);
-  std::filesystem::remove_all(data);
-  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  page.end_test();
 }
 
 }  // namespace

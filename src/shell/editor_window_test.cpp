@@ -14,7 +14,7 @@
 
 #include "level_editor/open_editor.h"
 #include "shell/gtk_shell.h"
-#include "testing/brotli.h"
+#include "shell/page_test_kit.h"
 
 namespace tessaloom {
 namespace {
@@ -32,17 +32,6 @@ struct Seen {
   bool finished = false;
 };
 Seen* seen = nullptr;
-
-GtkWindow* window_titled(const char* title) {
-  GtkWindow* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w; w = w->next) {
-    const char* t = gtk_window_get_title(GTK_WINDOW(w->data));
-    if (t && std::string(t) == title) found = GTK_WINDOW(w->data);
-  }
-  g_list_free(windows);
-  return found;
-}
 
 Status open_editor(AppHandle& app) {
   seen->app = &app;
@@ -106,7 +95,7 @@ void inspect(GtkWindow* window) {
 }
 
 gboolean check_editor(gpointer) {
-  GtkWindow* window = window_titled(kTitle);
+  GtkWindow* window = testing::window_titled(kTitle);
   if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window))) {
     if (++seen->waits < 200) return G_SOURCE_CONTINUE;
     ADD_FAILURE() << "the editor window never showed";
@@ -122,27 +111,19 @@ gboolean check_editor(gpointer) {
 }
 
 TEST(EditorWindow, OpensTitledSizedPlacedAndPaintedAsAsked) {
-  const auto data = std::filesystem::temp_directory_path() / ("tessaloom-editor-window-" + std::to_string(getpid()));
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const testing::OnePage page("tessaloom-editor-window", "<!doctype html><html><body></body></html>");
   Seen s;
   seen = &s;
 
-  const auto page = testing::brotli_compress("<!doctype html><html><body></body></html>");
-  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
-  AssetTable assets;
-  assets.assets = records;
-  assets.page_hashes["/index.html"] = {};
-
   auto shell = make_gtk_shell(ShellOptions{});
   shell->set_setup(open_editor);
-  ASSERT_TRUE(shell->build(generate_context(assets)));
+  ASSERT_TRUE(shell->build(generate_context(page.assets())));
   g_timeout_add(50, check_editor, nullptr);
   EXPECT_EQ(shell->run_loop(), 0);
   EXPECT_EQ(s.made, "");
   EXPECT_TRUE(s.finished);
   EXPECT_EQ(s.spec.theme, "dark");
-  std::filesystem::remove_all(data);
-  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  page.end_test();
 }
 
 }  // namespace

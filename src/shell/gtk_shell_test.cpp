@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
-#include "testing/brotli.h"
+#include "shell/page_test_kit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +22,6 @@
 
 namespace tessaloom {
 namespace {
-
-std::vector<std::uint8_t> compress(std::string_view text) { return testing::brotli_compress(text); }
 
 // The page's scenario. Each check pushes [name, passed, detail].
 constexpr std::string_view kPage = R"html(<!doctype html><html><body><script nonce="{{nonce}}">
@@ -269,31 +267,16 @@ Status test_setup(AppHandle& app) {
 }
 
 TEST(Shell, PagesAndBackEndTalkInOrder) {
-  const auto data = std::filesystem::temp_directory_path() / ("tessaloom-shell-test-" + std::to_string(getpid()));
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const testing::OnePage page("tessaloom-shell-test", kPage);
   TestState s;
   state = &s;
-
-  const auto page = compress(kPage);
-  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
-  AssetTable assets;
-  assets.assets = records;
-  assets.page_hashes["/index.html"] = {};
 
   auto shell = make_gtk_shell(ShellOptions{});
   shell->set_command_handler(test_handler);
   shell->set_setup(test_setup);
   shell->add_window_event_listener(test_window_listener);
-  AppContext context = generate_context(assets);
-  ASSERT_TRUE(shell->build(std::move(context)));
-  g_timeout_add_seconds(
-      120,
-      [](gpointer) -> gboolean {
-        ADD_FAILURE() << "the scenario didn't finish in time";
-        state->app->exit(1);
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  ASSERT_TRUE(shell->build(generate_context(page.assets())));
+  testing::fail_after(120, "the scenario didn't finish in time");
   EXPECT_EQ(shell->run_loop(), 0);
   ASSERT_TRUE(s.finished);
   ASSERT_TRUE(s.results.is_array()) << s.results.dump();
@@ -312,8 +295,7 @@ TEST(Shell, PagesAndBackEndTalkInOrder) {
   // The box went with the window it was asked over.
   EXPECT_EQ(s.second_box_parent, "second");
   EXPECT_EQ(s.boxes_after_second_closed, 0);
-  std::filesystem::remove_all(data);
-  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  page.end_test();
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "lib/command_table.h"
 #include "shell/gtk_shell.h"
-#include "testing/brotli.h"
+#include "shell/page_test_kit.h"
 
 namespace tessaloom {
 namespace {
@@ -57,17 +57,6 @@ Seen* seen = nullptr;
 
 constexpr const char* kEditorTitle = "editor";
 
-GtkWindow* editor_window() {
-  GtkWindow* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w; w = w->next) {
-    const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
-    if (title && std::string(title) == kEditorTitle) found = GTK_WINDOW(w->data);
-  }
-  g_list_free(windows);
-  return found;
-}
-
 // A press and a release of `keyval`, as the display hands them to the window.
 void type_key(GtkWindow* window, guint keyval) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
@@ -100,7 +89,7 @@ CommandTable make_table() {
   t.add("listening", [](Call&) -> Result<Answer> {
     g_idle_add(
         [](gpointer) -> gboolean {
-          GtkWindow* window = editor_window();
+          GtkWindow* window = testing::window_titled(kEditorTitle);
           if (!window) {
             ADD_FAILURE() << "no editor window";
             seen->app->exit(1);
@@ -137,16 +126,9 @@ bool handler(AppHandle& app, CommandRequest request, Responder respond) {
 }
 
 TEST(KeyMarks, AMarkComesAfterEveryKeyHandedBeforeItAndReachesNoPageCode) {
-  const auto data = std::filesystem::temp_directory_path() / ("tessaloom-key-marks-" + std::to_string(getpid()));
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const testing::OnePage page("tessaloom-key-marks", kPage);
   Seen s;
   seen = &s;
-
-  const auto page = testing::brotli_compress(kPage);
-  const std::vector<EmbeddedAsset> records = {{"/index.html", page}};
-  AssetTable assets;
-  assets.assets = records;
-  assets.page_hashes["/index.html"] = {};
 
   auto shell = make_gtk_shell(ShellOptions{});
   shell->set_command_handler(handler);
@@ -154,15 +136,8 @@ TEST(KeyMarks, AMarkComesAfterEveryKeyHandedBeforeItAndReachesNoPageCode) {
     seen->app = &app;
     return {};
   });
-  ASSERT_TRUE(shell->build(generate_context(assets)));
-  g_timeout_add_seconds(
-      120,
-      [](gpointer) -> gboolean {
-        ADD_FAILURE() << "the page never reported";
-        seen->app->exit(1);
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  ASSERT_TRUE(shell->build(generate_context(page.assets())));
+  testing::fail_after(120, "the page never reported");
   EXPECT_EQ(shell->run_loop(), 0);
   ASSERT_TRUE(s.report.is_object()) << s.report.dump();
   EXPECT_TRUE(s.report["mark"].is_number_integer()) << s.report.dump();
@@ -171,8 +146,7 @@ TEST(KeyMarks, AMarkComesAfterEveryKeyHandedBeforeItAndReachesNoPageCode) {
   EXPECT_EQ(s.report["atMark"], "a /a b /b c /c");
   // The page's own mark: behind those too. Neither mark reached the page's code.
   EXPECT_EQ(s.report["atAsked"], "a /a b /b c /c x /x y /y");
-  std::filesystem::remove_all(data);
-  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  page.end_test();
 }
 
 }  // namespace
