@@ -77,6 +77,21 @@ async function stallOnKeys(app, { stallMs, eachMs }) {
   );
 }
 
+/**
+ * Has the page note in its storage, which every window shares, each time its
+ * close gives up waiting for the keys before it.
+ */
+async function noteGivingUp(app) {
+  await app.exec(
+    `const warn = console.warn;
+     console.warn = (...args) => {
+       if (String(args[0]).includes('stopped coming')) localStorage.setItem('gave-up', String(args[0]));
+       warn(...args);
+     };
+     return null;`,
+  );
+}
+
 /** Closes the main window as its close button does, the focus having gone to it first. */
 async function closeMainWindow() {
   const main = (await xdotool('search', '--onlyvisible', '--name', '^Tessaloom$')).split('\n')[0];
@@ -97,7 +112,8 @@ test('a name typed just before the editor closes keeps every key, however long t
 
   const yard = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e01';
   const quarry = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e02';
-  for (const [id, name] of [[yard, 'Yard'], [quarry, 'Quarry']]) {
+  const pond = '0191e5a2-7c3b-7d40-8e21-5f6a7b8c9e03';
+  for (const [id, name] of [[yard, 'Yard'], [quarry, 'Quarry'], [pond, 'Pond']]) {
     assert.equal((await app.invoke('level_save', { content: level(id, name) })).ok.id, id);
   }
   const closes = [
@@ -105,21 +121,34 @@ test('a name typed just before the editor closes keeps every key, however long t
     { levelId: null, title: 'New level', name: 'Ten Keys Then Done', close: clickDone },
     // A stored level's, its screenshot current, renamed and closed by its close button.
     { levelId: yard, title: 'Yard', name: 'Late Night Moat', close: (app, window) => sendDeleteWindowTo(window) },
+    // A dead key waiting for its letter when the close button is pressed: the
+    // input method holds a composition open, which would hold every key after
+    // it. The accent without its letter is no character, and isn't kept.
+    {
+      levelId: pond,
+      title: 'Pond',
+      name: 'Accent Never Ends',
+      then: 'dead_acute',
+      close: (app, window) => sendDeleteWindowTo(window),
+    },
     // Closing the main window, the focus gone to it, closes the editor; then the app ends.
     { levelId: quarry, title: 'Quarry', name: 'Closed Round Name Ends Here', close: closeMainWindow },
   ];
-  for (const [i, { levelId, title, name, close }] of closes.entries()) {
+  for (const [i, { levelId, title, name, then, close }] of closes.entries()) {
     const window = await openEditor(app, levelId, `level-editor-${i + 1}`, title);
+    await noteGivingUp(app);
     // Some seconds in which the page takes no key, then a key at a time,
     // slowly: longer than any wait counted from the request would hold.
     await stallOnKeys(app, { stallMs: 3000, eachMs: 80 });
     await xdotool('windowfocus', '--sync', window);
     // Real X input, typed in some 0.3 s; the page takes close to five seconds for it.
     await xdotool('type', '--delay', 15, name);
+    if (then) await xdotool('key', then);
     await close(app, window);
     if (i === closes.length - 1) break;
     await app.switchToWindow(main);
     await waitFor(async () => (await app.invoke('level_editor_windows')).ok === 0, { timeout: 30000, interval: 250 });
+    assert.equal(await app.exec("return localStorage.getItem('gave-up')"), null, title);
   }
   assert.equal(await app.exitCode(60000), 0);
   assert.deepEqual(storedNames(app.home).sort(), closes.map((c) => c.name).sort());

@@ -22,12 +22,27 @@ constexpr gunichar kKeyMarkFirst = 0xF0000;
 constexpr std::uint32_t kKeyMarkSpan = 0xFFFD;  // the plane, short of its two non-characters
 constexpr guint kKeyMarkModifiers = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_META_MASK;
 
+// An input method in the middle of a composition (a dead key waiting for
+// its letter) takes every key the view gets, a mark too, and passes none on:
+// a close would wait out its patience. The keys before the mark have passed
+// the method already, so the composition is ended first, its unfinished
+// text dropped.
+void end_composition(WebKitWebView* view) {
+  WebKitInputMethodContext* method = webkit_web_view_get_input_method_context(view);
+  if (!method) return;
+  gchar* preedit = nullptr;
+  webkit_input_method_context_get_preedit(method, &preedit, nullptr, nullptr);
+  if (preedit && *preedit) webkit_input_method_context_reset(method);
+  g_free(preedit);
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> GtkShell::queue_key_mark(WindowRec& rec) {
   GtkWidget* view = GTK_WIDGET(rec.view);
   GdkWindow* target = gtk_widget_get_window(view);
   if (!target) return std::nullopt;  // not realized: nothing can be queued, nor typed
+  end_composition(rec.view);
   const std::uint32_t mark = rec.key_mark % kKeyMarkSpan + 1;
   rec.key_mark = mark;
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
