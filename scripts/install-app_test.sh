@@ -609,6 +609,52 @@ for row in "${waited[@]}"; do
   ((failures == before)) && echo "ok - $case_name"
 done
 
+# A record's folder that this user may not open takes no lock, which no
+# wait would change: an install or uninstall says so at once, without
+# saying it waits for another run, and leaves the prefix as it was. Root
+# opens any folder, so it runs as nobody there.
+as_user=()
+[[ $(id -u) != 0 ]] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+# The scratch folder is passed through, not read.
+chmod 0711 "$scratch"
+unopened=$scratch/unopened
+mkdir -m 0755 "$unopened"
+cp "$(type -P true)" "$unopened/build"
+prefix=$unopened/prefix
+mkdir -p "$prefix/share/tessaloom"
+# Its owner may not open it either, but for root.
+chmod 0 "$prefix/share/tessaloom"
+# What it holds, as far as this user may see.
+unopened_state() { { find "$prefix" -printf '%y %m %p\n' 2> /dev/null || true; } | LC_ALL=C sort; }
+if ! "${as_user[@]}" test -r "$src/scripts/install-app" -a -r "$src/scripts/seconds-lib.sh" \
+       -a -r "$src/icons/32x32.png" -a -x "$unopened/build" 2> /dev/null; then
+  echo "ok - a record's folder that can't be opened # skip: no user here can run the installer but this one"
+else
+  for run in install uninstall; do
+    case_name="an $run into a prefix whose record's folder can't be opened"
+    before=$failures
+    unopened_state > "$scratch/unopened-before"
+    args=("$prefix")
+    nothing="nothing removed"
+    if [[ $run == install ]]; then
+      args+=("$unopened/build")
+      nothing="nothing installed"
+    fi
+    status=0
+    "${as_user[@]}" "$src/scripts/install-app" "$run" "${args[@]}" > "$scratch/out" 2>&1 || status=$?
+    ((status == 1)) || fail "the $run ended with status $status, not 1: $(<"$scratch/out")"
+    last="install-app: could not open $prefix/share/tessaloom to take its lock; $nothing"
+    [[ $(tail -n 1 "$scratch/out") == "$last" ]] || fail "the last line is not '$last': $(<"$scratch/out")"
+    ! grep -qE "waiting for|gave up after" "$scratch/out" ||
+      fail "the $run says it waits for another run: $(<"$scratch/out")"
+    unopened_state | cmp -s - "$scratch/unopened-before" || fail "the $run changed the prefix: $(unopened_state)"
+    ((failures == before)) && echo "ok - $case_name"
+  done
+fi
+chmod 0755 "$prefix/share/tessaloom"
+rm -rf "$unopened"
+chmod 0700 "$scratch"
+
 # An install killed at any step leaves every file whole, its temporaries in
 # its private folder only, and files the next run knows as its own: the next
 # install succeeds, and an uninstall, after it or at once, leaves nothing.
