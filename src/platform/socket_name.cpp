@@ -2,31 +2,15 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "platform/files.h"
 
 namespace tessaloom::platform {
-
-HeldSocketName::HeldSocketName(HeldSocketName&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-HeldSocketName& HeldSocketName::operator=(HeldSocketName&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-HeldSocketName::~HeldSocketName() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 Result<std::optional<HeldSocketName>> try_hold_socket_name(std::string_view name) {
   if (name.empty() || name.size() > kMaxSocketName) {
@@ -35,7 +19,7 @@ Result<std::optional<HeldSocketName>> try_hold_socket_name(std::string_view name
   }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return error("can't make a socket: " + errno_text(errno));
-  HeldSocketName held(fd);
+  HeldSocketName held(OpenFile(fd, {}));
   // A leading zero byte puts the name in the abstract namespace; the length
   // given, not a terminating zero, ends it.
   sockaddr_un address{};

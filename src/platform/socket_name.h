@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/result.h"
+#include "platform/files.h"
 
 namespace tessaloom::platform {
 
@@ -19,17 +21,12 @@ inline constexpr std::size_t kMaxSocketName = 107;
 class HeldSocketName {
  public:
   HeldSocketName() = default;
-  explicit HeldSocketName(int fd) : fd_(fd) {}
-  HeldSocketName(HeldSocketName&& other) noexcept;
-  HeldSocketName& operator=(HeldSocketName&& other) noexcept;
-  HeldSocketName(const HeldSocketName&) = delete;
-  HeldSocketName& operator=(const HeldSocketName&) = delete;
-  ~HeldSocketName();
+  explicit HeldSocketName(OpenFile socket) : socket_(std::move(socket)) {}
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return socket_.fd() >= 0; }
 
  private:
-  int fd_ = -1;
+  OpenFile socket_;  // bound to the name, which goes when it closes
 };
 
 // Binds a stream socket to `name` without waiting. Nothing (an empty
